@@ -1,0 +1,114 @@
+// The emulated Z80: one processor per program, kept in static data.
+//
+// The rest of the program reaches the processor through the register
+// names below (`_PC`, `_A`, ...), the bank table through which every memory
+// access goes, the two port hooks, and the calls `Z80_vProcessor` (one
+// instruction), `Z80_interrupt` (one acceptance attempt) and `Z80_ret`.
+#pragma once
+
+#include <cstdint>
+
+// A register pair and its two byte halves, little-endian as on the host.
+union Z80_pair {
+    uint16_t w;
+    struct {
+        uint8_t l, h;
+    } b;
+};
+
+// The register file, in the order in which the debuggers list it.
+struct Z80_regfile {
+    Z80_pair BC, DE, HL, AF, SP, PC, IX, IY;
+    Z80_pair BC_, DE_, HL_, AF_;
+    uint8_t I, R;
+    uint8_t IM, IFF1, IFF2;
+    uint8_t tmpv;      // target of read-modify-writes refused by a read-only bank
+    int32_t halted;    // set by HALT until an interrupt is accepted
+    int32_t interrupts;  // lets the periodic timer interrupt reach the processor
+};
+extern Z80_regfile Z80_regs;
+
+// Register names. Each is a fixed alias of its field, so the compiler
+// addresses the register directly.
+constexpr uint16_t& _BC = Z80_regs.BC.w;
+constexpr uint16_t& _DE = Z80_regs.DE.w;
+constexpr uint16_t& _HL = Z80_regs.HL.w;
+constexpr uint16_t& _AF = Z80_regs.AF.w;
+constexpr uint16_t& _SP = Z80_regs.SP.w;
+constexpr uint16_t& _PC = Z80_regs.PC.w;
+constexpr uint16_t& _IX = Z80_regs.IX.w;
+constexpr uint16_t& _IY = Z80_regs.IY.w;
+constexpr uint16_t& _BC_ = Z80_regs.BC_.w;
+constexpr uint16_t& _DE_ = Z80_regs.DE_.w;
+constexpr uint16_t& _HL_ = Z80_regs.HL_.w;
+constexpr uint16_t& _AF_ = Z80_regs.AF_.w;
+constexpr uint8_t& _B = Z80_regs.BC.b.h;
+constexpr uint8_t& _C = Z80_regs.BC.b.l;
+constexpr uint8_t& _D = Z80_regs.DE.b.h;
+constexpr uint8_t& _E = Z80_regs.DE.b.l;
+constexpr uint8_t& _H = Z80_regs.HL.b.h;
+constexpr uint8_t& _L = Z80_regs.HL.b.l;
+constexpr uint8_t& _A = Z80_regs.AF.b.h;
+constexpr uint8_t& _F = Z80_regs.AF.b.l;
+constexpr uint8_t& __XH = Z80_regs.IX.b.h;
+constexpr uint8_t& __XL = Z80_regs.IX.b.l;
+constexpr uint8_t& __YH = Z80_regs.IY.b.h;
+constexpr uint8_t& __YL = Z80_regs.IY.b.l;
+constexpr uint8_t& _I = Z80_regs.I;
+constexpr uint8_t& _R = Z80_regs.R;
+constexpr uint8_t& __IM = Z80_regs.IM;
+constexpr uint8_t& __IFF1 = Z80_regs.IFF1;
+constexpr uint8_t& __IFF2 = Z80_regs.IFF2;
+constexpr uint8_t& tmpv = Z80_regs.tmpv;
+constexpr int32_t& halted = Z80_regs.halted;
+constexpr int32_t& interrupts = Z80_regs.interrupts;
+
+// Flag bits of `_F`. Bits 5 and 3 are never computed: they keep what a
+// whole-byte load of F put there.
+enum : uint8_t {
+    Z80_FLAG_S = 0x80,
+    Z80_FLAG_Z = 0x40,
+    Z80_FLAG_5 = 0x20,
+    Z80_FLAG_H = 0x10,
+    Z80_FLAG_3 = 0x08,
+    Z80_FLAG_PV = 0x04,
+    Z80_FLAG_N = 0x02,
+    Z80_FLAG_C = 0x01,
+};
+
+// The bank table: bank = address >> Z80_bpblock, offset = address &
+// Z80_dmask, host byte = Z80_mblocks[bank] + offset. A bank whose
+// Z80_maccess entry is 0 refuses writes.
+extern uint32_t Z80_bpblock;
+extern uint32_t Z80_dmask;
+extern uint8_t* Z80_mblocks[16];
+extern uint32_t Z80_maccess[16];
+
+// Port hooks, called for every OUT and IN instruction.
+extern void (*Z80_outp)(uint32_t port, uint32_t val);
+extern uint32_t (*Z80_inp)(uint32_t port);
+
+// A handler gets the operand position (host address of the byte after the
+// opcode byte just fetched) and the index selector (HL, IX or IY).
+using Z80_handler = void (*)(const uint8_t* op, Z80_pair* sel);
+// A handler of the DDCB page works on its chosen target byte.
+using Z80_ia_handler = void (*)(uint8_t* target);
+
+extern Z80_handler Z80_redirect[256];   // unprefixed page
+extern Z80_handler Z80_iredirect[256];  // after DD or FD
+extern Z80_handler Z80_aredirect[256];  // after CB
+extern Z80_handler Z80_xredirect[256];  // after ED
+extern Z80_ia_handler Z80_iaredirect[32];  // DD CB d op / FD CB d op, by op >> 3
+
+// Executes one instruction (or only counts R while halted).
+void Z80_vProcessor();
+// One acceptance attempt of a maskable interrupt, from the main thread.
+void Z80_interrupt();
+// The RET instruction: PC := pop. Also callable directly, without arguments.
+void Z80_ret(const uint8_t* op = nullptr, Z80_pair* sel = nullptr);
+
+// Install and remove the processor's handler on the host's timer vector.
+int initZ80();
+void closeZ80();
+// The handler that initZ80 puts on the timer vector.
+void Z80_interrupthandler();

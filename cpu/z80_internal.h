@@ -1,0 +1,168 @@
+// What the instruction handlers share: memory access through the bank
+// table, and the arithmetic and logic bodies with their flag rules.
+// Only files of cpu/ include this.
+#pragma once
+
+#include "z80.h"
+#include "z80_handlers.h"
+
+// ---- Memory access -------------------------------------------------------
+//
+// Every access is a shift, a mask and a table load. Reads never look at
+// Z80_maccess. A word is two byte accesses, the second one through the
+// bank table at the next address (modulo 65536), as the Z80's bus does it:
+// nothing is ever read or written outside the mapped pages.
+
+inline uint8_t* Z80_host(uint16_t a) {
+    return Z80_mblocks[a >> Z80_bpblock] + (a & Z80_dmask);
+}
+
+inline uint8_t Z80_rd8(uint16_t a) { return *Z80_host(a); }
+
+inline uint16_t Z80_rd16(uint16_t a) {
+    return uint16_t(Z80_rd8(a) | (Z80_rd8(uint16_t(a + 1)) << 8));
+}
+
+inline bool Z80_writable(uint16_t a) { return Z80_maccess[a >> Z80_bpblock] != 0; }
+
+// Guarded byte write: false when the bank refused it (the caller then ends
+// the instruction).
+inline bool Z80_wr8(uint16_t a, uint8_t v) {
+    if (!Z80_writable(a)) return false;
+    *Z80_host(a) = v;
+    return true;
+}
+
+// Guarded word write. The first byte's bank decides whether the store
+// happens at all; the second byte goes through the table at a + 1 and, like
+// any byte on the real bus, is dropped if its own bank is read-only.
+inline bool Z80_wr16(uint16_t a, uint16_t v) {
+    if (!Z80_writable(a)) return false;
+    *Z80_host(a) = uint8_t(v);
+    uint16_t a2 = uint16_t(a + 1);
+    if (Z80_writable(a2)) *Z80_host(a2) = uint8_t(v >> 8);
+    return true;
+}
+
+// Guarded read-modify-write: the byte itself, or a copy in tmpv when the
+// bank is read-only, so flags change as if memory had.
+inline uint8_t* Z80_rmw(uint16_t a) {
+    uint8_t* p = Z80_host(a);
+    if (Z80_writable(a)) return p;
+    tmpv = *p;
+    return &tmpv;
+}
+
+// Push: refused, SP stays; false tells the caller to end the instruction.
+inline bool Z80_push(uint16_t v) {
+    uint16_t sp = uint16_t(_SP - 2);
+    if (!Z80_wr16(sp, v)) return false;
+    _SP = sp;
+    return true;
+}
+
+inline uint16_t Z80_pop() {
+    uint16_t v = Z80_rd16(_SP);
+    _SP = uint16_t(_SP + 2);
+    return v;
+}
+
+// Immediate operands. The first byte is at the operand position; a second
+// byte is read through the bank table so an operand that straddles two
+// banks comes from the page the next address shows.
+inline uint8_t Z80_imm8(const uint8_t* op) {
+    _PC = uint16_t(_PC + 1);
+    return *op;
+}
+
+inline uint16_t Z80_imm16(const uint8_t* op) {
+    uint16_t v = uint16_t(op[0] | (Z80_rd8(uint16_t(_PC + 1)) << 8));
+    _PC = uint16_t(_PC + 2);
+    return v;
+}
+
+// ---- Flags ---------------------------------------------------------------
+
+// P/V as parity: set when the byte has an even number of one bits.
+inline uint8_t Z80_parity(uint8_t v) { return __builtin_parity(v) ? 0 : Z80_FLAG_PV; }
+
+// S and Z of a byte result.
+inline uint8_t Z80_sz(uint8_t r) { return uint8_t((r & Z80_FLAG_S) | (r ? 0 : Z80_FLAG_Z)); }
+
+// ---- 8-bit accumulator operations ------------------------------------------
+
+inline void adds(uint8_t s) {
+    unsigned a = _A, r = a + s;
+    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r));
+    if ((a & 0x0F) + (s & 0x0F) > 0x0F) f |= Z80_FLAG_H;
+    if (~(a ^ s) & (a ^ r) & 0x80) f |= Z80_FLAG_PV;
+    if (r > 0xFF) f |= Z80_FLAG_C;
+    _A = uint8_t(r);
+    _F = f;
+}
+
+inline void adcs(uint8_t s) {
+    unsigned a = _A, c = _F & Z80_FLAG_C, r = a + s + c;
+    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r));
+    if ((a & 0x0F) + (s & 0x0F) + c > 0x0F) f |= Z80_FLAG_H;
+    if (~(a ^ s) & (a ^ r) & 0x80) f |= Z80_FLAG_PV;
+    if (r > 0xFF) f |= Z80_FLAG_C;
+    _A = uint8_t(r);
+    _F = f;
+}
+
+// The flags of A - s - c; returns the 8-bit difference.
+inline uint8_t Z80_subflags(uint8_t s, unsigned c) {
+    unsigned a = _A, r = a - s - c;
+    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N;
+    if ((s & 0x0F) + c > (a & 0x0F)) f |= Z80_FLAG_H;
+    if ((a ^ s) & (a ^ r) & 0x80) f |= Z80_FLAG_PV;
+    if (s + c > a) f |= Z80_FLAG_C;
+    _F = f;
+    return uint8_t(r);
+}
+
+inline void subs(uint8_t s) { _A = Z80_subflags(s, 0); }
+inline void sbcs(uint8_t s) { _A = Z80_subflags(s, _F & Z80_FLAG_C); }
+inline void cps(uint8_t s) { Z80_subflags(s, 0); }
+
+// AND, XOR and OR share one ending: S, Z, parity, N and C cleared, H given.
+inline void Z80_logicflags(uint8_t r, uint8_t h) {
+    _A = r;
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(r) | h | Z80_parity(r));
+}
+
+inline void ands(uint8_t s) { Z80_logicflags(uint8_t(_A & s), Z80_FLAG_H); }
+inline void xors(uint8_t s) { Z80_logicflags(uint8_t(_A ^ s), 0); }
+inline void ors(uint8_t s) { Z80_logicflags(uint8_t(_A | s), 0); }
+
+// ---- 8-bit increment and decrement (C unchanged) ---------------------------
+
+inline void incs(uint8_t& v) {
+    uint8_t old = v, r = uint8_t(old + 1);
+    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(r);
+    if ((old & 0x0F) == 0x0F) f |= Z80_FLAG_H;
+    if (r == 0x80) f |= Z80_FLAG_PV;
+    v = r;
+    _F = f;
+}
+
+inline void decs(uint8_t& v) {
+    uint8_t old = v, r = uint8_t(old - 1);
+    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(r) | Z80_FLAG_N;
+    if ((old & 0x0F) == 0) f |= Z80_FLAG_H;
+    if (r == 0x7F) f |= Z80_FLAG_PV;
+    v = r;
+    _F = f;
+}
+
+// ---- 16-bit addition to HL, IX or IY (S, Z, P/V unchanged) -----------------
+
+inline void addh(Z80_pair* p, uint16_t rr) {
+    unsigned a = p->w, r = a + rr;
+    uint8_t f = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C));
+    if ((a & 0x0FFF) + (rr & 0x0FFF) > 0x0FFF) f |= Z80_FLAG_H;
+    if (r > 0xFFFF) f |= Z80_FLAG_C;
+    p->w = uint16_t(r);
+    _F = f;
+}

@@ -1,0 +1,42 @@
+// The graphics module: a 640 x 480 frame buffer of palette indices in
+// ordinary memory, a 256-entry palette of 6-bit components, and the window
+// that putscreen presents them in. Only initgraph, closegraph and putscreen
+// talk to the window system; everything else works headless.
+#pragma once
+
+#include <cstdint>
+
+struct RGB_color {
+    uint8_t r, g, b;  // 6-bit components, 0 to 63
+};
+
+struct RGB_palette {
+    RGB_color color[256];
+};
+
+extern int max_x;        // 640
+extern int max_y;        // 480
+extern int color_depth;  // 256: one palette index per pixel
+extern uint8_t* video_buffer;
+extern uint8_t char_set[2048];     // the 8 x 8 font, 256 glyphs of 8 rows
+extern uint16_t svga_pal[256];     // 15-bit colours for the 0x8000 depth
+extern RGB_palette host_palette;   // what setclr programmed (the DAC)
+
+// Window scale chosen on the command line; 0 picks the largest integer
+// scale that fits the desktop.
+extern int graphics_scale;
+
+int initgraph();
+void closegraph();
+void putscreen();
+void clearscreen(int color);
+void setclr(long index, const RGB_color* color);
+void setpal(const RGB_palette* pal);
+
+// The picture that putscreen last presented: palette indices and the
+// palette they were shown through. Empty (null) before the first putscreen.
+extern const uint8_t* presented_pixels;
+extern const RGB_palette* presented_palette;
+
+// Puts the module's variables back as at program start (for tests).
+void graphics_reset();

@@ -1,0 +1,24 @@
+// The tick timer: timer_value counts the ticks of the PC timer, about 200 a
+// second once timer_program(5965) has run.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t timer_value;
+extern void (*timer_proc)();
+constexpr int refresh_rate = 200;
+
+// Sets the tick source's divisor (input clock 1,193,182 Hz); only the low
+// 16 bits count, 0 meaning 65536.
+void timer_program(int rate);
+// The divisor last programmed (for tests).
+uint32_t timer_divisor();
+
+// Install the tick handler in front of the timer vector's handler, and
+// remove it again. inittimer also starts the tick thread; closetimer stops it.
+int inittimer();
+void closetimer();
+
+// Puts timer_value, timer_proc and the divisor back as at program start
+// (for tests).
+void timer_reset();
