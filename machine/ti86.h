@@ -59,6 +59,9 @@ extern char shot_name[256];     // "-shot FILE": PNG of the last screen at the e
 // The whole program: command line, start-up, run, shut-down. Returns the
 // exit status.
 int lorvane_main(int argc, char** argv);
+// Called, when set, after the run mode returns and before shut-down, while
+// memory and screen are still there (tests inspect the machine here).
+extern void (*TI86_before_shutdown)();
 
 // Puts every latch and variable of the machine back as at program start
 // (for tests).
