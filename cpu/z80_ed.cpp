@@ -1,0 +1,4 @@
+// ED page (placeholder table until the handlers land).
+#include "z80.h"
+
+Z80_handler Z80_xredirect[256] = {};
