@@ -7,7 +7,9 @@
 // The type of a handler function (Z80_handler is a pointer to one).
 using Z80_handler_fn = void(const uint8_t* op, Z80_pair* sel);
 
-// Main page: _00 to _FF, named after the opcode.
+// Main page: _00 to _FF, named after the opcode. AF, BC and DE would
+// collide with the register names _AF, _BC and _DE, so those three
+// handlers are op_AF, op_BC and op_DE.
 Z80_handler_fn _00, _01, _02, _03, _04, _05, _06, _07, _08, _09, _0A, _0B, _0C, _0D, _0E, _0F;
 Z80_handler_fn _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _1A, _1B, _1C, _1D, _1E, _1F;
 Z80_handler_fn _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _2A, _2B, _2C, _2D, _2E, _2F;
@@ -18,10 +20,10 @@ Z80_handler_fn _60, _61, _62, _63, _64, _65, _66, _67, _68, _69, _6A, _6B, _6C, 
 Z80_handler_fn _70, _71, _72, _73, _74, _75, _76, _77, _78, _79, _7A, _7B, _7C, _7D, _7E, _7F;
 Z80_handler_fn _80, _81, _82, _83, _84, _85, _86, _87, _88, _89, _8A, _8B, _8C, _8D, _8E, _8F;
 Z80_handler_fn _90, _91, _92, _93, _94, _95, _96, _97, _98, _99, _9A, _9B, _9C, _9D, _9E, _9F;
-Z80_handler_fn _A0, _A1, _A2, _A3, _A4, _A5, _A6, _A7, _A8, _A9, _AA, _AB, _AC, _AD, _AE, _AF;
-Z80_handler_fn _B0, _B1, _B2, _B3, _B4, _B5, _B6, _B7, _B8, _B9, _BA, _BB, _BC, _BD, _BE, _BF;
+Z80_handler_fn _A0, _A1, _A2, _A3, _A4, _A5, _A6, _A7, _A8, _A9, _AA, _AB, _AC, _AD, _AE, op_AF;
+Z80_handler_fn _B0, _B1, _B2, _B3, _B4, _B5, _B6, _B7, _B8, _B9, _BA, _BB, op_BC, _BD, _BE, _BF;
 Z80_handler_fn _C0, _C1, _C2, _C3, _C4, _C5, _C6, _C7, _C8, _C9, _CA, _CB, _CC, _CD, _CE, _CF;
-Z80_handler_fn _D0, _D1, _D2, _D3, _D4, _D5, _D6, _D7, _D8, _D9, _DA, _DB, _DC, _DD, _DE, _DF;
+Z80_handler_fn _D0, _D1, _D2, _D3, _D4, _D5, _D6, _D7, _D8, _D9, _DA, _DB, _DC, _DD, op_DE, _DF;
 Z80_handler_fn _E0, _E1, _E2, _E3, _E4, _E5, _E6, _E7, _E8, _E9, _EA, _EB, _EC, _ED, _EE, _EF;
 Z80_handler_fn _F0, _F1, _F2, _F3, _F4, _F5, _F6, _F7, _F8, _F9, _FA, _FB, _FC, _FD, _FE, _FF;
 
