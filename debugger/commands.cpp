@@ -1,0 +1,2 @@
+// The console debugger's command step (placeholder).
+#include "debugger/debug.h"

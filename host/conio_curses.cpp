@@ -1,0 +1,1 @@
+// The console's ncurses backend (placeholder).
