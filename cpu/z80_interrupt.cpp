@@ -1,0 +1,59 @@
+// Maskable interrupts: acceptance in modes 0, 1 and 2, the timer-vector
+// handler that makes one attempt per host tick, and its installation.
+//
+// The host's ticks are serviced between two instruction steps, so an
+// acceptance never sees half an instruction. Non-maskable interrupts are
+// not modelled.
+#include "cpu/z80_internal.h"
+#include "host/vectors.h"
+
+namespace {
+
+// The handler found on the timer vector; every tick is passed on to it.
+host_handler old_vector;
+
+// The interrupt's push lowers SP before it looks at the bank: a refused
+// stack keeps SP lowered and PC where it was.
+bool push_return_address() {
+    _SP = uint16_t(_SP - 2);
+    return Z80_wr16(_SP, _PC);
+}
+
+void accept() {
+    if (!__IFF1) return;  // lost, not held: the next tick tries again
+    __IFF2 = __IFF1;
+    __IFF1 = 0;
+    halted = 0;
+    switch (__IM) {
+        case 1:
+            if (push_return_address()) _PC = 0x0038;
+            break;
+        case 2: {
+            // No device puts a byte on the bus: the vector's low byte is 0.
+            uint16_t target = Z80_rd16(uint16_t(_I << 8));
+            if (push_return_address()) _PC = target;
+            break;
+        }
+        default:
+            // Mode 0 takes no instruction from the bus: execution goes on
+            // at PC, after a HALT with the instruction that follows it.
+            break;
+    }
+}
+
+}  // namespace
+
+void Z80_interrupt() { accept(); }
+
+void Z80_interrupthandler() {
+    if (interrupts) accept();
+    if (old_vector) old_vector();
+}
+
+int initZ80() {
+    old_vector = host_get_vector(HOST_TIMER_VECTOR);
+    host_set_vector(HOST_TIMER_VECTOR, Z80_interrupthandler);
+    return 0;
+}
+
+void closeZ80() { host_set_vector(HOST_TIMER_VECTOR, old_vector); }
