@@ -1,10 +1,202 @@
-// Argument splitter and number reader (placeholder).
+// The argument splitter and the number reader.
 #include "text/danx.h"
+
+#include <cstdint>
+#include <cstring>
 
 unsigned char aargv[128][128];
 unsigned int aargc = 0;
 int invalid = 0;
 
-void atoarg(const unsigned char*) { aargc = 0; }
-short datoi(const char*) { invalid = 0; return 0; }
-long datol(const char*) { invalid = 0; return 0; }
+namespace {
+
+constexpr unsigned kRows = 128;
+constexpr unsigned kRowChars = 127;  // a row keeps room for its terminator
+constexpr int kScratchChars = 255;
+
+bool is_quote(unsigned char c) { return c == '"' || c == '\''; }
+
+// One argument under assembly. Characters beyond the scratch are dropped,
+// so a line of any length stays inside tb.
+struct Scratch {
+    unsigned char tb[256];
+    int j = 0;
+    void add(unsigned char c) {
+        if (j < kScratchChars) tb[j++] = c;
+    }
+};
+
+// Reads the character after a backslash at ptr (which points at the
+// backslash). Returns false when the backslash ends the line.
+bool take_escape(const unsigned char*& ptr, Scratch& s) {
+    unsigned char c = ptr[1];
+    if (c == 0) {
+        ptr++;
+        return false;
+    }
+    switch (c) {
+        case 'n': s.add(0x0A); break;
+        case 'r': s.add(0x0D); break;
+        case 'b': s.add(0x08); break;
+        default: s.add(c); break;
+    }
+    ptr += 2;
+    return true;
+}
+
+void store(const Scratch& s) {
+    if (aargc >= kRows) return;  // the table is full: later arguments are lost
+    unsigned n = 0;
+    while (n < unsigned(s.j) && n < kRowChars && s.tb[n]) n++;
+    std::memcpy(aargv[aargc], s.tb, n);
+    aargv[aargc][n] = 0;
+    aargc++;
+}
+
+// A quoted argument: ptr is at the opening quote.
+void quoted(const unsigned char*& ptr, Scratch& s) {
+    unsigned char q = *ptr++;
+    while (*ptr && *ptr != q) {
+        if (*ptr == '\\') {
+            if (!take_escape(ptr, s)) return;
+        } else {
+            s.add(*ptr++);
+        }
+    }
+    if (*ptr == q) ptr++;
+    while (*ptr && *ptr != ' ') ptr++;  // what follows the closing quote is dropped
+}
+
+// An unquoted word: ptr is at its first character.
+void word(const unsigned char*& ptr, Scratch& s) {
+    while (*ptr && *ptr != ' ') {
+        if (*ptr == '\\') {
+            if (!take_escape(ptr, s)) return;
+        } else if (is_quote(*ptr)) {
+            // A quoted section is skipped whole; one blank stands in its place.
+            unsigned char q = *ptr++;
+            while (*ptr && *ptr != q) ptr++;
+            if (*ptr == q) ptr++;
+            s.add(' ');
+        } else {
+            s.add(*ptr++);
+        }
+    }
+}
+
+int digit_value(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+const unsigned char* skip_blanks(const unsigned char* p) {
+    while (*p == ' ' || *p == '\t') p++;
+    return p;
+}
+
+}  // namespace
+
+void atoarg(const unsigned char* str) {
+    aargc = 0;
+    const unsigned char* ptr = str;
+    while (*ptr) {
+        if (*ptr == ' ') {
+            ptr++;
+            continue;
+        }
+        Scratch s;
+        if (is_quote(*ptr))
+            quoted(ptr, s);
+        else
+            word(ptr, s);
+        store(s);
+    }
+}
+
+short datoi(const char* text) {
+    invalid = 0;
+    uint16_t rtrn = 0;
+    char neg = 0;
+    const unsigned char* s = skip_blanks(reinterpret_cast<const unsigned char*>(text));
+    if (*s == '-') {
+        neg = 1;
+        s = skip_blanks(s + 1);
+    }
+    unsigned base = 10;
+    if (*s == '\'') {
+        if (s[1] == 0 || s[2] != '\'') {
+            invalid = 1;
+            return 0;
+        }
+        rtrn = uint16_t(int16_t(static_cast<signed char>(s[1])));
+        s += 3;
+        base = 0;  // anything behind the closing quote is ignored
+    } else if (*s == '$') {
+        base = 16;
+        s++;
+    } else if (*s == '%') {
+        base = 2;
+        s++;
+    }
+    if (base) {
+        for (; *s; s++) {
+            int d = digit_value(*s);
+            if (d >= int(base)) {
+                invalid = 1;
+                return 0;
+            }
+            rtrn = uint16_t(rtrn * base + unsigned(d));
+        }
+    }
+    if (neg) rtrn = uint16_t(0u - rtrn);
+    return static_cast<short>(rtrn);
+}
+
+long datol(const char* text) {
+    invalid = 0;
+    uint32_t rtrn = 0;
+    bool neg = false;
+    const unsigned char* s = skip_blanks(reinterpret_cast<const unsigned char*>(text));
+    if (*s == '-') {
+        neg = true;
+        s = skip_blanks(s + 1);
+    }
+    unsigned base = 10;
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s += 2;
+    }
+    for (; *s; s++) {
+        int d = digit_value(*s);
+        if (d >= int(base)) {
+            invalid = 1;
+            return 0;
+        }
+        rtrn = rtrn * base + unsigned(d);
+    }
+    if (neg) rtrn = 0u - rtrn;
+    return static_cast<long>(static_cast<int32_t>(rtrn));
+}
+
+int fgetw(unsigned char* s, unsigned int n, FILE* fp) {
+    if (!fp) return 0;
+    unsigned stored = 0;
+    int consumed = 0;
+    while (stored < n) {
+        int c = std::fgetc(fp);
+        if (c == EOF) return 0;
+        consumed++;
+        if (c == ' ' || c == '\n' || c == '\r') break;
+        s[stored++] = static_cast<unsigned char>(c);
+    }
+    s[stored] = 0;
+    return consumed + 1;
+}
+
+void danx_reset() {
+    std::memset(aargv, 0, sizeof aargv);
+    aargc = 0;
+    invalid = 0;
+}
