@@ -1,4 +1,287 @@
-// ED page (placeholder table until the handlers land).
-#include "z80.h"
+// The ED page: port transfers through C, 16-bit ADC and SBC, 16-bit loads,
+// NEG, the interrupt returns and modes, I and R, RRD and RLD, and the
+// block instructions.
+//
+// H, L and HL here are the index selector, so DD ED 42 is SBC IX,BC; RRD,
+// RLD and the block instructions always use HL itself.
+//
+// Block instructions run to their end inside one call. Every byte goes
+// through the bank table on its own, so a run that leaves its first bank
+// follows the Z80 address into whatever page the next bank shows, and
+// never strays outside the mapped memory. The guard of the first
+// destination byte decides whether a transfer runs at all; bytes of a later
+// part of the run that fall into a read-only bank are dropped, as the real
+// bus drops them, while the counters and addresses still advance.
+#include "z80_internal.h"
 
-Z80_handler Z80_xredirect[256] = {};
+namespace {
+
+// ---- Bodies ----------------------------------------------------------------
+
+// IN r,(C): the port is C with a zero high byte. C is cleared along with H
+// and N.
+inline void inCs(uint8_t& r) {
+    uint8_t v = uint8_t(Z80_inp(_C));
+    r = v;
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(v) | Z80_parity(v));
+}
+
+inline void outCs(uint8_t v) { Z80_outp(_C, v); }
+
+// S and Z of a 16-bit result.
+inline uint8_t sz16(uint16_t r) {
+    return uint8_t(((r >> 8) & Z80_FLAG_S) | (r ? 0 : Z80_FLAG_Z));
+}
+
+inline void sbch(Z80_pair* p, uint16_t rr) {
+    unsigned a = p->w, c = _F & Z80_FLAG_C, r = (a - rr - c) & 0xFFFF;
+    uint8_t f = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | sz16(uint16_t(r)) | Z80_FLAG_N);
+    if ((rr & 0x0FFF) + c > (a & 0x0FFF)) f |= Z80_FLAG_H;
+    if ((a ^ rr) & (a ^ r) & 0x8000) f |= Z80_FLAG_PV;
+    if (rr + c > a) f |= Z80_FLAG_C;
+    p->w = uint16_t(r);
+    _F = f;
+}
+
+inline void adch(Z80_pair* p, uint16_t rr) {
+    unsigned a = p->w, c = _F & Z80_FLAG_C, sum = a + rr + c, r = sum & 0xFFFF;
+    uint8_t f = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | sz16(uint16_t(r)));
+    if ((a & 0x0FFF) + (rr & 0x0FFF) + c > 0x0FFF) f |= Z80_FLAG_H;
+    if (~(a ^ rr) & (a ^ r) & 0x8000) f |= Z80_FLAG_PV;
+    if (sum > 0xFFFF) f |= Z80_FLAG_C;
+    p->w = uint16_t(r);
+    _F = f;
+}
+
+// S, Z and parity from A, H, N and C cleared: the ending of RRD and RLD.
+inline void digitflags() {
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(_A) | Z80_parity(_A));
+}
+
+// LD A,I and LD A,R: P/V reports IFF2, every other flag stays.
+inline void ld_a_special(uint8_t v) {
+    _A = v;
+    _F = uint8_t((_F & ~Z80_FLAG_PV) | (__IFF2 ? Z80_FLAG_PV : 0));
+}
+
+// The counter flag of LDI, CPI and their kin: P/V = 1 once BC has reached 0,
+// the reverse of the sense the manual gives, for all of them alike.
+inline uint8_t bc_done() { return _BC ? 0 : Z80_FLAG_PV; }
+
+// One byte of LDI or LDD: copied through the bank table, dropped when the
+// destination bank is read-only.
+inline void ld_byte(int dir) {
+    Z80_wr8(_DE, Z80_rd8(_HL));
+    _HL = uint16_t(_HL + dir);
+    _DE = uint16_t(_DE + dir);
+}
+
+inline void ldx(int dir) {
+    if (!Z80_writable(_DE)) return;
+    ld_byte(dir);
+    _BC = uint16_t(_BC - 1);
+    _F = uint8_t((_F & ~(Z80_FLAG_H | Z80_FLAG_PV | Z80_FLAG_N)) | bc_done());
+}
+
+// LDIR and LDDR copy BC bytes one after the other, so an overlapping range
+// (DE = HL + 1) fills with the first byte. BC = 0 copies nothing.
+inline void ldxr(int dir) {
+    if (!Z80_writable(_DE)) return;
+    for (unsigned k = _BC; k; k--) ld_byte(dir);
+    _BC = 0;
+    _F = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_PV | Z80_FLAG_N));
+}
+
+// One comparison of CPI or CPD: S, Z, H and N from CP, C kept, P/V the
+// counter.
+inline void cpx(int dir) {
+    uint8_t carry = uint8_t(_F & Z80_FLAG_C);
+    Z80_subflags(Z80_rd8(_HL), 0);
+    _HL = uint16_t(_HL + dir);
+    _BC = uint16_t(_BC - 1);
+    _F = uint8_t((_F & ~(Z80_FLAG_C | Z80_FLAG_PV)) | carry | bc_done());
+}
+
+// Until BC reaches 0 or a byte equals A; BC = 0 at the start allows 65536
+// comparisons.
+inline void cpxr(int dir) {
+    do cpx(dir);
+    while (!(_F & (Z80_FLAG_PV | Z80_FLAG_Z)));
+}
+
+// The port of a block transfer: B * 256 + C, with B before its decrement.
+inline uint32_t block_port() { return _BC; }
+
+// B counts down; N set, Z reports B = 0, no other flag changes.
+inline void count_b() {
+    _B = uint8_t(_B - 1);
+    _F = uint8_t((_F & ~Z80_FLAG_Z) | Z80_FLAG_N | (_B ? 0 : Z80_FLAG_Z));
+}
+
+inline void in_byte(int dir) {
+    Z80_wr8(_HL, uint8_t(Z80_inp(block_port())));
+    _HL = uint16_t(_HL + dir);
+    count_b();
+}
+
+// INI and IND: a read-only destination means the port is not even read.
+inline void inx(int dir) {
+    if (!Z80_writable(_HL)) return;
+    in_byte(dir);
+}
+
+// INIR and INDR: guarded at the first byte only; B = 0 gives 256 transfers.
+inline void inxr(int dir) {
+    if (!Z80_writable(_HL)) return;
+    do in_byte(dir);
+    while (_B);
+}
+
+inline void outx(int dir) {
+    Z80_outp(block_port(), Z80_rd8(_HL));
+    _HL = uint16_t(_HL + dir);
+    count_b();
+}
+
+inline void outxr(int dir) {
+    do outx(dir);
+    while (_B);
+}
+
+// ---- Handlers --------------------------------------------------------------
+
+// IN r,(C); 70 sets the flags only and keeps the byte in tmpv.
+void _x40(const uint8_t*, Z80_pair*) { inCs(_B); }
+void _x48(const uint8_t*, Z80_pair*) { inCs(_C); }
+void _x50(const uint8_t*, Z80_pair*) { inCs(_D); }
+void _x58(const uint8_t*, Z80_pair*) { inCs(_E); }
+void _x60(const uint8_t*, Z80_pair* sel) { inCs(sel->b.h); }
+void _x68(const uint8_t*, Z80_pair* sel) { inCs(sel->b.l); }
+void _x70(const uint8_t*, Z80_pair*) { inCs(tmpv); }
+void _x78(const uint8_t*, Z80_pair*) { inCs(_A); }
+
+// OUT (C),r; 71 sends 0.
+void _x41(const uint8_t*, Z80_pair*) { outCs(_B); }
+void _x49(const uint8_t*, Z80_pair*) { outCs(_C); }
+void _x51(const uint8_t*, Z80_pair*) { outCs(_D); }
+void _x59(const uint8_t*, Z80_pair*) { outCs(_E); }
+void _x61(const uint8_t*, Z80_pair* sel) { outCs(sel->b.h); }
+void _x69(const uint8_t*, Z80_pair* sel) { outCs(sel->b.l); }
+void _x71(const uint8_t*, Z80_pair*) { outCs(0); }
+void _x79(const uint8_t*, Z80_pair*) { outCs(_A); }
+
+// SBC HL,rr and ADC HL,rr.
+void _x42(const uint8_t*, Z80_pair* sel) { sbch(sel, _BC); }
+void _x52(const uint8_t*, Z80_pair* sel) { sbch(sel, _DE); }
+void _x62(const uint8_t*, Z80_pair* sel) { sbch(sel, sel->w); }
+void _x72(const uint8_t*, Z80_pair* sel) { sbch(sel, _SP); }
+void _x4A(const uint8_t*, Z80_pair* sel) { adch(sel, _BC); }
+void _x5A(const uint8_t*, Z80_pair* sel) { adch(sel, _DE); }
+void _x6A(const uint8_t*, Z80_pair* sel) { adch(sel, sel->w); }
+void _x7A(const uint8_t*, Z80_pair* sel) { adch(sel, _SP); }
+
+// LD (nn),rr: PC is past nn before the guarded store.
+void _x43(const uint8_t* op, Z80_pair*) { Z80_wr16(Z80_imm16(op), _BC); }
+void _x53(const uint8_t* op, Z80_pair*) { Z80_wr16(Z80_imm16(op), _DE); }
+void _x63(const uint8_t* op, Z80_pair* sel) { Z80_wr16(Z80_imm16(op), sel->w); }
+void _x73(const uint8_t* op, Z80_pair*) { Z80_wr16(Z80_imm16(op), _SP); }
+
+// LD rr,(nn).
+void _x4B(const uint8_t* op, Z80_pair*) { _BC = Z80_rd16(Z80_imm16(op)); }
+void _x5B(const uint8_t* op, Z80_pair*) { _DE = Z80_rd16(Z80_imm16(op)); }
+void _x6B(const uint8_t* op, Z80_pair* sel) { sel->w = Z80_rd16(Z80_imm16(op)); }
+void _x7B(const uint8_t* op, Z80_pair*) { _SP = Z80_rd16(Z80_imm16(op)); }
+
+// NEG: 0 - A, with the flags of that subtraction.
+void _x44(const uint8_t*, Z80_pair*) {
+    uint8_t old = _A, r = uint8_t(-old);
+    uint8_t f = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(r) | Z80_FLAG_N);
+    if (old & 0x0F) f |= Z80_FLAG_H;
+    if (r == 0x80) f |= Z80_FLAG_PV;
+    if (old) f |= Z80_FLAG_C;
+    _A = r;
+    _F = f;
+}
+
+// RETN restores IFF1 from the copy that interrupt acceptance left in IFF2;
+// RETI is a plain return.
+void _x45(const uint8_t*, Z80_pair*) {
+    _PC = Z80_pop();
+    __IFF1 = __IFF2;
+}
+void _x4D(const uint8_t*, Z80_pair*) { Z80_ret(); }
+
+// IM 0, IM 1, IM 2.
+void _x46(const uint8_t*, Z80_pair*) { __IM = 0; }
+void _x56(const uint8_t*, Z80_pair*) { __IM = 1; }
+void _x5E(const uint8_t*, Z80_pair*) { __IM = 2; }
+
+// I and R; LD R,A sets all eight bits.
+void _x47(const uint8_t*, Z80_pair*) { _I = _A; }
+void _x4F(const uint8_t*, Z80_pair*) { _R = _A; }
+void _x57(const uint8_t*, Z80_pair*) { ld_a_special(_I); }
+void _x5F(const uint8_t*, Z80_pair*) { ld_a_special(_R); }
+
+// RRD: a plain guarded write, so a read-only byte leaves A and the flags
+// untouched as well.
+void _x67(const uint8_t*, Z80_pair*) {
+    if (!Z80_writable(_HL)) return;
+    uint8_t* m = Z80_host(_HL);
+    uint8_t old = *m;
+    *m = uint8_t(_A << 4 | old >> 4);
+    _A = uint8_t((_A & 0xF0) | (old & 0x0F));
+    digitflags();
+}
+
+// RLD: a read-modify-write, so a read-only byte still changes A and flags.
+void _x6F(const uint8_t*, Z80_pair*) {
+    uint8_t* m = Z80_rmw(_HL);
+    uint8_t old = *m;
+    *m = uint8_t(old << 4 | (_A & 0x0F));
+    _A = uint8_t((_A & 0xF0) | old >> 4);
+    digitflags();
+}
+
+// Block instructions: I forms count up, D forms down, R forms repeat.
+void _xA0(const uint8_t*, Z80_pair*) { ldx(+1); }
+void _xA8(const uint8_t*, Z80_pair*) { ldx(-1); }
+void _xB0(const uint8_t*, Z80_pair*) { ldxr(+1); }
+void _xB8(const uint8_t*, Z80_pair*) { ldxr(-1); }
+void _xA1(const uint8_t*, Z80_pair*) { cpx(+1); }
+void _xA9(const uint8_t*, Z80_pair*) { cpx(-1); }
+void _xB1(const uint8_t*, Z80_pair*) { cpxr(+1); }
+void _xB9(const uint8_t*, Z80_pair*) { cpxr(-1); }
+void _xA2(const uint8_t*, Z80_pair*) { inx(+1); }
+void _xAA(const uint8_t*, Z80_pair*) { inx(-1); }
+void _xB2(const uint8_t*, Z80_pair*) { inxr(+1); }
+void _xBA(const uint8_t*, Z80_pair*) { inxr(-1); }
+void _xA3(const uint8_t*, Z80_pair*) { outx(+1); }
+void _xAB(const uint8_t*, Z80_pair*) { outx(-1); }
+void _xB3(const uint8_t*, Z80_pair*) { outxr(+1); }
+void _xBB(const uint8_t*, Z80_pair*) { outxr(-1); }
+
+}  // namespace
+
+// Row: the byte after ED divided by 16; column: its low hex digit. Bytes
+// the page does not define are no-operations (_00) that consume both bytes;
+// the undocumented copies of NEG, IM and RET share the documented handler.
+// clang-format off
+Z80_handler Z80_xredirect[256] = {
+    //       x0       x1       x2       x3       x4       x5       x6       x7       x8       x9       xA       xB       xC       xD       xE       xF
+    /* 0x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
+    /* 1x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
+    /* 2x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
+    /* 3x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
+    /* 4x */ _x40,    _x41,    _x42,    _x43,    _x44,    _x45,    _x46,    _x47,    _x48,    _x49,    _x4A,    _x4B,    _x44,    _x4D,    _x46,    _x4F,
+    /* 5x */ _x50,    _x51,    _x52,    _x53,    _x44,    Z80_ret, _x56,    _x57,    _x58,    _x59,    _x5A,    _x5B,    _x44,    Z80_ret, _x5E,    _x5F,
+    /* 6x */ _x60,    _x61,    _x62,    _x63,    _x44,    Z80_ret, _x56,    _x67,    _x68,    _x69,    _x6A,    _x6B,    _x44,    Z80_ret, _x46,    _x6F,
+    /* 7x */ _x70,    _x71,    _x72,    _x73,    _x44,    Z80_ret, _x56,    _00,     _x78,    _x79,    _x7A,    _x7B,    _x44,    Z80_ret, _x5E,    _00,
+    /* 8x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
+    /* 9x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
+    /* Ax */ _xA0,    _xA1,    _xA2,    _xA3,    _00,     _00,     _00,     _00,     _xA8,    _xA9,    _xAA,    _xAB,    _00,     _00,     _00,     _00,
+    /* Bx */ _xB0,    _xB1,    _xB2,    _xB3,    _00,     _00,     _00,     _00,     _xB8,    _xB9,    _xBA,    _xBB,    _00,     _00,     _00,     _00,
+    /* Cx */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
+    /* Dx */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
+    /* Ex */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
+    /* Fx */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,};
+// clang-format on

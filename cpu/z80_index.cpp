@@ -1,7 +1,179 @@
-// Index pages (placeholder tables until the handlers land).
-#include "z80.h"
+// The index pages: what follows a DD (IX) or FD (IY) prefix.
+//
+// Most bytes run the main page's handler unchanged: the prefix has set the
+// index selector, so every handler that works through it turns into its IX
+// or IY form (LD IX,nn, INC IXH, ADD IY,BC, EX DE,IX, ...), and a handler
+// that names no H, L or HL runs as if unprefixed. Only the instructions that
+// address memory through (HL) have their own handlers here, on (IX+d). In
+// the loads between a register and (IX+d), H and L are the real H and L.
+//
+// DD CB d op and FD CB d op reach the DDCB page through _iCB, which picks
+// the target byte and hands it to the rotate, shift or bit body of op.
+#include "z80_cb.h"
 
-void _iCB(const uint8_t*, Z80_pair*) {}
+namespace {
 
-Z80_handler Z80_iredirect[256] = {};
-Z80_ia_handler Z80_iaredirect[32] = {};
+// IX + d, with d the signed byte at the operand position; PC moves past it.
+inline uint16_t index_address(const uint8_t* op, Z80_pair* sel) {
+    return uint16_t(sel->w + int8_t(Z80_imm8(op)));
+}
+
+inline uint8_t index_byte(const uint8_t* op, Z80_pair* sel) {
+    return Z80_rd8(index_address(op, sel));
+}
+
+// INC and DEC (IX+d): read-modify-writes, so a read-only byte still sets
+// the flags.
+void _i34(const uint8_t* op, Z80_pair* sel) { incs(*Z80_rmw(index_address(op, sel))); }
+void _i35(const uint8_t* op, Z80_pair* sel) { decs(*Z80_rmw(index_address(op, sel))); }
+
+// LD (IX+d),n: n follows d and is read at its own address; PC is past both
+// before the guarded store.
+void _i36(const uint8_t* op, Z80_pair* sel) {
+    uint16_t a = index_address(op, sel);
+    uint8_t n = Z80_rd8(_PC);
+    _PC = uint16_t(_PC + 1);
+    Z80_wr8(a, n);
+}
+
+// LD r,(IX+d), to the real registers.
+void _i46(const uint8_t* op, Z80_pair* sel) { _B = index_byte(op, sel); }
+void _i4E(const uint8_t* op, Z80_pair* sel) { _C = index_byte(op, sel); }
+void _i56(const uint8_t* op, Z80_pair* sel) { _D = index_byte(op, sel); }
+void _i5E(const uint8_t* op, Z80_pair* sel) { _E = index_byte(op, sel); }
+void _i66(const uint8_t* op, Z80_pair* sel) { _H = index_byte(op, sel); }
+void _i6E(const uint8_t* op, Z80_pair* sel) { _L = index_byte(op, sel); }
+void _i7E(const uint8_t* op, Z80_pair* sel) { _A = index_byte(op, sel); }
+
+// LD (IX+d),r, from the real registers: guarded writes.
+void _i70(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _B); }
+void _i71(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _C); }
+void _i72(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _D); }
+void _i73(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _E); }
+void _i74(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _H); }
+void _i75(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _L); }
+void _i77(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _A); }
+
+// The accumulator operations with (IX+d).
+void _i86(const uint8_t* op, Z80_pair* sel) { adds(index_byte(op, sel)); }
+void _i8E(const uint8_t* op, Z80_pair* sel) { adcs(index_byte(op, sel)); }
+void _i96(const uint8_t* op, Z80_pair* sel) { subs(index_byte(op, sel)); }
+void _i9E(const uint8_t* op, Z80_pair* sel) { sbcs(index_byte(op, sel)); }
+void _iA6(const uint8_t* op, Z80_pair* sel) { ands(index_byte(op, sel)); }
+void _iAE(const uint8_t* op, Z80_pair* sel) { xors(index_byte(op, sel)); }
+void _iB6(const uint8_t* op, Z80_pair* sel) { ors(index_byte(op, sel)); }
+void _iBE(const uint8_t* op, Z80_pair* sel) { cps(index_byte(op, sel)); }
+
+// ---- DDCB page ---------------------------------------------------------------
+
+// Rotates and shifts.
+void _ia00(uint8_t* t) { rlcs(*t); }
+void _ia08(uint8_t* t) { rrcs(*t); }
+void _ia10(uint8_t* t) { rls(*t); }
+void _ia18(uint8_t* t) { rrs(*t); }
+void _ia20(uint8_t* t) { slas(*t); }
+void _ia28(uint8_t* t) { sras(*t); }
+void _ia30(uint8_t* t) { slls(*t); }
+void _ia38(uint8_t* t) { srls(*t); }
+
+// BIT 0 to 7.
+void _ia40(uint8_t* t) { bits(*t, 0x01); }
+void _ia48(uint8_t* t) { bits(*t, 0x02); }
+void _ia50(uint8_t* t) { bits(*t, 0x04); }
+void _ia58(uint8_t* t) { bits(*t, 0x08); }
+void _ia60(uint8_t* t) { bits(*t, 0x10); }
+void _ia68(uint8_t* t) { bits(*t, 0x20); }
+void _ia70(uint8_t* t) { bits(*t, 0x40); }
+void _ia78(uint8_t* t) { bits(*t, 0x80); }
+
+// RES 0 to 7.
+void _ia80(uint8_t* t) { ress(*t, 0x01); }
+void _ia88(uint8_t* t) { ress(*t, 0x02); }
+void _ia90(uint8_t* t) { ress(*t, 0x04); }
+void _ia98(uint8_t* t) { ress(*t, 0x08); }
+void _iaA0(uint8_t* t) { ress(*t, 0x10); }
+void _iaA8(uint8_t* t) { ress(*t, 0x20); }
+void _iaB0(uint8_t* t) { ress(*t, 0x40); }
+void _iaB8(uint8_t* t) { ress(*t, 0x80); }
+
+// SET 0 to 7.
+void _iaC0(uint8_t* t) { *t |= 0x01; }
+void _iaC8(uint8_t* t) { *t |= 0x02; }
+void _iaD0(uint8_t* t) { *t |= 0x04; }
+void _iaD8(uint8_t* t) { *t |= 0x08; }
+void _iaE0(uint8_t* t) { *t |= 0x10; }
+void _iaE8(uint8_t* t) { *t |= 0x20; }
+void _iaF0(uint8_t* t) { *t |= 0x40; }
+void _iaF8(uint8_t* t) { *t |= 0x80; }
+
+// The register targets of the DDCB page by op AND 7; 6 is the memory byte.
+uint8_t* const ddcb_registers[8] = {&_B, &_C, &_D, &_E, &_H, &_L, nullptr, &_A};
+
+}  // namespace
+
+// DD CB d op: the byte at IX + d goes to the target that op's low three
+// bits name. A register target gets a copy and the operation works there,
+// memory is never written. The memory target is the byte itself, or tmpv
+// when its bank is read-only and the operation would write (anything but
+// BIT), so a refused rotate still sets its flags.
+void _iCB(const uint8_t* op, Z80_pair* sel) {
+    uint16_t a = index_address(op, sel);
+    uint8_t code = Z80_rd8(_PC);
+    _PC = uint16_t(_PC + 1);
+    uint8_t* target = ddcb_registers[code & 7];
+    if (target) {
+        *target = Z80_rd8(a);
+    } else if (Z80_writable(a) || (code & 0xC0) == 0x40) {
+        target = Z80_host(a);
+    } else {
+        tmpv = Z80_rd8(a);
+        target = &tmpv;
+    }
+    Z80_iaredirect[code >> 3](target);
+}
+
+// Row: the byte after DD or FD divided by 16; column: its low hex digit.
+// The _i entries are the (IX+d) forms and the DDCB page; every other entry
+// is the main page's handler, working through the selector. DD and FD chain
+// back into the prefix handlers, so the last prefix of a run decides.
+// clang-format off
+Z80_handler Z80_iredirect[256] = {
+    //       x0     x1     x2     x3     x4     x5     x6     x7     x8     x9     xA     xB     xC     xD     xE     xF
+    /* 0x */ _00,   _01,   _02,   _03,   _04,   _05,   _06,   _07,   _08,   _09,   _0A,   _0B,   _0C,   _0D,   _0E,   _0F,
+    /* 1x */ _10,   _11,   _12,   _13,   _14,   _15,   _16,   _17,   _18,   _19,   _1A,   _1B,   _1C,   _1D,   _1E,   _1F,
+    /* 2x */ _20,   _21,   _22,   _23,   _24,   _25,   _26,   _27,   _28,   _29,   _2A,   _2B,   _2C,   _2D,   _2E,   _2F,
+    /* 3x */ _30,   _31,   _32,   _33,   _i34,  _i35,  _i36,  _37,   _38,   _39,   _3A,   _3B,   _3C,   _3D,   _3E,   _3F,
+    /* 4x */ _40,   _41,   _42,   _43,   _44,   _45,   _i46,  _47,   _48,   _49,   _4A,   _4B,   _4C,   _4D,   _i4E,  _4F,
+    /* 5x */ _50,   _51,   _52,   _53,   _54,   _55,   _i56,  _57,   _58,   _59,   _5A,   _5B,   _5C,   _5D,   _i5E,  _5F,
+    /* 6x */ _60,   _61,   _62,   _63,   _64,   _65,   _i66,  _67,   _68,   _69,   _6A,   _6B,   _6C,   _6D,   _i6E,  _6F,
+    /* 7x */ _i70,  _i71,  _i72,  _i73,  _i74,  _i75,  _76,   _i77,  _78,   _79,   _7A,   _7B,   _7C,   _7D,   _i7E,  _7F,
+    /* 8x */ _80,   _81,   _82,   _83,   _84,   _85,   _i86,  _87,   _88,   _89,   _8A,   _8B,   _8C,   _8D,   _i8E,  _8F,
+    /* 9x */ _90,   _91,   _92,   _93,   _94,   _95,   _i96,  _97,   _98,   _99,   _9A,   _9B,   _9C,   _9D,   _i9E,  _9F,
+    /* Ax */ _A0,   _A1,   _A2,   _A3,   _A4,   _A5,   _iA6,  _A7,   _A8,   _A9,   _AA,   _AB,   _AC,   _AD,   _iAE,  op_AF,
+    /* Bx */ _B0,   _B1,   _B2,   _B3,   _B4,   _B5,   _iB6,  _B7,   _B8,   _B9,   _BA,   _BB,   op_BC, _BD,   _iBE,  _BF,
+    /* Cx */ _C0,   _C1,   _C2,   _C3,   _C4,   _C5,   _C6,   _C7,   _C8,   _C9,   _CA,   _iCB,  _CC,   _CD,   _CE,   _CF,
+    /* Dx */ _D0,   _D1,   _D2,   _D3,   _D4,   _D5,   _D6,   _D7,   _D8,   _D9,   _DA,   _DB,   _DC,   _DD,   op_DE, _DF,
+    /* Ex */ _E0,   _E1,   _E2,   _E3,   _E4,   _E5,   _E6,   _E7,   _E8,   _E9,   _EA,   _EB,   _EC,   _ED,   _EE,   _EF,
+    /* Fx */ _F0,   _F1,   _F2,   _F3,   _F4,   _F5,   _F6,   _F7,   _F8,   _F9,   _FA,   _FB,   _FC,   _FD,   _FE,   _FF,};
+
+// By op >> 3: rotates and shifts, BIT 0-7, RES 0-7, SET 0-7.
+Z80_ia_handler Z80_iaredirect[32] = {
+    //       x0     x8
+    /* 0x */ _ia00, _ia08,
+    /* 1x */ _ia10, _ia18,
+    /* 2x */ _ia20, _ia28,
+    /* 3x */ _ia30, _ia38,
+    /* 4x */ _ia40, _ia48,
+    /* 5x */ _ia50, _ia58,
+    /* 6x */ _ia60, _ia68,
+    /* 7x */ _ia70, _ia78,
+    /* 8x */ _ia80, _ia88,
+    /* 9x */ _ia90, _ia98,
+    /* Ax */ _iaA0, _iaA8,
+    /* Bx */ _iaB0, _iaB8,
+    /* Cx */ _iaC0, _iaC8,
+    /* Dx */ _iaD0, _iaD8,
+    /* Ex */ _iaE0, _iaE8,
+    /* Fx */ _iaF0, _iaF8,
+};
+// clang-format on

@@ -1,0 +1,77 @@
+// The rotate, shift and bit bodies of the CB page, shared with the DDCB
+// page, which runs them on (IX+d), (IY+d) or a register copy of that byte.
+#pragma once
+
+#include "z80_internal.h"
+
+// ---- Rotates and shifts --------------------------------------------------
+//
+// S, Z and parity from the result, N cleared, C the bit moved out. H keeps
+// its value: this processor clears N only, as its accumulator rotates do.
+
+inline void Z80_shiftflags(uint8_t r, uint8_t carry) {
+    _F = uint8_t((_F & (Z80_FLAG_H | Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(r) | Z80_parity(r) | carry);
+}
+
+inline void rlcs(uint8_t& v) {
+    uint8_t c = uint8_t(v >> 7);
+    v = uint8_t(v << 1 | c);
+    Z80_shiftflags(v, c);
+}
+
+inline void rrcs(uint8_t& v) {
+    uint8_t c = uint8_t(v & 1);
+    v = uint8_t(v >> 1 | c << 7);
+    Z80_shiftflags(v, c);
+}
+
+inline void rls(uint8_t& v) {
+    uint8_t c = uint8_t(v >> 7);
+    v = uint8_t(v << 1 | (_F & Z80_FLAG_C));
+    Z80_shiftflags(v, c);
+}
+
+inline void rrs(uint8_t& v) {
+    uint8_t c = uint8_t(v & 1);
+    v = uint8_t(v >> 1 | (_F & Z80_FLAG_C) << 7);
+    Z80_shiftflags(v, c);
+}
+
+inline void slas(uint8_t& v) {
+    uint8_t c = uint8_t(v >> 7);
+    v = uint8_t(v << 1);
+    Z80_shiftflags(v, c);
+}
+
+inline void sras(uint8_t& v) {
+    uint8_t c = uint8_t(v & 1);
+    v = uint8_t(v >> 1 | (v & 0x80));
+    Z80_shiftflags(v, c);
+}
+
+// The undocumented shift in the gap: like SLA but feeding a 1 into bit 0.
+inline void slls(uint8_t& v) {
+    uint8_t c = uint8_t(v >> 7);
+    v = uint8_t(v << 1 | 1);
+    Z80_shiftflags(v, c);
+}
+
+inline void srls(uint8_t& v) {
+    uint8_t c = uint8_t(v & 1);
+    v = uint8_t(v >> 1);
+    Z80_shiftflags(v, c);
+}
+
+// ---- Bit operations --------------------------------------------------------
+
+// BIT shares the flag ending of AND: H set, N and C cleared. S and P/V keep
+// their values.
+inline void bits(uint8_t v, uint8_t mask) {
+    _F = uint8_t((_F & (Z80_FLAG_S | Z80_FLAG_PV | Z80_FLAG_5 | Z80_FLAG_3)) | Z80_FLAG_H |
+                 ((v & mask) ? 0 : Z80_FLAG_Z));
+}
+
+inline void ress(uint8_t& v, uint8_t mask) { v = uint8_t(v & ~mask); }
+
+// The DDCB page's entry: DD CB d op and FD CB d op.
+void _iCB(const uint8_t* op, Z80_pair* sel);
