@@ -1,0 +1,73 @@
+// Calculator memory and page switching.
+//
+// The TI-86 has 256 KB of ROM (pages 0 to 15) and 128 KB of RAM (pages 16
+// to 23) behind the Z80's 64 KB address space, seen through four banks of
+// 16 KB:
+//
+//   0x0000-0x3FFF  bank 0  ROM page 0, fixed, read-only
+//   0x4000-0x7FFF  bank 1  chosen by port 5, writable when a RAM page
+//   0x8000-0xBFFF  bank 2  chosen by port 6, writable when a RAM page
+//   0xC000-0xFFFF  bank 3  RAM page 16, fixed, writable
+//
+// A page select byte with bit 6 set picks RAM page 16 + (v & 7), otherwise
+// ROM page v & 0x0F. The page code kept in AcPgs holds the low four bits of
+// the byte and 0x10 for RAM, so the ports read back bits 0 to 3 and bit 6
+// of what was written, even where RAM used only bits 0 to 2.
+//
+// The whole memory is one block, so switching a page is one pointer store
+// in the processor's bank table.
+#include <new>
+
+#include "cpu/z80.h"
+#include "machine/ti86.h"
+
+uint8_t* TI86_memory = nullptr;
+uint8_t AcPgs[4] = {0x00, 0x01, 0x00, 0x10};
+
+namespace {
+
+// A word access at the last byte of a bank takes its high byte from the
+// host byte behind the bank; behind the last RAM page that byte must still
+// be ours, so the block carries a small zeroed tail.
+constexpr uint32_t memory_guard = 16;
+
+uint8_t* page_address(uint8_t code) {
+    // Bit 4 of a page code marks RAM; RAM pages begin at page 16.
+    const uint32_t page = (code & 0x10) ? 16 + (code & 0x07) : (code & 0x0F);
+    return TI86_memory + page * TI86_PAGE_SIZE;
+}
+
+}  // namespace
+
+int InitMem() {
+    TI86_memory = new (std::nothrow) uint8_t[TI86_MEMORY_SIZE + memory_guard]();
+    if (!TI86_memory) return 1;
+    Z80_bpblock = 14;
+    Z80_dmask = 0x3FFF;
+    for (int i = 0; i < 4; i++) Z80_mblocks[i] = page_address(AcPgs[i]);
+    Z80_maccess[0] = 0;
+    Z80_maccess[1] = 0;
+    Z80_maccess[2] = 0;
+    Z80_maccess[3] = 1;
+    if (TI86_load_picture() != 0) return 2;
+    return 0;
+}
+
+void DelMem() {
+    delete[] TI86_memory;
+    TI86_memory = nullptr;
+    TI86_free_picture();
+}
+
+void TI86_setpage(int bank, uint8_t value) {
+    const bool ram = value & 0x40;
+    const uint8_t code = static_cast<uint8_t>((value & 0x0F) | (ram ? 0x10 : 0x00));
+    AcPgs[bank] = code;
+    Z80_mblocks[bank] = page_address(code);
+    Z80_maccess[bank] = ram ? 1 : 0;
+}
+
+uint8_t TI86_getpage(int bank) {
+    const uint8_t code = AcPgs[bank];
+    return static_cast<uint8_t>((code & 0x0F) | ((code & 0x10) ? 0x40 : 0x00));
+}

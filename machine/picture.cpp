@@ -1,0 +1,25 @@
+// The picture of the calculator around the LCD, "lcd.pcx" in the current
+// folder. It is loaded with the memory and centred on the frame buffer; the
+// header's width and height are the largest coordinates, one less than the
+// picture's size, so a 640 x 480 picture lands at (0, 0).
+#include "host/graphics.h"
+#include "host/pcx.h"
+#include "machine/ti86.h"
+
+pcx_picture lcd_screen = {};
+int lcdx = 0, lcdy = 0;
+
+int TI86_load_picture() {
+    if (PCX_load("lcd.pcx", &lcd_screen) != 0) return 2;
+    lcdx = (max_x - lcd_screen.header.width) / 2;
+    lcdy = (max_y - lcd_screen.header.height) / 2;
+    return 0;
+}
+
+void TI86_free_picture() {
+    PCX_delete(&lcd_screen);
+    // PCX_delete leaves the pointer as it was; clear it so that a second
+    // DelMem, or a later start-up in the same process, never frees it again.
+    lcd_screen.buffer = nullptr;
+    lcd_screen.bf_hi = nullptr;
+}

@@ -1,0 +1,104 @@
+// The TI-86 port map, reached by the Z80's IN and OUT instructions. Only
+// the low byte of the port number counts; the high byte that the Z80 puts
+// on the address bus is not decoded.
+//
+//   port  OUT                                  IN
+//   0     LCD memory at 0xC000 + (v & 0x3F)*256   0
+//   1     keypad group mask                    keypad matrix byte
+//   2     contrast (v & 0x1F)                  0
+//   3     ON latch (v & 0x0F)                  latch, bit 3 = 0 while ON is held
+//   4     power mode                           power mode
+//   5, 6  page of bank 1, bank 2               page read-back
+//   7     link output                          link input (always 0)
+//   42    LCD colour select (0, 1; 2 resets)   42
+//   43    LCD colour component (r, g, b)       43
+//   other nothing                              the port number
+//
+// Ports 42 and 43 colour the LCD on the PC screen: select the background
+// (0) or the pixels (1) on port 42, then write red, green and blue as 8-bit
+// intensities to port 43; the palette entry changes with the third one.
+#include "host/graphics.h"
+#include "host/keyboard.h"
+#include "machine/ti86.h"
+
+uint16_t TI86_graphwindow = 0;
+uint8_t TI86_keypadmask = 0xFF;
+uint8_t contrast_level = 0xFF;
+uint8_t onstate = 0xFF;
+uint8_t powermode = 0xFF;
+uint8_t linkout = 0xFF;
+uint8_t link = 0x00;
+
+namespace {
+
+int clr_count = 3;   // next component port 43 sets: 0 red, 1 green, 2 blue, 3 none
+int clr_target = 0;  // 0 LCDBG (palette entry 1), 1 LCDFG (palette entry 2)
+
+void colour_select(uint8_t v) {
+    if (v == 2) {
+        TI86_default_colours();
+        setclr(1, &LCDBG);
+        setclr(2, &LCDFG);
+    } else if (v == 0 || v == 1) {
+        clr_target = v;
+        clr_count = 0;
+    }
+}
+
+void colour_component(uint8_t v) {
+    RGB_color& colour = clr_target ? LCDFG : LCDBG;
+    const uint8_t level = static_cast<uint8_t>(v >> 2);
+    switch (clr_count) {
+        case 0: colour.r = level; clr_count++; break;
+        case 1: colour.g = level; clr_count++; break;
+        case 2: colour.b = level; clr_count++; break;
+        default: break;
+    }
+    if (clr_count == 3) setclr(clr_target ? 2 : 1, &colour);
+}
+
+}  // namespace
+
+void Voutp(uint32_t port, uint32_t val) {
+    const uint8_t v = static_cast<uint8_t>(val);
+    switch (port & 0xFF) {
+        case 0: TI86_graphwindow = static_cast<uint16_t>(0xC000 + (v & 0x3F) * 0x100); break;
+        case 1: TI86_keypadmask = v; break;
+        case 2: contrast_level = v & 0x1F; break;
+        case 3: onstate = v & 0x0F; break;
+        case 4: powermode = v; break;
+        case 5: TI86_setpage(1, v); break;
+        case 6: TI86_setpage(2, v); break;
+        case 7: linkout = v; break;
+        case 42: colour_select(v); break;
+        case 43: colour_component(v); break;
+        default: break;
+    }
+}
+
+uint32_t Vinp(uint32_t port) {
+    const uint32_t p = port & 0xFF;
+    switch (p) {
+        case 0: return 0;
+        case 1: return TI86_keypad();
+        case 2: return 0;
+        case 3: return keyboard_state[KEY_BKSLASH] ? (onstate & ~0x08u) : (onstate | 0x08u);
+        case 4: return powermode;
+        case 5: return TI86_getpage(1);
+        case 6: return TI86_getpage(2);
+        case 7: return link;
+        default: return p;
+    }
+}
+
+void TI86_reset_ports() {
+    TI86_graphwindow = 0;
+    TI86_keypadmask = 0xFF;
+    contrast_level = 0xFF;
+    onstate = 0xFF;
+    powermode = 0xFF;
+    linkout = 0xFF;
+    link = 0x00;
+    clr_count = 3;
+    clr_target = 0;
+}

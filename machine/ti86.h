@@ -30,10 +30,12 @@ extern uint8_t link;
 void Voutp(uint32_t port, uint32_t val);
 uint32_t Vinp(uint32_t port);
 uint8_t TI86_keypad();  // the byte that port 1 reads
+void TI86_reset_ports();  // latches and the colour sequence as at program start
 
 // ---- LCD -------------------------------------------------------------------
 extern RGB_color LCDBG;
 extern RGB_color LCDFG;
+void TI86_default_colours();  // LCDBG (48, 54, 46), LCDFG (12, 13, 6)
 void draw_TI86_screen(int x, int y);
 
 // ---- ROM image and state file ------------------------------------------------
@@ -44,6 +46,8 @@ int SaveCalc();  // 0 written, 1 short write, 2 could not create
 // ---- Calculator picture ------------------------------------------------------
 extern pcx_picture lcd_screen;
 extern int lcdx, lcdy;
+int TI86_load_picture();  // the picture step of InitMem: 0, or 2 when not loaded
+void TI86_free_picture();  // the picture step of DelMem
 
 // ---- Plain run loop ----------------------------------------------------------
 extern int windowx, windowy;  // top-left of the LCD on screen: (256, 208)
@@ -56,6 +60,9 @@ extern int run_type;  // 0 plain run, 1 monitor, 2 console debugger
 // Options for scripted and headless runs.
 extern long run_ticks;          // "-ticks N": leave the plain run after N ticks
 extern char shot_name[256];     // "-shot FILE": PNG of the last screen at the end
+// Reads the options into run_type, romname, run_ticks, shot_name and
+// graphics_scale ("-scale N").
+void TI86_command_line(int argc, char** argv);
 // The whole program: command line, start-up, run, shut-down. Returns the
 // exit status.
 int lorvane_main(int argc, char** argv);
