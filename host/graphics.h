@@ -14,6 +14,11 @@ struct RGB_palette {
     RGB_color color[256];
 };
 
+// The bytes that the drawing routines address: 640 x 480, one per pixel.
+constexpr int frame_width = 640;
+constexpr int frame_height = 480;
+constexpr int frame_bytes = frame_width * frame_height;
+
 extern int max_x;        // 640
 extern int max_y;        // 480
 extern int color_depth;  // 256: one palette index per pixel
@@ -32,6 +37,22 @@ void putscreen();
 void clearscreen(int color);
 void setclr(long index, const RGB_color* color);
 void setpal(const RGB_palette* pal);
+
+// The frame buffer's size in bytes for the current color_depth: 256 -> one
+// byte per pixel, 0x8000 and 0x10000 -> two, 0 -> three, anything else 0.
+long graphics_buffer_bytes();
+// The part of initgraph that needs no window: allocates the frame buffer
+// (zero-filled) for color_depth, loads the font into char_set and sets
+// svga_pal[i] = i. 0 on success, 1 when the buffer cannot be allocated.
+// Headless users (tests, tools) call it in place of initgraph.
+int graphics_alloc();
+// Frees the frame buffer that graphics_alloc allocated (a buffer that a
+// caller put into video_buffer itself is left alone) and nulls video_buffer.
+void graphics_free();
+
+// Keeps a copy of the frame buffer and palette as the presented picture;
+// putscreen does this before it presents.
+void graphics_capture_presented();
 
 // The picture that putscreen last presented: palette indices and the
 // palette they were shown through. Empty (null) before the first putscreen.

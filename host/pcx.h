@@ -33,7 +33,17 @@ struct pcx_picture {
     uint16_t* bf_hi;
 };
 
+// PCX_load's results: 0 on success; 1 when the file cannot be opened;
+// PCX_MALFORMED when the file is shorter than a header and a palette or its
+// header cannot be drawn safely (negative width or height, rows narrower
+// than the picture's width, more than 8192 bytes a row or 8192 rows); and
+// the number of bytes asked for when the pixel buffer cannot be allocated.
+// On every failure buffer is null and nothing stays allocated.
+constexpr int PCX_MALFORMED = 2;
+
 int PCX_load(const char* filename, pcx_picture* image);
 void PCX_palette(pcx_picture* image);
 void PCX_put(pcx_picture* image, int x, int y);
+// Frees the pixel buffer and nulls buffer and bf_hi, so a second call does
+// nothing.
 void PCX_delete(pcx_picture* image);

@@ -1,0 +1,30 @@
+// PNG screenshots of the picture that putscreen last presented, in the
+// colours the window showed (6-bit palette components widened to 8 bits).
+#include "screenshot.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "graphics.h"
+
+int save_png(const char* filename) {
+    if (!filename || !presented_pixels || !presented_palette) return 1;
+    std::vector<uint8_t> rgb(size_t(frame_bytes) * 3);
+    for (int i = 0; i < frame_bytes; ++i) {
+        const RGB_color& c = presented_palette->color[presented_pixels[i]];
+        rgb[3 * i] = uint8_t((c.r << 2) | (c.r >> 4));
+        rgb[3 * i + 1] = uint8_t((c.g << 2) | (c.g >> 4));
+        rgb[3 * i + 2] = uint8_t((c.b << 2) | (c.b >> 4));
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = frame_width;
+    image.height = frame_height;
+    image.format = PNG_FORMAT_RGB;
+    const int ok = png_image_write_to_file(&image, filename, 0, rgb.data(), 0, nullptr);
+    png_image_free(&image);
+    return ok ? 0 : 1;
+}
