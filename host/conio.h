@@ -22,3 +22,35 @@ bool conio_break_requested();
 // Start and end the console (terminal or batch mode).
 void conio_open();
 void conio_close();
+
+// ---- Input's end ----------------------------------------------------------
+// Set once the keys have run out: the end of standard input in batch mode,
+// or an interrupt signal while getkey waits. From then on getkey returns
+// Escape (27), which ends a line like Enter; the console debugger leaves
+// when it reads an empty line after the input ended.
+bool conio_input_ended();
+
+// ---- In memory (tests) ------------------------------------------------------
+constexpr int CONIO_COLUMNS = 80;
+constexpr int CONIO_ROWS = 25;
+
+// Puts the console back as at program start: the grid blank, the whole
+// screen as window, the cursor at 1,1, no keys, no transcript, no request.
+void conio_reset();
+// Keeps the console in memory even across conio_open: getkey takes these
+// bytes (LF as Enter) and, when they run out, ends the input.
+void conio_use_memory(const char* keys);
+// The character in a cell of the screen (1-based screen coordinates).
+char conio_cell(int x, int y);
+// The text that batch mode would have written so far (memory mode only).
+const char* conio_transcript();
+// Raises a stop request, as an interrupt signal does (safe from any thread).
+void conio_request_break();
+
+// ---- Terminal backend (conio_curses.cpp) --------------------------------------
+bool conio_term_open();
+void conio_term_close();
+// Draws the grid and puts the terminal's cursor at screen column x, row y.
+void conio_term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y);
+// The next key in getkey's codes, or -1 when none came within a short while.
+int conio_term_key(int wait_ms);
