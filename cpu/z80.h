@@ -29,39 +29,40 @@ struct Z80_regfile {
 extern Z80_regfile Z80_regs;
 
 // Register names. Each is a fixed alias of its field, so the compiler
-// addresses the register directly.
-constexpr uint16_t& _BC = Z80_regs.BC.w;
-constexpr uint16_t& _DE = Z80_regs.DE.w;
-constexpr uint16_t& _HL = Z80_regs.HL.w;
-constexpr uint16_t& _AF = Z80_regs.AF.w;
-constexpr uint16_t& _SP = Z80_regs.SP.w;
-constexpr uint16_t& _PC = Z80_regs.PC.w;
-constexpr uint16_t& _IX = Z80_regs.IX.w;
-constexpr uint16_t& _IY = Z80_regs.IY.w;
-constexpr uint16_t& _BC_ = Z80_regs.BC_.w;
-constexpr uint16_t& _DE_ = Z80_regs.DE_.w;
-constexpr uint16_t& _HL_ = Z80_regs.HL_.w;
-constexpr uint16_t& _AF_ = Z80_regs.AF_.w;
-constexpr uint8_t& _B = Z80_regs.BC.b.h;
-constexpr uint8_t& _C = Z80_regs.BC.b.l;
-constexpr uint8_t& _D = Z80_regs.DE.b.h;
-constexpr uint8_t& _E = Z80_regs.DE.b.l;
-constexpr uint8_t& _H = Z80_regs.HL.b.h;
-constexpr uint8_t& _L = Z80_regs.HL.b.l;
-constexpr uint8_t& _A = Z80_regs.AF.b.h;
-constexpr uint8_t& _F = Z80_regs.AF.b.l;
-constexpr uint8_t& __XH = Z80_regs.IX.b.h;
-constexpr uint8_t& __XL = Z80_regs.IX.b.l;
-constexpr uint8_t& __YH = Z80_regs.IY.b.h;
-constexpr uint8_t& __YL = Z80_regs.IY.b.l;
-constexpr uint8_t& _I = Z80_regs.I;
-constexpr uint8_t& _R = Z80_regs.R;
-constexpr uint8_t& __IM = Z80_regs.IM;
-constexpr uint8_t& __IFF1 = Z80_regs.IFF1;
-constexpr uint8_t& __IFF2 = Z80_regs.IFF2;
-constexpr uint8_t& tmpv = Z80_regs.tmpv;
-constexpr int32_t& halted = Z80_regs.halted;
-constexpr int32_t& interrupts = Z80_regs.interrupts;
+// addresses the register directly. A reference is not a const object, so
+// without `inline` every file that includes this would define it anew.
+inline constexpr uint16_t& _BC = Z80_regs.BC.w;
+inline constexpr uint16_t& _DE = Z80_regs.DE.w;
+inline constexpr uint16_t& _HL = Z80_regs.HL.w;
+inline constexpr uint16_t& _AF = Z80_regs.AF.w;
+inline constexpr uint16_t& _SP = Z80_regs.SP.w;
+inline constexpr uint16_t& _PC = Z80_regs.PC.w;
+inline constexpr uint16_t& _IX = Z80_regs.IX.w;
+inline constexpr uint16_t& _IY = Z80_regs.IY.w;
+inline constexpr uint16_t& _BC_ = Z80_regs.BC_.w;
+inline constexpr uint16_t& _DE_ = Z80_regs.DE_.w;
+inline constexpr uint16_t& _HL_ = Z80_regs.HL_.w;
+inline constexpr uint16_t& _AF_ = Z80_regs.AF_.w;
+inline constexpr uint8_t& _B = Z80_regs.BC.b.h;
+inline constexpr uint8_t& _C = Z80_regs.BC.b.l;
+inline constexpr uint8_t& _D = Z80_regs.DE.b.h;
+inline constexpr uint8_t& _E = Z80_regs.DE.b.l;
+inline constexpr uint8_t& _H = Z80_regs.HL.b.h;
+inline constexpr uint8_t& _L = Z80_regs.HL.b.l;
+inline constexpr uint8_t& _A = Z80_regs.AF.b.h;
+inline constexpr uint8_t& _F = Z80_regs.AF.b.l;
+inline constexpr uint8_t& __XH = Z80_regs.IX.b.h;
+inline constexpr uint8_t& __XL = Z80_regs.IX.b.l;
+inline constexpr uint8_t& __YH = Z80_regs.IY.b.h;
+inline constexpr uint8_t& __YL = Z80_regs.IY.b.l;
+inline constexpr uint8_t& _I = Z80_regs.I;
+inline constexpr uint8_t& _R = Z80_regs.R;
+inline constexpr uint8_t& __IM = Z80_regs.IM;
+inline constexpr uint8_t& __IFF1 = Z80_regs.IFF1;
+inline constexpr uint8_t& __IFF2 = Z80_regs.IFF2;
+inline constexpr uint8_t& tmpv = Z80_regs.tmpv;
+inline constexpr int32_t& halted = Z80_regs.halted;
+inline constexpr int32_t& interrupts = Z80_regs.interrupts;
 
 // Flag bits of `_F`. Bits 5 and 3 are never computed: they keep what a
 // whole-byte load of F put there.
