@@ -1,6 +1,9 @@
 // The two debuggers and their line editors.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "../text/str.h"
 
 // The console debugger ("/xdebug") and the graphic-mode monitor ("/debug").
@@ -11,3 +14,29 @@ void run_ti86_debug();
 // on the text console.
 void dgets(str* tmps, long len, long x, long y, long color, long ecolor);
 void dgets2(str* tmps, long len);
+
+// ---- Shared by both debuggers --------------------------------------------
+// A byte of Z80 memory through the bank table, without port hooks. Writes
+// go straight into the bank's block, write-protected or not, so the
+// debuggers can patch ROM pages. A bank without a block reads 0xFF and
+// ignores writes.
+uint8_t debug_peek(uint16_t addr);
+void debug_poke(uint16_t addr, uint8_t value);
+// The flags of F as eight letters SZXHAPNC, upper case for a set bit.
+void debug_flag_letters(uint8_t f, char out[9]);
+
+// ---- Console debugger --------------------------------------------------------
+// The twelve dump lines at the console's cursor; the last has no line end.
+void xdebug_dump();
+// One command: args holds the aargc arguments of the line, lower-cased.
+// Returns true when the user asked to quit.
+bool xdebug_command(str* args);
+
+// ---- Graphic-mode monitor ------------------------------------------------------
+constexpr int MONITOR_PANEL_LINES = 13;
+// Line row (0 to 12) of the register panel, as drawn at y = 8 * row.
+void monitor_panel_line(int row, char* out, size_t size);
+// Clears the top 104 rows and draws the panel (sets interrupts to 0 first).
+void monitor_draw_panel();
+// Applies one line of the "ALT:" prompt; bad lines change nothing.
+void monitor_alter(str line);

@@ -1,4 +1,96 @@
-// The console debugger (placeholder until the command cycle lands).
+// The console debugger: a dump of the processor and the calculator's ports
+// in the upper twelve rows of the text screen, and a scrolling command area
+// below it in which one command is typed per line. The calculator runs only
+// while a command makes it run; interrupts come only by command.
+#include "cpu/z80.h"
 #include "debugger/debug.h"
+#include "host/conio.h"
+#include "machine/ti86.h"
+#include "text/danx.h"
 
-int run_ti86_xdebug() { return 0; }
+namespace {
+
+constexpr int kArgs = 128;
+constexpr int kLastColumn = 79;
+constexpr int kDumpRows = 12;
+
+// The eight bytes from addr on, wrapping at 64 KB.
+struct Eight {
+    uint8_t b[8];
+    explicit Eight(uint16_t addr) {
+        for (int i = 0; i < 8; i++) b[i] = debug_peek(uint16_t(addr + i));
+    }
+};
+
+void print_eight(const char* label, uint16_t addr) {
+    const Eight e(addr);
+    cprintf("%s%02X%02X%02X%02X%02X%02X%02X%02X\n\r", label, e.b[0], e.b[1], e.b[2], e.b[3], e.b[4], e.b[5],
+            e.b[6], e.b[7]);
+}
+
+void select_dump_window() { window(1, 1, kLastColumn, kDumpRows); }
+void select_command_window() { window(1, kDumpRows + 1, kLastColumn, 25); }
+
+}  // namespace
+
+void xdebug_dump() {
+    print_eight("OP:    ", _PC);
+    print_eight("Stack: ", _SP);
+    cprintf("PC:$%04X SP:$%04X R:%02X I:%02X\n\r", _PC, _SP, _R, _I);
+    cprintf("A:$%02X F:$%02X AF:$%04X AF':$%04X\n\r", _A, _F, _AF, _AF_);
+    cprintf("B:$%02X C:$%02X BC:$%04X BC':$%04X (BC):$%02X\n\r", _B, _C, _BC, _BC_, debug_peek(_BC));
+    cprintf("D:$%02X E:$%02X DE:$%04X DE':$%04X (DE):$%02X\n\r", _D, _E, _DE, _DE_, debug_peek(_DE));
+    cprintf("H:$%02X L:$%02X HL:$%04X HL':$%04X (HL):$%02X\n\r", _H, _L, _HL, _HL_, debug_peek(_HL));
+    cprintf("IX:$%04X IY:$%04X\n\r", _IX, _IY);
+    print_eight("(IX+): ", _IX);
+    print_eight("(IY+): ", _IY);
+    char flags[9];
+    debug_flag_letters(_F, flags);
+    cprintf("Flags: %s\n\r", flags);
+    cprintf("PORT: 0:$%04X 1:$%02X 2:$%02X 3:$%02X 4:$%02X 5:$%02X 6:$%02X 7:$%02X,%02X", TI86_graphwindow,
+            TI86_keypadmask, contrast_level, onstate, powermode, AcPgs[1], AcPgs[2], linkout, link);
+}
+
+int run_ti86_xdebug() {
+    str cmd_line;
+    str last_ret;
+    static str args[kArgs];  // 64 KB: kept out of the stack
+    int cx, cy;
+
+    conio_open();
+    window(1, 1, 80, 25);
+    clrscr();
+    select_command_window();
+    gotoxy(1, 1);
+
+    for (;;) {
+        interrupts = 0;
+        cx = wherex();
+        cy = wherey();
+        select_dump_window();
+        gotoxy(1, 1);
+        xdebug_dump();
+        select_command_window();
+        gotoxy(cx, cy);
+        cprintf(">");
+        dgets2(&cmd_line, 255);
+        // Once the keys have run out an empty line leaves, as quit would.
+        if (cmd_line.length == 0 && conio_input_ended()) break;
+        if (cmd_line.length == 0) {
+            cmd_line = last_ret;
+            gotoxy(1, wherey() - 1);
+        }
+        last_ret = cmd_line;
+        if (cmd_line.length == 0) continue;
+        for (str& a : args) a = "";
+        atoarg(cmd_line.value);
+        if (aargc == 0) continue;
+        for (unsigned i = 0; i < aargc; i++) {
+            args[i] = aargv[i];
+            args[i] = args[i].lower();
+        }
+        if (xdebug_command(args)) break;
+    }
+    conio_close();
+    return 0;
+}

@@ -42,6 +42,7 @@ struct Console {
     std::deque<unsigned char> keys;  // memory mode's keys
     std::string pending;             // the transcript line under way
     std::string transcript;          // memory mode's finished lines
+    std::string output;              // memory mode's raw bytes
     std::vector<unsigned char> inbuf;  // batch mode's unread input
     size_t inpos = 0;
 
@@ -92,6 +93,7 @@ void line_feed() {
 }
 
 void put_one(unsigned char c) {
+    if (con.mode == Mode::memory) con.output += static_cast<char>(c);
     switch (c) {
         case '\n':
             line_feed();
@@ -307,5 +309,7 @@ char conio_cell(int x, int y) {
 }
 
 const char* conio_transcript() { return con.transcript.c_str(); }
+
+const char* conio_output() { return con.output.c_str(); }
 
 void conio_request_break() { break_flag.store(1); }

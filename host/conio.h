@@ -44,6 +44,8 @@ void conio_use_memory(const char* keys);
 char conio_cell(int x, int y);
 // The text that batch mode would have written so far (memory mode only).
 const char* conio_transcript();
+// Every byte that cprintf and putch received so far (memory mode only).
+const char* conio_output();
 // Raises a stop request, as an interrupt signal does (safe from any thread).
 void conio_request_break();
 

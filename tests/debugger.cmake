@@ -1,1 +1,2 @@
 # Test programs of debugger/.
+lorvane_test(test_commands lorvane_debugger)
