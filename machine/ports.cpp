@@ -27,7 +27,7 @@ uint8_t contrast_level = 0xFF;
 uint8_t onstate = 0xFF;
 uint8_t powermode = 0xFF;
 uint8_t linkout = 0xFF;
-uint8_t link = 0x00;
+uint8_t ti86_ports::link = 0x00;
 
 namespace {
 

@@ -25,7 +25,14 @@ extern uint8_t contrast_level;
 extern uint8_t onstate;
 extern uint8_t powermode;
 extern uint8_t linkout;
+// The link port's input byte. POSIX declares a function link() in
+// <unistd.h>, and a plain global of that name would also take the C
+// library's symbol. The inline namespace keeps the name `link` for code
+// that does not see <unistd.h>, and gives the variable a symbol of its own;
+// where both are visible, write ti86_ports::link.
+inline namespace ti86_ports {
 extern uint8_t link;
+}
 
 void Voutp(uint32_t port, uint32_t val);
 uint32_t Vinp(uint32_t port);

@@ -1,0 +1,114 @@
+// Shared set-up of the machine tests: a fresh temporary folder as the
+// current directory, small file writers, and a reset of every module the
+// machine touches.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cpu/z80.h"
+#include "host/graphics.h"
+#include "host/keyboard.h"
+#include "host/timer.h"
+#include "host/vectors.h"
+#include "machine/ti86.h"
+
+namespace machine_test {
+
+inline void write_file(const char* name, const std::vector<uint8_t>& bytes) {
+    FILE* f = fopen(name, "wb");
+    ASSERT_NE(f, nullptr) << name;
+    if (!bytes.empty()) {
+        ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    }
+    fclose(f);
+}
+
+inline std::vector<uint8_t> read_file(const char* name) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = fopen(name, "rb")) {
+        int c;
+        while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+        fclose(f);
+    }
+    return bytes;
+}
+
+// A PCX picture of w x h pixels: pixel (x, y) = pixel_at(x, y), stored
+// uncompressed except that values of 0xC0 and above go out as runs of one;
+// palette entry i = (4i, 255 - i, i) in 8-bit components.
+template <typename F>
+std::vector<uint8_t> make_pcx(int w, int h, F pixel_at) {
+    std::vector<uint8_t> out(128, 0);
+    const int bpl = (w + 1) & ~1;
+    out[0] = 10; out[1] = 5; out[2] = 1; out[3] = 8;
+    out[8] = uint8_t(w - 1); out[9] = uint8_t((w - 1) >> 8);
+    out[10] = uint8_t(h - 1); out[11] = uint8_t((h - 1) >> 8);
+    out[65] = 1;
+    out[66] = uint8_t(bpl); out[67] = uint8_t(bpl >> 8);
+    out[68] = 1;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < bpl; x++) {
+            const uint8_t v = x < w ? uint8_t(pixel_at(x, y)) : 0;
+            if (v >= 0xC0) out.push_back(0xC1);
+            out.push_back(v);
+        }
+    out.push_back(0x0C);
+    for (int i = 0; i < 256; i++) {
+        out.push_back(uint8_t(4 * i));
+        out.push_back(uint8_t(255 - i));
+        out.push_back(uint8_t(i));
+    }
+    return out;
+}
+
+inline std::vector<uint8_t> plain_pcx(int w, int h, uint8_t colour) {
+    return make_pcx(w, h, [colour](int, int) { return colour; });
+}
+
+// Every module back to program start.
+inline void reset_all() {
+    TI86_reset();
+    graphics_reset();
+    keyboard_reset();
+    timer_reset();
+    host_vectors_reset();
+    Z80_regs = Z80_regfile{};
+    Z80_outp = nullptr;
+    Z80_inp = nullptr;
+}
+
+// Runs each test in a fresh temporary folder with a freshly reset machine.
+class MachineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_all();
+        old_dir_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/lorvane-machine-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        reset_all();
+        std::filesystem::current_path(old_dir_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    // Memory with the start-up mapping over a small picture.
+    void init_memory() {
+        write_file("lcd.pcx", plain_pcx(4, 2, 7));
+        ASSERT_EQ(InitMem(), 0);
+    }
+    std::filesystem::path dir_, old_dir_;
+};
+
+}  // namespace machine_test

@@ -1,0 +1,104 @@
+// The LCD renderer on hand-made memory.
+#include "host/graphhl.h"
+#include "machine_fixture.h"
+
+using machine_test::MachineTest;
+
+namespace {
+
+constexpr int X = 256, Y = 208;
+
+class Lcd : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        init_memory();
+        ASSERT_EQ(graphics_alloc(), 0);
+        clearscreen(9);
+    }
+    // The byte the processor sees at Z80 address a.
+    static uint8_t& z80(uint16_t a) { return Z80_mblocks[a >> 14][a & 0x3FFF]; }
+    static int at(int x, int y) { return video_buffer[y * 640 + x]; }
+    // The LCD pixel (col, row) as drawn: 1 clear, 2 set.
+    static int lcd(int col, int row) { return at(X + col, Y + row); }
+};
+
+TEST_F(Lcd, AllClearIsABackgroundBlockWithBorder) {
+    TI86_graphwindow = 0xC000;  // RAM page 16, all zero
+    draw_TI86_screen(X, Y);
+    int ones = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            const bool inside = x >= X - 1 && x <= X + 128 && y >= Y - 1 && y <= Y + 64;
+            EXPECT_EQ(at(x, y), inside ? 1 : 9) << x << "," << y;
+            ones += at(x, y) == 1;
+        }
+    EXPECT_EQ(ones, 130 * 66);
+}
+
+TEST_F(Lcd, BitsMapToPixelsMostSignificantFirst) {
+    TI86_graphwindow = 0xC000;
+    z80(0xC000) = 0x80;  // top-left pixel
+    z80(0xC001) = 0x01;  // pixel 15 of row 0
+    z80(0xC010) = 0x41;  // row 1: pixels 1 and 7
+    z80(0xC3FF) = 0x01;  // bottom-right pixel
+    draw_TI86_screen(X, Y);
+    EXPECT_EQ(lcd(0, 0), 2);
+    EXPECT_EQ(lcd(1, 0), 1);
+    EXPECT_EQ(lcd(15, 0), 2);
+    EXPECT_EQ(lcd(14, 0), 1);
+    EXPECT_EQ(lcd(1, 1), 2);
+    EXPECT_EQ(lcd(7, 1), 2);
+    EXPECT_EQ(lcd(0, 1), 1);
+    EXPECT_EQ(lcd(127, 63), 2);
+    EXPECT_EQ(lcd(126, 63), 1);
+    EXPECT_EQ(at(X - 1, Y - 1), 1);     // border
+    EXPECT_EQ(at(X + 128, Y + 64), 1);
+    EXPECT_EQ(at(X + 129, Y + 65), 9);  // outside the border
+}
+
+TEST_F(Lcd, AddressWrapsFromTheTopOfMemoryToRomPageZero) {
+    TI86_graphwindow = 0xFF00;
+    for (int i = 0; i < 0x100; i++) z80(uint16_t(0xFF00 + i)) = 0xFF;  // rows 0 to 15
+    TI86_memory[0x0000] = 0x80;  // ROM page 0 at 0x0000: row 16, pixel 0
+    TI86_memory[0x02FF] = 0x01;  // last byte shown: row 63, pixel 127
+    TI86_memory[0x0300] = 0xFF;  // one past the window: not shown
+    draw_TI86_screen(X, Y);
+    for (int row = 0; row < 16; row++) EXPECT_EQ(lcd(64, row), 2) << row;
+    EXPECT_EQ(lcd(0, 16), 2);
+    EXPECT_EQ(lcd(1, 16), 1);
+    EXPECT_EQ(lcd(127, 63), 2);
+    EXPECT_EQ(lcd(0, 63), 1);
+}
+
+TEST_F(Lcd, ReadsThroughTheCurrentPageMapping) {
+    TI86_graphwindow = 0x4000;
+    TI86_memory[17 * TI86_PAGE_SIZE] = 0x80;  // RAM page 17
+    draw_TI86_screen(X, Y);
+    EXPECT_EQ(lcd(0, 0), 1);  // bank 1 shows ROM page 1
+    Voutp(5, 0x41);
+    draw_TI86_screen(X, Y);
+    EXPECT_EQ(lcd(0, 0), 2);
+}
+
+TEST_F(Lcd, DrawsAtAnyPosition) {
+    TI86_graphwindow = 0xC000;
+    z80(0xC000) = 0x80;
+    draw_TI86_screen(10, 20);
+    EXPECT_EQ(at(10, 20), 2);
+    EXPECT_EQ(at(9, 19), 1);
+    EXPECT_EQ(at(138, 84), 1);
+    EXPECT_EQ(at(139, 85), 9);
+}
+
+TEST_F(Lcd, PixelsAreStoredAsPaletteIndexSoColourChangesRecolourThem) {
+    TI86_graphwindow = 0xC000;
+    z80(0xC000) = 0xFF;
+    draw_TI86_screen(X, Y);
+    Voutp(42, 1);
+    for (int v : {0x00, 0x00, 0xFC}) Voutp(43, v);
+    EXPECT_EQ(lcd(0, 0), 2);
+    EXPECT_EQ(host_palette.color[lcd(0, 0)].b, 63);
+}
+
+}  // namespace

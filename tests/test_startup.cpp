@@ -1,0 +1,368 @@
+// The command line, start-up failures with their messages and tear-down,
+// the console-debugger branch, and whole runs of the program: in-process
+// under SDL's dummy video driver, and the real executable in an empty
+// folder.
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <functional>
+#include <string>
+
+#include "machine_fixture.h"
+
+using machine_test::make_pcx;
+using machine_test::MachineTest;
+using machine_test::plain_pcx;
+using machine_test::write_file;
+
+namespace {
+
+// ---- Command line ------------------------------------------------------------
+
+struct CommandCase {
+    std::vector<std::string> args;
+    int run_type;
+    std::string romname;
+    long ticks;
+    std::string shot;
+    int scale;
+};
+
+TEST(CommandLine, OptionsInAnyCaseAndTheLastOneWins) {
+    const std::string long_name(300, 'R');
+    const CommandCase cases[] = {
+        {{}, 0, "ti86.rom", 0, "", 0},
+        {{"/debug"}, 1, "ti86.rom", 0, "", 0},
+        {{"/DEBUG"}, 1, "ti86.rom", 0, "", 0},
+        {{"/Debug"}, 1, "ti86.rom", 0, "", 0},
+        {{"/debugx"}, 0, "ti86.rom", 0, "", 0},
+        {{"debug"}, 0, "ti86.rom", 0, "", 0},
+        {{"/XDebug"}, 2, "ti86.rom", 0, "", 0},
+        {{"/xdebug", "/run"}, 0, "ti86.rom", 0, "", 0},
+        {{"/run", "/xdebug"}, 2, "ti86.rom", 0, "", 0},
+        {{"-rom", "/debug"}, 0, "/debug", 0, "", 0},
+        {{"-ROM", "Calc.BIN"}, 0, "Calc.BIN", 0, "", 0},
+        {{"-rom", "a.rom", "/debug", "-Rom", "b.rom"}, 1, "b.rom", 0, "", 0},
+        {{"-rom"}, 0, "ti86.rom", 0, "", 0},
+        {{"/debug", "-rom"}, 1, "ti86.rom", 0, "", 0},
+        {{"-rom", long_name}, 0, long_name.substr(0, 255), 0, "", 0},
+        {{"/debug" + long_name}, 0, "ti86.rom", 0, "", 0},
+        {{"-ticks", "25"}, 0, "ti86.rom", 25, "", 0},
+        {{"-TICKS", "25", "-ticks", "7"}, 0, "ti86.rom", 7, "", 0},
+        {{"-ticks", "x25"}, 0, "ti86.rom", 0, "", 0},
+        {{"-ticks", "25x"}, 0, "ti86.rom", 0, "", 0},
+        {{"-ticks", "-5"}, 0, "ti86.rom", 0, "", 0},
+        {{"-ticks", "/debug"}, 0, "ti86.rom", 0, "", 0},
+        {{"-ticks"}, 0, "ti86.rom", 0, "", 0},
+        {{"-shot", "Out.PNG"}, 0, "ti86.rom", 0, "Out.PNG", 0},
+        {{"-shot", long_name}, 0, "ti86.rom", 0, long_name.substr(0, 255), 0},
+        {{"-scale", "3"}, 0, "ti86.rom", 0, "", 3},
+        {{"-scale", "big"}, 0, "ti86.rom", 0, "", 0},
+        {{"/xdebug", "-rom", "my.rom", "-ticks", "9", "-shot", "s.png", "-scale", "2", "/x"},
+         2, "my.rom", 9, "s.png", 2},
+    };
+    for (const CommandCase& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("lorvane")};
+        std::string joined;
+        for (const std::string& a : c.args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+            joined += a.substr(0, 20) + " ";
+        }
+        SCOPED_TRACE(joined);
+        run_type = 0;
+        run_ticks = 0;
+        shot_name[0] = '\0';
+        graphics_scale = 0;
+        strcpy(romname, "previous");
+        TI86_command_line(int(argv.size()), argv.data());
+        EXPECT_EQ(run_type, c.run_type);
+        EXPECT_EQ(std::string(romname), c.romname);
+        EXPECT_EQ(run_ticks, c.ticks);
+        EXPECT_EQ(std::string(shot_name), c.shot);
+        EXPECT_EQ(graphics_scale, c.scale);
+    }
+    graphics_scale = 0;
+}
+
+// ---- Whole runs ----------------------------------------------------------------
+
+// Runs f with standard output going to a file and returns what it wrote.
+std::string capture_stdout(const std::function<void()>& f) {
+    fflush(stdout);
+    const int saved = dup(1);
+    FILE* out = tmpfile();
+    dup2(fileno(out), 1);
+    f();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string text;
+    rewind(out);
+    for (int c; (c = fgetc(out)) != EOF;) text += char(c);
+    fclose(out);
+    return text;
+}
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+Outcome run_main(std::vector<std::string> args) {
+    args.insert(args.begin(), "lorvane");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Outcome o{-1, ""};
+    o.output = capture_stdout([&] { o.status = lorvane_main(int(args.size()), argv.data()); });
+    return o;
+}
+
+// Everything that start-up sets up is down again.
+void expect_all_taken_down() {
+    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), host_end_of_chain);
+    EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), host_end_of_chain);
+    EXPECT_EQ(TI86_memory, nullptr);
+    EXPECT_EQ(lcd_screen.buffer, nullptr);
+    EXPECT_EQ(video_buffer, nullptr);
+}
+
+// A small program of the test's own, at Z80 address 0: the LCD at 0xFC00
+// with its top-left and bottom-right pixels lit, the pixel colour turned
+// red through ports 42 and 43, then a loop.
+std::vector<uint8_t> test_rom() {
+    return {
+        0x3E, 0x3C,        // LD A,0x3C
+        0xD3, 0x00,        // OUT (0),A       LCD memory at 0xFC00
+        0x21, 0x00, 0xFC,  // LD HL,0xFC00
+        0x36, 0x80,        // LD (HL),0x80
+        0x21, 0xFF, 0xFF,  // LD HL,0xFFFF
+        0x36, 0x01,        // LD (HL),0x01
+        0x3E, 0x01,        // LD A,1
+        0xD3, 0x2A,        // OUT (42),A      select the pixel colour
+        0x3E, 0xFC,        // LD A,0xFC
+        0xD3, 0x2B,        // OUT (43),A      red 63
+        0x3E, 0x00,        // LD A,0
+        0xD3, 0x2B,        // OUT (43),A      green 0
+        0xD3, 0x2B,        // OUT (43),A      blue 0
+        0x18, 0xFE,        // JR $
+    };
+}
+
+// 640 x 480 of colour 5, with a pixel of the picture's own colour 1 at
+// (10, 300), which the LCD background replaces in the palette.
+std::vector<uint8_t> test_picture() {
+    return make_pcx(640, 480, [](int x, int y) { return x == 10 && y == 300 ? 1 : 5; });
+}
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// A 6-bit palette colour as the screenshot shows it.
+Rgb shown(int r, int g, int b) {
+    auto widen = [](int c) { return (c << 2) | (c >> 4); };
+    return {widen(r), widen(g), widen(b)};
+}
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &rgb[size_t(y * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+bool read_png(const char* name, Png& png) {
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, name)) return false;
+    image.format = PNG_FORMAT_RGB;
+    png.width = int(image.width);
+    png.height = int(image.height);
+    png.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) != 0;
+}
+
+// What the hook saw while the machine was still up.
+struct DuringRun {
+    bool called = false;
+    uint32_t divisor = 0;
+    int32_t interrupts = -1;
+    uint16_t graphwindow = 0;
+    bool memory = false;
+} during;
+
+void look_before_shutdown() {
+    during.called = true;
+    during.divisor = timer_divisor();
+    during.interrupts = interrupts;
+    during.graphwindow = TI86_graphwindow;
+    during.memory = TI86_memory != nullptr;
+}
+
+class StartUp : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        during = DuringRun{};
+        TI86_before_shutdown = look_before_shutdown;
+    }
+    void TearDown() override {
+        TI86_before_shutdown = nullptr;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        MachineTest::TearDown();
+    }
+};
+
+TEST_F(StartUp, EmptyFolderHasNoPicture) {
+    const Outcome o = run_main({});
+    EXPECT_EQ(o.output, "*** Alloc Memory Error");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_FALSE(during.called);
+    expect_all_taken_down();
+}
+
+TEST_F(StartUp, MissingRomAndState) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    const Outcome o = run_main({"-rom", "none.rom"});
+    EXPECT_EQ(o.output, "*** Error Loading ROM! (Missing)");
+    EXPECT_EQ(o.status, 1);
+    expect_all_taken_down();
+}
+
+TEST_F(StartUp, ShortStateFileIsInvalid) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());  // not used: the state file is there
+    write_file("ti86.sta", std::vector<uint8_t>(0x5000, 0));
+    const Outcome o = run_main({});
+    EXPECT_EQ(o.output, "*** Error Loading ROM! (Invalid)");
+    EXPECT_EQ(o.status, 1);
+    expect_all_taken_down();
+}
+
+TEST_F(StartUp, GraphicsFailureTakesDownTimerKeyboardProcessorAndMemory) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    const uint32_t divisor = timer_divisor();
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    const Outcome o = run_main({});
+    EXPECT_EQ(o.output, "*** Error Initializing Graphics");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_FALSE(during.called);
+    // Each vector holds what it held before start-up, which only the
+    // reverse order of removal gives; the tick rate was never changed.
+    expect_all_taken_down();
+    EXPECT_EQ(timer_divisor(), divisor);
+}
+
+TEST_F(StartUp, ConsoleDebuggerBranchEndsWithoutBanner) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    // The debugger reads its commands from standard input; none come.
+    const int saved_in = dup(0);
+    const int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    close(null_in);
+    const Outcome o = run_main({"/xdebug"});
+    dup2(saved_in, 0);
+    close(saved_in);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.output.find("Lorvane TI-86 emulator"), std::string::npos);
+    EXPECT_TRUE(during.called);
+    EXPECT_TRUE(during.memory);
+    EXPECT_EQ(during.interrupts, 0);  // the keyboard and timer were never set up
+    expect_all_taken_down();
+}
+
+TEST_F(StartUp, ScriptedRunDrawsTheLcdAndWritesTheScreenshot) {
+    write_file("lcd.pcx", test_picture());
+    write_file("ti86.rom", test_rom());
+    const Outcome o = run_main({"-ticks", "30", "-shot", "shot.png"});
+    EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
+    EXPECT_EQ(o.status, 0);
+
+    ASSERT_TRUE(during.called);
+    EXPECT_EQ(during.divisor, 5965u);
+    EXPECT_EQ(during.interrupts, 1);
+    EXPECT_EQ(during.graphwindow, 0xFC00);
+    EXPECT_EQ(timer_divisor(), 65535u);
+    expect_all_taken_down();
+
+    Png png;
+    ASSERT_TRUE(read_png("shot.png", png));
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 480);
+    const Rgb background = shown(48, 54, 46);
+    const Rgb red = shown(63, 0, 0);
+    EXPECT_EQ(png.at(256, 208), red);  // the LCD's top-left pixel
+    EXPECT_EQ(png.at(257, 208), background);
+    EXPECT_EQ(png.at(383, 271), red);  // 0xFFFF bit 0: bottom-right
+    EXPECT_EQ(png.at(382, 271), background);
+    EXPECT_EQ(png.at(255, 207), background);  // the border
+    EXPECT_EQ(png.at(384, 272), background);
+    EXPECT_EQ(png.at(385, 273), shown(5, 62, 1));  // the picture: palette entry 5
+    EXPECT_EQ(png.at(10, 300), background);        // entry 1 is the LCD's
+    EXPECT_EQ(png.at(639, 0), shown(0, 63, 0));    // status band in colour 0
+    bool text = false;
+    for (int x = 0; x < 80; x++)
+        for (int y = 0; y < 9; y++) text |= png.at(x, y) == background;
+    EXPECT_TRUE(text) << "no status line";
+}
+
+TEST_F(StartUp, StateFileIsUsedWhenTheRomIsMissing) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    std::vector<uint8_t> state(0x60013, 0);
+    const std::vector<uint8_t> rom = test_rom();
+    std::copy(rom.begin(), rom.end(), state.begin());
+    write_file("ti86.sta", state);
+    const Outcome o = run_main({"-rom", "missing.rom", "-ticks", "5"});
+    EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(during.graphwindow, 0xFC00);
+}
+
+TEST_F(StartUp, UnwritableScreenshotIsReported) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    const Outcome o = run_main({"-ticks", "5", "-shot", "no-such-folder/shot.png"});
+    EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
+    EXPECT_EQ(o.status, 1);
+    expect_all_taken_down();
+}
+
+// ---- The executable ------------------------------------------------------------
+
+Outcome run_program_in(const std::filesystem::path& dir) {
+    const std::string command =
+        "cd '" + dir.string() + "' && SDL_VIDEODRIVER=dummy '" LORVANE_RUN_DIR "/lorvane'";
+    Outcome o{-1, ""};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return o;
+    for (int c; (c = fgetc(p)) != EOF;) o.output += char(c);
+    const int w = pclose(p);
+    o.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    return o;
+}
+
+TEST_F(StartUp, ProgramInAnEmptyFolder) {
+    const Outcome o = run_program_in(dir_);
+    EXPECT_EQ(o.output, "*** Alloc Memory Error");
+    EXPECT_EQ(o.status, 1);
+}
+
+TEST_F(StartUp, ProgramWithOnlyThePicture) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    const Outcome o = run_program_in(dir_);
+    EXPECT_EQ(o.output, "*** Error Loading ROM! (Missing)");
+    EXPECT_EQ(o.status, 1);
+}
+
+}  // namespace
