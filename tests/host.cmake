@@ -1,2 +1,5 @@
 # Test programs of host/.
 lorvane_test(test_conio lorvane_host)
+lorvane_test(test_vectors lorvane_hostcore)
+lorvane_test(test_timer lorvane_hostcore)
+lorvane_test(test_keyboard lorvane_hostcore)

@@ -1,0 +1,152 @@
+// The vector table, the safe points and the key script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "host/timer.h"
+#include "host/vectors.h"
+
+namespace {
+
+std::vector<int> calls;
+void timer_a() { calls.push_back(1); }
+void counting_tick() {
+    ++timer_value;
+    calls.push_back(int(timer_value));
+}
+std::vector<uint8_t> keys_seen;
+void record_key() { keys_seen.push_back(host_port60); }
+int pumps = 0;
+void count_pump() { ++pumps; }
+
+class Vectors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_vectors_reset();
+        timer_reset();
+        calls.clear();
+        keys_seen.clear();
+        pumps = 0;
+        host_event_pump = nullptr;
+    }
+    void TearDown() override {
+        host_event_pump = nullptr;
+        host_vectors_reset();
+        timer_reset();
+    }
+};
+
+TEST_F(Vectors, BothVectorsStartAtTheEndOfTheChain) {
+    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
+    EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), &host_end_of_chain);
+    host_set_vector(HOST_TIMER_VECTOR, &timer_a);
+    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &timer_a);
+    // A null handler would break the chain; the end of the chain stands in.
+    host_set_vector(HOST_TIMER_VECTOR, nullptr);
+    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
+    EXPECT_EQ(host_get_vector(-1), nullptr);
+    EXPECT_EQ(host_get_vector(256), nullptr);
+    host_set_vector(300, &timer_a);  // ignored, nothing written out of the table
+    host_vectors_reset();
+    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
+}
+
+TEST_F(Vectors, KeyboardBytesGoThroughPort60ToTheKeyboardVector) {
+    host_set_vector(HOST_KEYBOARD_VECTOR, &record_key);
+    host_keyboard_byte(0x1E);
+    host_keyboard_byte(0x9E);
+    EXPECT_EQ(keys_seen, (std::vector<uint8_t>{0x1E, 0x9E}));
+    EXPECT_EQ(host_port60, 0x9E);
+}
+
+TEST_F(Vectors, EveryPendingTickRunsTheTimerChainOnce) {
+    host_set_vector(HOST_TIMER_VECTOR, &timer_a);
+    host_safe_point();
+    EXPECT_TRUE(calls.empty());
+    host_raise_ticks(5);
+    EXPECT_EQ(host_ticks_pending.load(), 5u);
+    host_safe_point();
+    EXPECT_EQ(calls.size(), 5u);
+    EXPECT_EQ(host_ticks_pending.load(), 0u);
+    host_safe_point();
+    EXPECT_EQ(calls.size(), 5u);
+}
+
+TEST_F(Vectors, ServicingPumpsWindowEventsAfterTheTicks) {
+    host_event_pump = &count_pump;
+    host_raise_ticks(3);
+    host_safe_point();
+    EXPECT_EQ(pumps, 1);
+    host_safe_point();  // nothing pending: the safe point stays cheap
+    EXPECT_EQ(pumps, 1);
+    host_wait();  // a wait pumps even without a tick
+    EXPECT_EQ(pumps, 2);
+}
+
+TEST_F(Vectors, ScriptedKeysArriveWhenTheirTickIsReached) {
+    host_set_vector(HOST_TIMER_VECTOR, &counting_tick);
+    host_set_vector(HOST_KEYBOARD_VECTOR, &record_key);
+    host_script_key(2, 0x10);
+    host_script_key(2, 0x90);
+    host_script_key(1, 0x11);
+    host_script_key(5, 0x12);
+    EXPECT_EQ(host_script_pending(), 4);
+    host_raise_ticks(1);
+    host_safe_point();
+    EXPECT_EQ(keys_seen, (std::vector<uint8_t>{0x11}));
+    host_raise_ticks(1);
+    host_safe_point();
+    // Same tick: in the order they were scripted.
+    EXPECT_EQ(keys_seen, (std::vector<uint8_t>{0x11, 0x10, 0x90}));
+    EXPECT_EQ(host_script_pending(), 1);
+    host_script_clear();
+    host_raise_ticks(5);
+    host_safe_point();
+    EXPECT_EQ(keys_seen.size(), 3u);
+}
+
+TEST_F(Vectors, KeysDueAtOneTickArriveBeforeTheNextTickIsCounted) {
+    // Two ticks pending at once: the key for tick 1 must be seen between
+    // them, as it would be if the ticks had come one by one.
+    static int ticks_when_key_arrived;
+    host_set_vector(HOST_TIMER_VECTOR, &counting_tick);
+    host_set_vector(HOST_KEYBOARD_VECTOR, [] { ticks_when_key_arrived = timer_value; });
+    host_script_key(1, 0x1E);
+    host_raise_ticks(2);
+    host_safe_point();
+    EXPECT_EQ(ticks_when_key_arrived, 1);
+    EXPECT_EQ(timer_value, 2);
+}
+
+TEST_F(Vectors, WaitReturnsWithoutATickAndWakesForOne) {
+    host_set_vector(HOST_TIMER_VECTOR, &timer_a);
+    host_wait();  // a few milliseconds, then back
+    EXPECT_TRUE(calls.empty());
+    std::thread raiser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host_raise_ticks(2);
+    });
+    while (calls.size() < 2) host_wait();
+    raiser.join();
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(Vectors, AHandlerThatWaitsDoesNotServiceInsideItself) {
+    static int depth, deepest;
+    depth = deepest = 0;
+    host_set_vector(HOST_TIMER_VECTOR, [] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        host_wait();
+        --depth;
+    });
+    host_raise_ticks(3);
+    host_safe_point();
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(host_ticks_pending.load(), 0u);
+}
+
+}  // namespace
