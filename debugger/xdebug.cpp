@@ -48,7 +48,7 @@ void xdebug_dump() {
     debug_flag_letters(_F, flags);
     cprintf("Flags: %s\n\r", flags);
     cprintf("PORT: 0:$%04X 1:$%02X 2:$%02X 3:$%02X 4:$%02X 5:$%02X 6:$%02X 7:$%02X,%02X", TI86_graphwindow,
-            TI86_keypadmask, contrast_level, onstate, powermode, AcPgs[1], AcPgs[2], linkout, link);
+            TI86_keypadmask, contrast_level, onstate, powermode, AcPgs[1], AcPgs[2], linkout, ti86_ports::link);
 }
 
 int run_ti86_xdebug() {

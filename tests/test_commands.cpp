@@ -64,14 +64,16 @@ TEST_F(Commands, InterruptAndRet) {
 }
 
 TEST_F(Commands, BreakRunsUntilTheAddress) {
-    z80test::load(0, {0x00, 0x00, 0x00, 0xC3, 0x00, 0x00});  // nop nop nop jp 0
+    z80test::load(0, {0x23, 0x23, 0x23, 0xC3, 0x00, 0x00});  // inc hl (3 times); jp 0
     command("break 3");
     EXPECT_EQ(_PC, 3);
-    const uint8_t r = _R;
+    EXPECT_EQ(_HL, 3);
     command("break 3");  // already there: nothing runs
-    EXPECT_EQ(_R, r);
+    EXPECT_EQ(_HL, 3);
+    command("break 2");  // once round the loop
+    EXPECT_EQ(_HL, 5);
     EXPECT_EQ(command("break $zz"), kInvalid);
-    EXPECT_EQ(_PC, 3);
+    EXPECT_EQ(_PC, 2);
 }
 
 TEST_F(Commands, BreakEndsOnEscapeHeld) {

@@ -1,0 +1,156 @@
+// The console debugger's dump and command cycle, driven by keys in memory.
+#include <string>
+
+#include "machine/ti86.h"
+#include "tests/debugger_fixture.h"
+
+namespace {
+
+using z80test::ram;
+
+std::string row(int y) {
+    std::string s;
+    for (int x = 1; x <= CONIO_COLUMNS; x++) s += conio_cell(x, y);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+class Xdebug : public debugtest::Bare {
+protected:
+    void SetUp() override {
+        Bare::SetUp();
+        TI86_graphwindow = 0;
+        TI86_keypadmask = contrast_level = onstate = powermode = linkout = ti86_ports::link = 0;
+        AcPgs[1] = AcPgs[2] = 0;
+    }
+    void run(const char* keys) {
+        conio_use_memory(keys);
+        run_ti86_xdebug();
+    }
+};
+
+TEST_F(Xdebug, DumpLinesWrapAndShowEveryField) {
+    _PC = 0xFFFC;
+    for (int i = 0; i < 8; i++) ram[uint16_t(0xFFFC + i)] = uint8_t(0xA0 + i);
+    _SP = 0x8000;
+    z80test::load(0x8000, {1, 2, 3, 4, 5, 6, 7, 8});
+    _R = 0x12;
+    _I = 0x34;
+    _AF = 0x1241;
+    _AF_ = 0xAAAA;
+    _BC = 0x9000;
+    _BC_ = 0xBBBB;
+    ram[0x9000] = 0x5B;
+    _DE = 0x9001;
+    _DE_ = 0xCCCC;
+    ram[0x9001] = 0x5D;
+    _HL = 0x9002;
+    _HL_ = 0xDDDD;
+    ram[0x9002] = 0x51;
+    _IX = 0x9000;
+    _IY = 0xFFFF;
+    TI86_graphwindow = 0xFC00;
+    TI86_keypadmask = 0x3F;
+    contrast_level = 0x1F;
+    onstate = 0x0B;
+    powermode = 0x36;
+    AcPgs[1] = 0x0D;
+    AcPgs[2] = 0x41;
+    linkout = 0xC0;
+    ti86_ports::link = 0x03;
+    run("");
+    EXPECT_EQ(row(1), "OP:    A0A1A2A3A4A5A6A7");
+    EXPECT_EQ(row(2), "Stack: 0102030405060708");
+    EXPECT_EQ(row(3), "PC:$FFFC SP:$8000 R:12 I:34");
+    EXPECT_EQ(row(4), "A:$12 F:$41 AF:$1241 AF':$AAAA");
+    EXPECT_EQ(row(5), "B:$90 C:$00 BC:$9000 BC':$BBBB (BC):$5B");
+    EXPECT_EQ(row(6), "D:$90 E:$01 DE:$9001 DE':$CCCC (DE):$5D");
+    EXPECT_EQ(row(7), "H:$90 L:$02 HL:$9002 HL':$DDDD (HL):$51");
+    EXPECT_EQ(row(8), "IX:$9000 IY:$FFFF");
+    EXPECT_EQ(row(9), "(IX+): 5B5D510000000000");
+    EXPECT_EQ(row(10), "(IY+): A3A4A5A6A7000000");
+    EXPECT_EQ(row(11), "Flags: sZxhapnC");
+    EXPECT_EQ(row(12), "PORT: 0:$FC00 1:$3F 2:$1F 3:$0B 4:$36 5:$0D 6:$41 7:$C0,03");
+    EXPECT_EQ(row(13), ">");
+}
+
+TEST_F(Xdebug, FlagsRowForAllClearAndAllSet) {
+    _F = 0;
+    run("");
+    EXPECT_EQ(row(11), "Flags: szxhapnc");
+    conio_reset();
+    _F = 0xFF;
+    run("");
+    EXPECT_EQ(row(11), "Flags: SZXHAPNC");
+}
+
+TEST_F(Xdebug, EnterBeforeAnyCommandKeepsThePromptOnItsRow) {
+    run("\n\n\n");
+    EXPECT_EQ(row(13), ">");
+    EXPECT_EQ(row(14), "");
+}
+
+TEST_F(Xdebug, EnterRepeatsTheLastLineOnTheSameRow) {
+    run("s\n\n\n");
+    EXPECT_EQ(_PC, 3);
+    EXPECT_EQ(row(13), ">s");
+    EXPECT_EQ(row(14), ">");
+    EXPECT_EQ(row(15), "");
+    EXPECT_EQ(row(3).substr(0, 8), "PC:$0003");
+}
+
+TEST_F(Xdebug, MessagesStandBelowTheirLineAndRepeatToo) {
+    run("foo\n\n");
+    EXPECT_EQ(row(13), ">foo");
+    EXPECT_EQ(row(14), "*** SYNTAX");
+    EXPECT_EQ(row(15), "*** SYNTAX");
+    EXPECT_EQ(row(16), ">");
+}
+
+TEST_F(Xdebug, BlankLinesDoNothingAndRepeatAsBlanks) {
+    run("s\n   \n\n");
+    EXPECT_EQ(_PC, 1);
+    EXPECT_EQ(row(14), ">");
+}
+
+TEST_F(Xdebug, UpperCaseLinesAndQuitEndTheCycle) {
+    run("ALTER HL $1234\nQUIT\ns\n");
+    EXPECT_EQ(_HL, 0x1234);
+    EXPECT_EQ(_PC, 0);  // nothing after quit runs
+}
+
+TEST_F(Xdebug, CommandWindowScrollsUnderAFixedDump) {
+    std::string keys;
+    for (int i = 0; i < 20; i++) keys += "s\n";
+    run(keys.c_str());
+    EXPECT_EQ(_PC, 20);
+    EXPECT_EQ(row(1).substr(0, 3), "OP:");
+    EXPECT_EQ(row(3).substr(0, 8), "PC:$0014");
+    EXPECT_EQ(row(12).substr(0, 5), "PORT:");
+    // The last prompt's line end, at the end of the keys, scrolled once more.
+    EXPECT_EQ(row(23), ">s");
+    EXPECT_EQ(row(24), ">");
+    EXPECT_EQ(row(25), "");
+}
+
+TEST_F(Xdebug, InterruptsAreOffWhileItRuns) {
+    interrupts = 1;
+    run("");
+    EXPECT_EQ(interrupts, 0);
+}
+
+TEST_F(Xdebug, LastLineWithoutALineEndStillRuns) {
+    run("s\ns");
+    EXPECT_EQ(_PC, 2);
+}
+
+TEST_F(Xdebug, TranscriptHoldsDumpPromptEchoAndMessages) {
+    run("s\nbad\n");
+    const std::string t = conio_transcript();
+    EXPECT_NE(t.find("\n>s\n"), std::string::npos);
+    EXPECT_NE(t.find("\n>bad\n*** SYNTAX\n"), std::string::npos);
+    EXPECT_NE(t.find("PC:$0001 SP:$0000"), std::string::npos);
+    EXPECT_EQ(t.substr(t.size() - 2), ">\n");
+}
+
+}  // namespace
