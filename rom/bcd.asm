@@ -1,0 +1,374 @@
+; Decimal floating point in packed BCD (layout in memmap.inc). Additions and
+; subtractions run byte by byte through DAA; digit shifts use RRD and RLD.
+; Sixteen digits are kept, twelve are shown.
+;
+; The operations work on N_A and N_B and leave the result in N_A. A result
+; too large to show (10^100 and up) is an overflow; one below 10^-99 becomes
+; zero. Errors leave through eval_fail.
+
+; ---- Mantissa primitives; HL and DE point at whole numbers -------------------
+
+; (DE) += (HL), all nine bytes; carry out of the top in C.
+mant_add:
+        push bc
+        ld bc,NUM_MANT + 8
+        add hl,bc
+        ex de,hl
+        add hl,bc
+        ex de,hl
+        ld b,9
+        or a
+ma_loop:
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        djnz ma_loop
+        pop bc
+        ret
+
+; (DE) -= (HL); borrow in C (the result is then the ten's complement).
+mant_sub:
+        push bc
+        ld bc,NUM_MANT + 8
+        add hl,bc
+        ex de,hl
+        add hl,bc
+        ex de,hl
+        ld b,9
+        or a
+ms_loop:
+        ld a,(de)
+        sbc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        djnz ms_loop
+        pop bc
+        ret
+
+; Mantissa of (HL) one digit right; the lowest digit is lost.
+mant_shr:
+        push bc
+        ld bc,NUM_MANT
+        add hl,bc
+        ld b,9
+        xor a
+msr_loop:
+        rrd
+        inc hl
+        djnz msr_loop
+        pop bc
+        ret
+
+; Mantissa of (HL) one digit left, a zero coming in at the bottom.
+mant_shl:
+        push bc
+        ld bc,NUM_MANT + 8
+        add hl,bc
+        ld b,9
+        xor a
+msl_loop:
+        rld
+        dec hl
+        djnz msl_loop
+        pop bc
+        ret
+
+; Z set when the mantissa of (HL) is zero.
+mant_is_zero:
+        push bc
+        ld bc,NUM_MANT
+        add hl,bc
+        ld b,9
+        xor a
+mz_loop:
+        or (hl)
+        inc hl
+        djnz mz_loop
+        pop bc
+        or a
+        ret
+
+; Compares the mantissas of (DE) and (HL): C set when (DE) < (HL), Z when
+; they are equal.
+mant_cmp:
+        push bc
+        ld bc,NUM_MANT
+        add hl,bc
+        ex de,hl
+        add hl,bc
+        ex de,hl
+        ld b,9
+mc_loop:
+        ld a,(de)
+        cp (hl)
+        jr nz,mc_done
+        inc hl
+        inc de
+        djnz mc_loop
+mc_done:
+        pop bc
+        ret
+
+; Clears the number at HL to zero.
+num_zero:
+        ld b,NUM_SIZE
+        xor a
+nzr_loop:
+        ld (hl),a
+        inc hl
+        djnz nzr_loop
+        ret
+
+; Copies the number at HL to DE.
+num_copy:
+        ld bc,NUM_SIZE
+        ldir
+        ret
+
+; ---- Normal form ----------------------------------------------------------
+
+; Brings the number at IX to normal form: the headroom byte empty, a
+; non-zero first digit, or the canonical zero.
+normalize:
+        push ix
+        pop hl
+        call mant_is_zero
+        jr nz,nm_right
+        xor a
+        ld (ix + NUM_SIGN),a
+        ld (ix + NUM_EXP),a
+        ld (ix + NUM_EXP + 1),a
+        ret
+nm_right:
+        ld a,(ix + NUM_MANT)
+        or a
+        jr z,nm_left
+        push ix
+        pop hl
+        call mant_shr
+        ld l,(ix + NUM_EXP)
+        ld h,(ix + NUM_EXP + 1)
+        inc hl
+        ld (ix + NUM_EXP),l
+        ld (ix + NUM_EXP + 1),h
+        jr nm_right
+nm_left:
+        ld a,(ix + NUM_MANT + 1)
+        and 0xF0
+        ret nz
+        push ix
+        pop hl
+        call mant_shl
+        ld l,(ix + NUM_EXP)
+        ld h,(ix + NUM_EXP + 1)
+        dec hl
+        ld (ix + NUM_EXP),l
+        ld (ix + NUM_EXP + 1),h
+        jr nm_left
+
+; Overflow above 0.99..9 * 10^100, flush to zero below 0.1 * 10^-98.
+check_range:
+        ld l,(ix + NUM_EXP)
+        ld h,(ix + NUM_EXP + 1)
+        bit 7,h
+        jr nz,cr_small
+        ld de,101
+        or a
+        sbc hl,de
+        ret c
+        ld a,ERR_OVERFLOW
+        jp eval_fail
+cr_small:
+        ld de,-98
+        or a
+        sbc hl,de
+        ret p
+        push ix
+        pop hl
+        jp num_zero
+
+; ---- The four operations -----------------------------------------------------
+
+swap_ab:
+        ld hl,N_A
+        ld de,N_T
+        call num_copy
+        ld hl,N_B
+        ld de,N_A
+        call num_copy
+        ld hl,N_T
+        ld de,N_B
+        jp num_copy
+
+num_sub:
+        ld a,(N_B + NUM_SIGN)
+        cpl
+        ld (N_B + NUM_SIGN),a
+        ; fall through to the addition of the negated operand
+
+num_add:
+        ld hl,N_B
+        call mant_is_zero
+        ret z
+        ld hl,N_A
+        call mant_is_zero
+        jr nz,na_align
+        ld hl,N_B
+        ld de,N_A
+        jp num_copy
+na_align:
+        ; the larger exponent goes to N_A
+        ld hl,(N_A + NUM_EXP)
+        ld de,(N_B + NUM_EXP)
+        or a
+        sbc hl,de
+        jp p,na_ordered
+        call swap_ab
+        jr na_align
+na_ordered:
+        ld a,h
+        or a
+        ret nz                  ; N_B is far too small to matter
+        ld a,l
+        cp 18
+        ret nc
+        or a
+        jr z,na_aligned
+        ld b,a
+na_shift:
+        ld hl,N_B
+        call mant_shr
+        djnz na_shift
+na_aligned:
+        ld hl,(N_A + NUM_EXP)
+        ld (N_B + NUM_EXP),hl
+        ld a,(N_A + NUM_SIGN)
+        ld hl,N_B + NUM_SIGN
+        cp (hl)
+        jr nz,na_differ
+        ld de,N_A
+        ld hl,N_B
+        call mant_add
+        jr na_done
+na_differ:
+        ; the smaller magnitude is taken from the larger, whose sign stays
+        ld de,N_A
+        ld hl,N_B
+        call mant_cmp
+        call c,swap_ab
+        ld de,N_A
+        ld hl,N_B
+        call mant_sub
+na_done:
+        ld ix,N_A
+        call normalize
+        jp check_range
+
+; Sign and exponent of a product or quotient into N_P, its mantissa cleared.
+; HL = exponent of the result.
+start_result:
+        ld (N_P + NUM_EXP),hl
+        ld a,(N_A + NUM_SIGN)
+        ld hl,N_B + NUM_SIGN
+        xor (hl)
+        ld (N_P + NUM_SIGN),a
+        ld hl,N_P + NUM_MANT
+        ld b,9
+        xor a
+sr_clear:
+        ld (hl),a
+        inc hl
+        djnz sr_clear
+        ret
+
+; Result N_P to N_A, in normal form and range.
+finish_result:
+        ld hl,N_P
+        ld de,N_A
+        call num_copy
+        ld ix,N_A
+        call normalize
+        jp check_range
+
+; Shift and add from the lowest digit of N_B: P = (P + A * digit) / 10 for
+; each of its sixteen digits leaves P = A * B at A's scale.
+num_mul:
+        ld hl,N_A
+        call mant_is_zero
+        ret z
+        ld hl,N_B
+        call mant_is_zero
+        jr nz,nu_go
+        ld hl,N_A
+        jp num_zero
+nu_go:
+        ld hl,(N_A + NUM_EXP)
+        ld de,(N_B + NUM_EXP)
+        add hl,de
+        call start_result
+        ld c,16
+nu_digit:
+        ld a,(N_B + NUM_MANT + 8)
+        and 0x0F
+        jr z,nu_added
+        ld b,a
+nu_add:
+        ld de,N_P
+        ld hl,N_A
+        call mant_add
+        djnz nu_add
+nu_added:
+        ld hl,N_P
+        call mant_shr
+        ld hl,N_B
+        call mant_shr
+        dec c
+        jr nz,nu_digit
+        jp finish_result
+
+; Long division with restoring subtraction: seventeen quotient digits, the
+; first of which is the units digit (0.a / 0.b lies between 0.1 and 10).
+num_div:
+        ld hl,N_B
+        call mant_is_zero
+        jr nz,nd_go
+        ld a,ERR_DIV0
+        jp eval_fail
+nd_go:
+        ld hl,N_A
+        call mant_is_zero
+        ret z
+        ld hl,(N_A + NUM_EXP)
+        ld de,(N_B + NUM_EXP)
+        or a
+        sbc hl,de
+        call start_result
+        ld c,17
+nd_digit:
+        ld b,0
+nd_try:
+        ld de,N_A
+        ld hl,N_B
+        call mant_sub
+        jr c,nd_undo
+        inc b
+        jr nd_try
+nd_undo:
+        ld de,N_A
+        ld hl,N_B
+        call mant_add
+        ld hl,N_P
+        call mant_shl
+        ld a,(N_P + NUM_MANT + 8)
+        or b
+        ld (N_P + NUM_MANT + 8),a
+        ld hl,N_A
+        call mant_shl
+        dec c
+        jr nz,nd_digit
+        jp finish_result
