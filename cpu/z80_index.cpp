@@ -151,7 +151,7 @@ Z80_handler Z80_iredirect[256] = {
     /* 9x */ _90,   _91,   _92,   _93,   _94,   _95,   _i96,  _97,   _98,   _99,   _9A,   _9B,   _9C,   _9D,   _i9E,  _9F,
     /* Ax */ _A0,   _A1,   _A2,   _A3,   _A4,   _A5,   _iA6,  _A7,   _A8,   _A9,   _AA,   _AB,   _AC,   _AD,   _iAE,  op_AF,
     /* Bx */ _B0,   _B1,   _B2,   _B3,   _B4,   _B5,   _iB6,  _B7,   _B8,   _B9,   _BA,   _BB,   op_BC, _BD,   _iBE,  _BF,
-    /* Cx */ _C0,   _C1,   _C2,   _C3,   _C4,   _C5,   _C6,   _C7,   _C8,   _C9,   _CA,   _iCB,  _CC,   _CD,   _CE,   _CF,
+    /* Cx */ _C0,   _C1,   _C2,   _C3,   _C4,   _C5,   _C6,   _C7,   _C8,   Z80_ret, _CA,   _iCB,  _CC,   _CD,   _CE,   _CF,
     /* Dx */ _D0,   _D1,   _D2,   _D3,   _D4,   _D5,   _D6,   _D7,   _D8,   _D9,   _DA,   _DB,   _DC,   _DD,   op_DE, _DF,
     /* Ex */ _E0,   _E1,   _E2,   _E3,   _E4,   _E5,   _E6,   _E7,   _E8,   _E9,   _EA,   _EB,   _EC,   _ED,   _EE,   _EF,
     /* Fx */ _F0,   _F1,   _F2,   _F3,   _F4,   _F5,   _F6,   _F7,   _F8,   _F9,   _FA,   _FB,   _FC,   _FD,   _FE,   _FF,};

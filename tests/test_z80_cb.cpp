@@ -157,23 +157,32 @@ uint8_t reference(uint8_t op, uint8_t v, bool c) {
 
 TEST(CbPage, EveryByteDecodesItsOperandAndOperation) {
     // Distinct operands, so a misplaced table entry shows as the wrong byte
-    // changing or the wrong result.
+    // changing or the wrong result. With the bank of (HL) read-only, the
+    // memory byte never changes and a rotate or shift leaves its result in
+    // tmpv.
     const uint8_t start[8] = {0x5A, 0x3C, 0xA5, 0x96, 0xC0, 0x0D, 0x69, 0x71};  // B C D E H L (HL) A
-    for (int op = 0; op < 256; op++) {
-        SCOPED_TRACE(op);
-        reset();
-        load(0x0000, {0xCB, uint8_t(op)});
-        _B = start[0], _C = start[1], _D = start[2], _E = start[3];
-        _H = start[4], _L = start[5], _A = start[7];
-        ram[_HL] = start[6];
-        _F = Cf;
-        step();
-        const uint8_t now[8] = {_B, _C, _D, _E, _H, _L, ram[0xC00D], _A};
-        for (int r = 0; r < 8; r++) {
-            uint8_t want = r == (op & 7) ? reference(uint8_t(op), start[r], true) : start[r];
-            EXPECT_EQ(now[r], want) << "operand " << r;
+    for (bool read_only : {false, true}) {
+        for (int op = 0; op < 256; op++) {
+            SCOPED_TRACE(testing::Message() << "CB " << std::hex << op << (read_only ? " read-only" : ""));
+            reset();
+            load(0x0000, {0xCB, uint8_t(op)});
+            _B = start[0], _C = start[1], _D = start[2], _E = start[3];
+            _H = start[4], _L = start[5], _A = start[7];
+            ram[_HL] = start[6];
+            _F = Cf;
+            if (read_only) refuse(3);
+            step();
+            const uint8_t now[8] = {_B, _C, _D, _E, _H, _L, ram[0xC00D], _A};
+            for (int r = 0; r < 8; r++) {
+                bool target = r == (op & 7) && !(r == 6 && read_only);
+                uint8_t want = target ? reference(uint8_t(op), start[r], true) : start[r];
+                EXPECT_EQ(now[r], want) << "operand " << r;
+            }
+            if (read_only && (op & 7) == 6 && op < 0x40) {
+                EXPECT_EQ(tmpv, reference(uint8_t(op), start[6], true));
+            }
+            EXPECT_EQ(_PC, 2);
         }
-        EXPECT_EQ(_PC, 2);
     }
 }
 

@@ -4,6 +4,7 @@
 // banks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "z80_fixture.h"
@@ -360,6 +361,71 @@ TEST(EdPage, AfterIndexPrefixes) {
         {"FD ED 67 is RRD on HL", {0xFD, 0xED, 0x67}, {{A, 0x12}, {HL, 0xC000}, {IY, 0x8000}, mem(0xC000, 0x34)},
          {{A, 0x14}, mem(0xC000, 0x23), mem(0x8000, 0)}},
     });
+}
+
+// Every byte the page leaves undefined consumes its two bytes and nothing
+// else: registers, flags, memory and ports all stay.
+TEST(EdPage, EveryUndefinedByteIsANoOperation) {
+    auto defined = [](int op) {
+        if (op >= 0x40 && op < 0x80) return op != 0x77 && op != 0x7F;
+        return op >= 0xA0 && op < 0xC0 && (op & 7) < 4;
+    };
+    static uint8_t before_ram[0x10000];
+    for (int op = 0; op < 256; op++) {
+        if (defined(op)) continue;
+        SCOPED_TRACE(testing::Message() << "ED " << std::hex << op);
+        reset();
+        load(0x0000, {0xED, uint8_t(op)});
+        _AF = 0x12D7, _BC = 0x0310, _DE = 0x4567, _HL = 0xC000, _SP = 0xC100, _IX = 0x8000, _IY = 0x9000;
+        _I = 0x55, __IM = 1, __IFF2 = 1;
+        for (int i = 0; i < 0x100; i++) ram[0xC000 + i] = uint8_t(i);
+        Z80_regfile want;
+        std::memcpy(&want, &Z80_regs, sizeof want);
+        want.PC.w = 2;
+        want.R = 1;
+        std::memcpy(before_ram, ram, sizeof ram);
+        step();
+        EXPECT_EQ(std::memcmp(&want, &Z80_regs, sizeof want), 0);
+        EXPECT_EQ(std::memcmp(before_ram, ram, sizeof ram), 0);
+        EXPECT_TRUE(ins.empty());
+        EXPECT_TRUE(outs.empty());
+    }
+}
+
+// The undocumented copies of NEG, IM and RET do what their documented
+// byte does.
+TEST(EdPage, UndocumentedCopies) {
+    for (int op : {0x44, 0x4C, 0x54, 0x5C, 0x64, 0x6C, 0x74, 0x7C}) {
+        SCOPED_TRACE(testing::Message() << "NEG at ED " << std::hex << op);
+        reset();
+        load(0x0000, {0xED, uint8_t(op)});
+        _A = 0x01;
+        step();
+        EXPECT_EQ(_A, 0xFF);
+        EXPECT_EQ(_F, S | Hf | N | Cf);
+    }
+    const std::pair<int, int> modes[] = {{0x46, 0}, {0x4E, 0}, {0x66, 1}, {0x6E, 0},
+                                         {0x56, 1}, {0x76, 1}, {0x5E, 2}, {0x7E, 2}};
+    for (auto [op, mode] : modes) {
+        SCOPED_TRACE(testing::Message() << "IM at ED " << std::hex << op);
+        reset();
+        load(0x0000, {0xED, uint8_t(op)});
+        __IM = 3;
+        step();
+        EXPECT_EQ(__IM, mode);
+    }
+    for (int op : {0x55, 0x5D, 0x65, 0x6D, 0x75, 0x7D}) {
+        SCOPED_TRACE(testing::Message() << "RET at ED " << std::hex << op);
+        reset();
+        load(0x0000, {0xED, uint8_t(op)});
+        load(0xC000, {0x34, 0x12});
+        _SP = 0xC000;
+        __IFF2 = 1;
+        step();
+        EXPECT_EQ(_PC, 0x1234);
+        EXPECT_EQ(_SP, 0xC002);
+        EXPECT_EQ(__IFF1, 0);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // page with its register-copy forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "z80_fixture.h"
@@ -221,25 +222,44 @@ uint8_t reference(uint8_t op, uint8_t v, bool c) {
 TEST(IndexPage, EveryDdcbByteDecodesItsTargetAndOperation) {
     const uint8_t regs[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0x77};  // B C D E H L - A
     const uint8_t v = 0x5A;
-    for (int op = 0; op < 256; op++) {
-        SCOPED_TRACE(op);
-        reset();
-        load(0x0000, {0xFD, 0xCB, 0x10, uint8_t(op)});
-        _IY = 0x8000;
-        ram[0x8010] = v;
-        _B = regs[0], _C = regs[1], _D = regs[2], _E = regs[3], _H = regs[4], _L = regs[5], _A = regs[7];
-        _F = Cf;
-        step();
-        uint8_t result = reference(uint8_t(op), v, true);
-        const uint8_t now[8] = {_B, _C, _D, _E, _H, _L, 0, _A};
-        for (int r = 0; r < 8; r++) {
-            if (r == 6) continue;
-            EXPECT_EQ(now[r], r == (op & 7) ? (op >> 6 == 1 ? v : result) : regs[r]) << "register " << r;
+    for (bool read_only : {false, true}) {
+        for (int op = 0; op < 256; op++) {
+            SCOPED_TRACE(testing::Message() << "FD CB 10 " << std::hex << op << (read_only ? " read-only" : ""));
+            reset();
+            load(0x0000, {0xFD, 0xCB, 0x10, uint8_t(op)});
+            _IY = 0x8000;
+            ram[0x8010] = v;
+            _B = regs[0], _C = regs[1], _D = regs[2], _E = regs[3], _H = regs[4], _L = regs[5], _A = regs[7];
+            _F = Cf;
+            if (read_only) refuse(2);
+            step();
+            uint8_t result = reference(uint8_t(op), v, true);
+            const uint8_t now[8] = {_B, _C, _D, _E, _H, _L, 0, _A};
+            for (int r = 0; r < 8; r++) {
+                if (r == 6) continue;
+                // A register target holds the operation's result; BIT leaves
+                // the copied byte there.
+                EXPECT_EQ(now[r], r == (op & 7) ? result : regs[r]) << "register " << r;
+            }
+            // Memory changes only through the memory target of a writable bank.
+            EXPECT_EQ(ram[0x8010], (op & 7) == 6 && !read_only ? result : v);
+            if (read_only && (op & 7) == 6 && (op & 0xC0) != 0x40) {
+                EXPECT_EQ(tmpv, result);
+            }
+            EXPECT_EQ(_IY, 0x8000);
+            EXPECT_EQ(_PC, 4);
         }
-        // Memory changes only through the memory target.
-        EXPECT_EQ(ram[0x8010], (op & 7) == 6 ? result : v);
-        EXPECT_EQ(_IY, 0x8000);
-        EXPECT_EQ(_PC, 4);
+    }
+}
+
+// Only the 26 bytes that address memory through (HL), and the DDCB prefix,
+// differ from the main page after DD or FD.
+TEST(IndexPage, TableReusesTheMainPageElsewhere) {
+    const std::vector<int> own = {0x34, 0x35, 0x36, 0x46, 0x4E, 0x56, 0x5E, 0x66, 0x6E, 0x7E, 0x70, 0x71, 0x72,
+                                  0x73, 0x74, 0x75, 0x77, 0x86, 0x8E, 0x96, 0x9E, 0xA6, 0xAE, 0xB6, 0xBE, 0xCB};
+    for (int op = 0; op < 256; op++) {
+        bool differs = std::find(own.begin(), own.end(), op) != own.end();
+        EXPECT_EQ(Z80_iredirect[op] != Z80_redirect[op], differs) << "byte " << std::hex << op;
     }
 }
 
