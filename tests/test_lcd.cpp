@@ -102,3 +102,31 @@ TEST_F(Lcd, PixelsAreStoredAsPaletteIndexSoColourChangesRecolourThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture the build draws: full screen, status band in colour 0, and
+// the LCD's colours only in the window under the LCD and its border.
+TEST(BuiltPicture, FramesTheLcdExactly) {
+    pcx_picture picture{};
+    ASSERT_EQ(PCX_load(LORVANE_RUN_DIR "/lcd.pcx", &picture), 0) << "the build draws lcd.pcx";
+    EXPECT_EQ(picture.header.width, 639);
+    EXPECT_EQ(picture.header.height, 479);
+    const int bpl = picture.header.bytes_per_line;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            const uint8_t c = picture.buffer[y * bpl + x];
+            const bool window = x >= 255 && x <= 384 && y >= 207 && y <= 272;
+            if (y < 9) {
+                ASSERT_EQ(c, 0) << x << "," << y;
+            }
+            if (window) {
+                ASSERT_EQ(c, 1) << x << "," << y;
+            } else {
+                ASSERT_TRUE(c != 1 && c != 2) << x << "," << y;
+            }
+        }
+    PCX_delete(&picture);
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// Draws "lcd.pcx", the picture of the calculator around the LCD: a 640 x 480
+// picture whose LCD window lies exactly under the emulator's LCD at
+// (256, 208), 128 x 64, with every key of the keypad where the TI-86 has it,
+// each labelled with its legend and, in orange beside it, the PC key that
+// stands for it.
+//
+//   mkpicture OUT.pcx [PREVIEW.png]
+//
+// The preview shows the picture as the emulator does (palette entries 1 and
+// 2 replaced by the LCD's colours), with a sample LCD, for looking at it.
+//
+// Palette entry 0 is the status line's background (the top 9 rows); entries
+// 1 and 2 belong to the LCD and are replaced at start-up, so the picture uses
+// them only inside the LCD window.
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/font.h"
+
+namespace {
+
+constexpr int W = 640, H = 480;
+constexpr int lcd_x = 256, lcd_y = 208;  // the emulator's LCD position
+
+// ---- Palette ---------------------------------------------------------------------
+
+enum Colour : uint8_t {
+    status_bg = 0,
+    lcd_bg = 1,
+    lcd_fg = 2,
+    desk,
+    desk_dark,
+    body,
+    body_light,
+    body_dark,
+    bezel,
+    bezel_light,
+    bezel_dark,
+    dark_key,
+    dark_key_light,
+    dark_key_dark,
+    grey_key,
+    grey_key_light,
+    grey_key_dark,
+    num_key,
+    num_key_light,
+    num_key_dark,
+    second_key,
+    second_key_light,
+    second_key_dark,
+    alpha_key,
+    alpha_key_light,
+    alpha_key_dark,
+    white_text,
+    black_text,
+    hint_text,
+    title_text,
+    note_text,
+    colour_count
+};
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// 8-bit components; the PCX palette holds them as they are.
+constexpr Rgb palette_rgb[colour_count] = {
+    {14, 16, 22},     // status_bg
+    {192, 216, 184},  // lcd_bg: the LCD's own colours, for the preview
+    {48, 52, 24},     // lcd_fg
+    {46, 52, 62},     // desk
+    {36, 41, 50},     // desk_dark
+    {44, 46, 54},     // body
+    {78, 81, 92},     // body_light
+    {22, 23, 28},     // body_dark
+    {28, 30, 36},     // bezel
+    {60, 63, 72},     // bezel_light
+    {12, 13, 16},     // bezel_dark
+    {66, 69, 80},     // dark_key
+    {104, 108, 120},  // dark_key_light
+    {30, 31, 37},     // dark_key_dark
+    {136, 140, 152},  // grey_key
+    {180, 184, 196},  // grey_key_light
+    {78, 80, 90},     // grey_key_dark
+    {206, 208, 214},  // num_key
+    {240, 241, 245},  // num_key_light
+    {122, 124, 132},  // num_key_dark
+    {236, 190, 52},   // second_key
+    {252, 226, 128},  // second_key_light
+    {148, 110, 20},   // second_key_dark
+    {58, 112, 198},   // alpha_key
+    {116, 160, 232},  // alpha_key_light
+    {28, 58, 116},    // alpha_key_dark
+    {244, 244, 246},  // white_text
+    {16, 16, 20},     // black_text
+    {255, 164, 56},   // hint_text
+    {226, 228, 236},  // title_text
+    {150, 154, 168},  // note_text
+};
+
+// ---- Canvas --------------------------------------------------------------------------
+
+std::vector<uint8_t> canvas(W* H, desk);
+
+void put(int x, int y, uint8_t c) {
+    if (x >= 0 && x < W && y >= 0 && y < H) canvas[size_t(y) * W + size_t(x)] = c;
+}
+
+// Fills x0 <= x < x1, y0 <= y < y1.
+void fill(int x0, int y0, int x1, int y1, uint8_t c) {
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) put(x, y, c);
+}
+
+// Whether (x, y) lies in the rectangle with corners cut round by radius r.
+bool in_rounded(int x, int y, int x0, int y0, int x1, int y1, int r) {
+    if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+    const int cx = x < x0 + r ? x0 + r : (x >= x1 - r ? x1 - r - 1 : x);
+    const int cy = y < y0 + r ? y0 + r : (y >= y1 - r ? y1 - r - 1 : y);
+    const int dx = x - cx, dy = y - cy;
+    return dx * dx + dy * dy <= r * r;
+}
+
+// A rounded slab with a light edge above and left and a dark one below and
+// right, lit from the top left.
+void slab(int x0, int y0, int x1, int y1, int r, uint8_t face, uint8_t light, uint8_t dark,
+          int edge) {
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            if (!in_rounded(x, y, x0, y0, x1, y1, r)) continue;
+            const bool inner = in_rounded(x, y, x0 + edge, y0 + edge, x1 - edge, y1 - edge,
+                                          r > edge ? r - edge : 0);
+            if (inner) {
+                put(x, y, face);
+            } else {
+                // Above the falling diagonal through the slab: the lit side.
+                const long d = long(x - x0) * (y1 - y0) + long(y - y0) * (x1 - x0);
+                put(x, y, d < long(x1 - x0) * (y1 - y0) ? light : dark);
+            }
+        }
+}
+
+// Text in the 8 x 8 font, `advance` pixels a character, `scale` times as big.
+int text_width(const std::string& s, int advance = 7, int scale = 1) {
+    return s.empty() ? 0 : (int(s.size()) * advance - (advance - 7)) * scale;
+}
+
+void text(int x, int y, const std::string& s, uint8_t c, int advance = 7, int scale = 1) {
+    for (unsigned char ch : s) {
+        for (int row = 0; row < 8; row++) {
+            const uint8_t bits = font8x8[ch * 8 + row];
+            for (int col = 0; col < 8; col++)
+                if (bits & (0x80 >> col)) fill(x + col * scale, y + row * scale,
+                                               x + (col + 1) * scale, y + (row + 1) * scale, c);
+        }
+        x += advance * scale;
+    }
+}
+
+void centred_text(int cx, int y, const std::string& s, uint8_t c, int advance = 7, int scale = 1) {
+    text(cx - text_width(s, advance, scale) / 2, y, s, c, advance, scale);
+}
+
+// ---- The calculator ------------------------------------------------------------------
+
+enum class Style { dark, grey, number, second, alpha };
+
+struct Key {
+    const char* legend;
+    const char* pc;  // the PC key, as the hint shows it
+    Style style;
+};
+
+constexpr int body_x0 = 86, body_x1 = 554, body_y0 = 14, body_y1 = 478;
+constexpr int col_x0 = 102, col_pitch = 88, key_w = 46;
+constexpr int rows_y0 = 288, row_pitch = 19, key_h = 14;
+
+void draw_key(int x, int y, int w, int h, const std::string& legend, Style style) {
+    uint8_t face = dark_key, light = dark_key_light, dark = dark_key_dark, ink = white_text;
+    switch (style) {
+        case Style::dark: break;
+        case Style::grey: face = grey_key, light = grey_key_light, dark = grey_key_dark,
+                          ink = black_text; break;
+        case Style::number: face = num_key, light = num_key_light, dark = num_key_dark,
+                            ink = black_text; break;
+        case Style::second: face = second_key, light = second_key_light,
+                            dark = second_key_dark, ink = black_text; break;
+        case Style::alpha: face = alpha_key, light = alpha_key_light, dark = alpha_key_dark;
+                           break;
+    }
+    // A soft shadow on the body below the key.
+    for (int i = x + 2; i < x + w; i++) put(i, y + h, body_dark);
+    slab(x, y, x + w, y + h, 3, face, light, dark, 1);
+    const int advance = text_width(legend) > w - 4 ? 6 : 7;
+    centred_text(x + w / 2, y + (h - 8) / 2 + 1, legend, ink, advance);
+}
+
+void draw_row(int row, const Key (&keys)[5]) {
+    const int y = rows_y0 + row * row_pitch;
+    for (int i = 0; i < 5; i++) {
+        const int x = col_x0 + i * col_pitch;
+        draw_key(x, y, key_w, key_h, keys[i].legend, keys[i].style);
+        text(x + key_w + 4, y + (key_h - 8) / 2 + 1, keys[i].pc, hint_text);
+    }
+}
+
+void draw_three(int row, const Key (&keys)[3]) {
+    const int y = rows_y0 + row * row_pitch;
+    for (int i = 0; i < 3; i++) {
+        const int x = col_x0 + i * col_pitch;
+        draw_key(x, y, key_w, key_h, keys[i].legend, keys[i].style);
+        text(x + key_w + 4, y + (key_h - 8) / 2 + 1, keys[i].pc, hint_text);
+    }
+}
+
+// The four-way cursor pad beside 2nd, EXIT, MORE and ALPHA, x-VAR, DEL.
+void draw_cursor_pad() {
+    const int cx = col_x0 + 3 * col_pitch + 62;
+    const int top = rows_y0 + row_pitch - 2;
+    const int kw = 26, kh = 13;
+    slab(cx - 52, top - 3, cx + 52, top + 2 * row_pitch + 3, 12, body_dark, body_dark, body_light,
+         1);
+    draw_key(cx - kw / 2, top, kw, kh, "\x18", Style::dark);                          // up
+    draw_key(cx - kw / 2, top + 2 * row_pitch - kh, kw, kh, "\x19", Style::dark);      // down
+    draw_key(cx - kw / 2 - 30, top + row_pitch - kh / 2, kw, kh, "\x1B", Style::dark);  // left
+    draw_key(cx - kw / 2 + 30, top + row_pitch - kh / 2, kw, kh, "\x1A", Style::dark);  // right
+    centred_text(cx, top + row_pitch - 3, "\x07", hint_text);
+    text(cx + 56, top + row_pitch - 8, "arrow", hint_text);
+    text(cx + 56, top + row_pitch + 1, "keys", hint_text);
+}
+
+void draw_calculator() {
+    // The desk, darker towards the bottom, and the status line's band.
+    for (int y = 0; y < H; y++) fill(0, y, W, y + 1, y > 240 && (y % 4 == 0) ? desk_dark : desk);
+    fill(0, 0, W, 9, status_bg);
+
+    // Body with a drop shadow.
+    slab(body_x0 + 5, body_y0 + 6, body_x1 + 5, body_y1 + 1, 22, desk_dark, desk_dark, desk_dark, 1);
+    slab(body_x0, body_y0, body_x1, body_y1, 22, body, body_light, body_dark, 2);
+
+    // The name plate and a short guide, kept below the monitor's panel
+    // (the top 104 rows) where it can.
+    centred_text(320, 32, "LORVANE", title_text, 8, 3);
+    centred_text(320, 62, "TI-86 GRAPHING CALCULATOR EMULATOR", note_text, 7);
+    fill(body_x0 + 24, 84, body_x1 - 24, 85, body_light);
+    centred_text(320, 112, "Orange labels name the PC key", note_text);
+    centred_text(320, 124, "that stands for each calculator key.", note_text);
+    centred_text(320, 142, "ON = \\ (backslash)     F12 = leave", hint_text);
+
+    // The screen's bezel, the LCD window exactly under the emulator's LCD
+    // with its one-pixel border of background, and the model name.
+    slab(lcd_x - 40, lcd_y - 30, lcd_x + 128 + 40, lcd_y + 64 + 10, 8, bezel, bezel_dark,
+         bezel_light, 2);
+    fill(lcd_x - 3, lcd_y - 3, lcd_x + 131, lcd_y + 67, bezel_dark);
+    fill(lcd_x - 1, lcd_y - 1, lcd_x + 129, lcd_y + 65, lcd_bg);
+    text(lcd_x - 30, lcd_y - 22, "TI-86", title_text, 8);
+    text(lcd_x + 128 + 30 - text_width("LORVANE", 6), lcd_y - 22, "LORVANE", note_text, 6);
+
+    // Ten rows of keys, as on the calculator.
+    draw_row(0, {{"F1", "F1", Style::grey},
+                 {"F2", "F2", Style::grey},
+                 {"F3", "F3", Style::grey},
+                 {"F4", "F4", Style::grey},
+                 {"F5", "F5", Style::grey}});
+    draw_three(1, {{"2nd", "RShft", Style::second},
+                   {"EXIT", "Esc", Style::dark},
+                   {"MORE", "Tab", Style::dark}});
+    draw_three(2, {{"ALPHA", "Caps", Style::alpha},
+                   {"x-VAR", "X", Style::dark},
+                   {"DEL", "Del", Style::dark}});
+    draw_cursor_pad();
+    draw_row(3, {{"GRAPH", "G", Style::dark},
+                 {"STAT", "F7", Style::dark},
+                 {"PRGM", "F8", Style::dark},
+                 {"CUSTOM", "F9", Style::dark},
+                 {"CLEAR", "NumLk", Style::dark}});
+    draw_row(4, {{"LOG", "K", Style::dark},
+                 {"SIN", "S", Style::dark},
+                 {"COS", "C", Style::dark},
+                 {"TAN", "T", Style::dark},
+                 {"^", "`", Style::dark}});
+    draw_row(5, {{"LN", "L", Style::dark},
+                 {"EE", "E", Style::dark},
+                 {"(", "[", Style::dark},
+                 {")", "]", Style::dark},
+                 {"\xF6", "/", Style::dark}});
+    draw_row(6, {{"x\xFD", "'", Style::dark},
+                 {"7", "7", Style::number},
+                 {"8", "8", Style::number},
+                 {"9", "9", Style::number},
+                 {"x", "Pad*", Style::dark}});
+    draw_row(7, {{",", ",", Style::dark},
+                 {"4", "4", Style::number},
+                 {"5", "5", Style::number},
+                 {"6", "6", Style::number},
+                 {"-", "-", Style::dark}});
+    draw_row(8, {{"STO\x10", ";", Style::dark},
+                 {"1", "1", Style::number},
+                 {"2", "2", Style::number},
+                 {"3", "3", Style::number},
+                 {"+", "=", Style::dark}});
+    draw_row(9, {{"ON", "\\", Style::dark},
+                 {"0", "0", Style::number},
+                 {".", ".", Style::number},
+                 {"(-)", "N", Style::number},
+                 {"ENTER", "Enter", Style::dark}});
+}
+
+// ---- Files ---------------------------------------------------------------------------
+
+void put16(std::vector<uint8_t>& out, size_t at, int v) {
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+}
+
+// PCX, version 5, 8 bits per pixel, one plane, run-length encoded row by
+// row, with the 256-colour palette behind the marker byte 0x0C.
+std::vector<uint8_t> encode_pcx() {
+    std::vector<uint8_t> out(128, 0);
+    out[0] = 10;  // manufacturer
+    out[1] = 5;   // version
+    out[2] = 1;   // run-length encoding
+    out[3] = 8;   // bits per pixel
+    put16(out, 8, W - 1);
+    put16(out, 10, H - 1);
+    put16(out, 12, 72);
+    put16(out, 14, 72);
+    out[65] = 1;  // planes
+    put16(out, 66, W);
+    put16(out, 68, 1);  // colour palette
+    for (int y = 0; y < H; y++) {
+        const uint8_t* row = &canvas[size_t(y) * W];
+        for (int x = 0; x < W;) {
+            int run = 1;
+            while (x + run < W && run < 63 && row[x + run] == row[x]) run++;
+            if (run > 1 || row[x] >= 0xC0) out.push_back(uint8_t(0xC0 | run));
+            out.push_back(row[x]);
+            x += run;
+        }
+    }
+    out.push_back(0x0C);
+    for (int i = 0; i < 256; i++) {
+        const Rgb c = i < colour_count ? palette_rgb[i] : Rgb{0, 0, 0};
+        out.push_back(c.r);
+        out.push_back(c.g);
+        out.push_back(c.b);
+    }
+    return out;
+}
+
+bool write_bytes(const char* name, const std::vector<uint8_t>& bytes) {
+    FILE* f = fopen(name, "wb");
+    if (!f) return false;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+// The picture as the emulator shows it, with a sample LCD.
+bool write_preview(const char* name) {
+    std::vector<uint8_t> shown = canvas;
+    const char* lines[] = {"Lorvane", "", "3+4", "               7", "\x18\x19\x1A\x1B  ON = \\"};
+    for (int i = 0; i < 5; i++) {
+        const std::string s = lines[i];
+        for (size_t k = 0; k < s.size(); k++)
+            for (int row = 0; row < 8; row++)
+                for (int col = 0; col < 8; col++)
+                    if (font8x8[uint8_t(s[k]) * 8 + row] & (0x80 >> col))
+                        shown[size_t(lcd_y + 2 + i * 12 + row) * W + size_t(lcd_x + 2 + k * 8 + col)] =
+                            lcd_fg;
+    }
+    std::vector<uint8_t> rgb(size_t(W) * H * 3);
+    for (size_t i = 0; i < shown.size(); i++) {
+        const Rgb c = palette_rgb[shown[i]];
+        rgb[3 * i] = c.r;
+        rgb[3 * i + 1] = c.g;
+        rgb[3 * i + 2] = c.b;
+    }
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = W;
+    image.height = H;
+    image.format = PNG_FORMAT_RGB;
+    const int ok = png_image_write_to_file(&image, name, 0, rgb.data(), 0, nullptr);
+    png_image_free(&image);
+    return ok != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        fprintf(stderr, "usage: mkpicture OUT.pcx [PREVIEW.png]\n");
+        return 2;
+    }
+    draw_calculator();
+    if (!write_bytes(argv[1], encode_pcx())) {
+        fprintf(stderr, "mkpicture: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (argc == 3 && !write_preview(argv[2])) {
+        fprintf(stderr, "mkpicture: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
