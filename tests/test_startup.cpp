@@ -317,6 +317,17 @@ TEST_F(StartUp, ScriptedRunDrawsTheLcdAndWritesTheScreenshot) {
     EXPECT_TRUE(text) << "no status line";
 }
 
+TEST_F(StartUp, MonitorRunEndsByTheScriptedF12) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    const Outcome o = run_main({"/DEBUG", "-ticks", "10"});
+    EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(during.called);
+    EXPECT_EQ(during.divisor, 5965u);
+    expect_all_taken_down();
+}
+
 TEST_F(StartUp, StateFileIsUsedWhenTheRomIsMissing) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     std::vector<uint8_t> state(0x60013, 0);
