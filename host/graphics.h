@@ -31,9 +31,16 @@ extern RGB_palette host_palette;   // what setclr programmed (the DAC)
 // scale that fits the desktop.
 extern int graphics_scale;
 
+// initgraph: 0 on success; 1 when the frame buffer cannot be allocated or
+// no window can be opened (no display), in which case nothing stays
+// allocated or open.
 int initgraph();
 void closegraph();
+// Presents the frame buffer (256-colour depth); without a window it only
+// keeps the presented copy below.
 void putscreen();
+// The integer scale the window opened at; 0 when no window is open.
+int graphics_window_scale();
 void clearscreen(int color);
 void setclr(long index, const RGB_color* color);
 void setpal(const RGB_palette* pal);

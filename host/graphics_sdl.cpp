@@ -24,6 +24,7 @@ namespace {
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+int window_scale = 0;
 uint32_t converted[frame_bytes];  // the last frame in the window's colours
 
 // How one physical key reaches the keyboard handler.
@@ -152,11 +153,13 @@ void destroy_window() {
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    window_scale = 0;
 }
 
 bool open_window() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const int scale = pick_scale();
+    window_scale = scale;
     window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               frame_width * scale, frame_height * scale, SDL_WINDOW_RESIZABLE);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
@@ -201,6 +204,8 @@ void closegraph() {
     if (host_event_pump == &pump_window_events) host_event_pump = nullptr;
     graphics_free();
 }
+
+int graphics_window_scale() { return window_scale; }
 
 void putscreen() {
     if (!video_buffer || color_depth != 256) return;

@@ -1,0 +1,132 @@
+// The frame buffer, palette and font, in memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/font.h"
+#include "host/graphics.h"
+
+namespace {
+
+class Graphics : public ::testing::Test {
+protected:
+    void SetUp() override { graphics_reset(); }
+    void TearDown() override { graphics_reset(); }
+};
+
+TEST_F(Graphics, TheBufferSizeFollowsTheColourDepth) {
+    struct {
+        int depth;
+        long bytes;
+    } cases[] = {{256, 307200}, {0x8000, 614400}, {0x10000, 614400}, {0, 921600}, {16, 0}, {-1, 0}};
+    for (auto c : cases) {
+        color_depth = c.depth;
+        EXPECT_EQ(graphics_buffer_bytes(), c.bytes) << c.depth;
+    }
+}
+
+TEST_F(Graphics, AllocationLoadsTheFontAndTheIdentityPalette) {
+    ASSERT_EQ(graphics_alloc(), 0);
+    ASSERT_NE(video_buffer, nullptr);
+    for (int i = 0; i < frame_bytes; ++i) ASSERT_EQ(video_buffer[i], 0);
+    EXPECT_EQ(std::memcmp(char_set, font8x8, sizeof char_set), 0);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(svga_pal[i], i);
+    graphics_free();
+    EXPECT_EQ(video_buffer, nullptr);
+
+    // An unknown depth allocates nothing and leaves video_buffer as it was.
+    uint8_t mine[16];
+    video_buffer = mine;
+    color_depth = 12;
+    EXPECT_EQ(graphics_alloc(), 0);
+    EXPECT_EQ(video_buffer, mine);
+    graphics_free();  // not ours to free
+    EXPECT_EQ(video_buffer, mine);
+    video_buffer = nullptr;
+}
+
+TEST_F(Graphics, ClearscreenUsesTheLowByte) {
+    ASSERT_EQ(graphics_alloc(), 0);
+    clearscreen(0x1FF);
+    for (int i = 0; i < frame_bytes; ++i) ASSERT_EQ(video_buffer[i], 0xFF);
+    clearscreen(3);
+    EXPECT_EQ(video_buffer[frame_bytes - 1], 3);
+}
+
+TEST_F(Graphics, SetclrProgramsThePaletteBySixBitComponents) {
+    ASSERT_EQ(graphics_alloc(), 0);
+    const RGB_color c{48, 54, 46};
+    setclr(0x101, &c);  // the low byte of the index
+    EXPECT_EQ(host_palette.color[1].r, 48);
+    EXPECT_EQ(host_palette.color[1].g, 54);
+    EXPECT_EQ(host_palette.color[1].b, 46);
+    const RGB_color wide{0xFF, 0x40, 0x3F};  // the DAC keeps 6 bits
+    setclr(2, &wide);
+    EXPECT_EQ(host_palette.color[2].r, 63);
+    EXPECT_EQ(host_palette.color[2].g, 0);
+    EXPECT_EQ(host_palette.color[2].b, 63);
+    const RGB_color red{63, 0, 1};
+    setclr(5, &red);
+    EXPECT_EQ(svga_pal[5], 5);  // never changed in 256 colours
+}
+
+TEST_F(Graphics, FifteenBitDepthPacksIntoSvgaPal) {
+    ASSERT_EQ(graphics_alloc(), 0);
+    color_depth = 0x8000;
+    const RGB_color red{63, 0, 1};
+    setclr(5, &red);
+    EXPECT_EQ(svga_pal[5], 0x7C00);
+    const RGB_color c{2, 4, 6};
+    setclr(0x1FF, &c);  // an index past the table lands on its low byte
+    EXPECT_EQ(svga_pal[255], (1 << 10) | (2 << 5) | 3);
+    EXPECT_EQ(host_palette.color[5].r, 0);  // the DAC is not touched
+    color_depth = 0x10000;
+    setclr(6, &red);
+    EXPECT_EQ(svga_pal[6], 6);
+    EXPECT_EQ(host_palette.color[6].r, 0);
+}
+
+TEST_F(Graphics, SetpalSetsAllEntries) {
+    RGB_palette pal;
+    for (int i = 0; i < 256; ++i) pal.color[i] = RGB_color{uint8_t(i % 64), uint8_t(i / 4), uint8_t(63 - i % 64)};
+    setpal(&pal);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(host_palette.color[i].r, pal.color[i].r);
+        EXPECT_EQ(host_palette.color[i].g, pal.color[i].g);
+        EXPECT_EQ(host_palette.color[i].b, pal.color[i].b);
+    }
+}
+
+TEST_F(Graphics, PutscreenWithoutAWindowKeepsThePresentedCopy) {
+    EXPECT_EQ(presented_pixels, nullptr);
+    ASSERT_EQ(graphics_alloc(), 0);
+    clearscreen(4);
+    const RGB_color c{1, 2, 3};
+    setclr(4, &c);
+    putscreen();
+    ASSERT_NE(presented_pixels, nullptr);
+    EXPECT_EQ(presented_pixels[1234], 4);
+    EXPECT_EQ(presented_palette->color[4].b, 3);
+    clearscreen(5);  // drawing does not reach the presented picture
+    EXPECT_EQ(presented_pixels[1234], 4);
+}
+
+std::string glyph(int code) { return std::string(reinterpret_cast<const char*>(font8x8 + 8 * code), 8); }
+
+TEST(Font, EveryCodeButTheBlanksHasAGlyphAndPrintableOnesDiffer) {
+    for (int c = 1; c < 256; ++c) {
+        if (c != ' ') EXPECT_NE(glyph(c), std::string(8, '\0')) << c;
+    }
+    EXPECT_EQ(glyph(0), std::string(8, '\0'));
+    EXPECT_EQ(glyph(' '), std::string(8, '\0'));
+    std::set<std::string> printable;
+    for (int c = 0x20; c < 0x7F; ++c) printable.insert(glyph(c));
+    EXPECT_EQ(printable.size(), 95u);
+    // The full block fills its cell, so neighbouring blocks join.
+    EXPECT_EQ(glyph(0xDB), std::string(8, '\xFF'));
+}
+
+}  // namespace

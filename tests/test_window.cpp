@@ -1,0 +1,202 @@
+// The window under SDL's dummy driver: opening and closing, key events
+// turned into scan-code bytes, and a picture presented, saved as PNG and
+// read back.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/font.h"
+#include "host/graphhl.h"
+#include "host/graphics.h"
+#include "host/pcx.h"
+#include "host/screenshot.h"
+#include "host/vectors.h"
+
+namespace {
+
+std::vector<uint8_t> bytes_seen;
+void record_key() { bytes_seen.push_back(host_port60); }
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        graphics_reset();
+        host_vectors_reset();
+        bytes_seen.clear();
+        host_set_vector(HOST_KEYBOARD_VECTOR, &record_key);
+    }
+    void TearDown() override {
+        graphics_reset();
+        host_vectors_reset();
+    }
+};
+
+TEST_F(Window, OpensWithTheBufferFontAndEventPumpAndClosesCleanly) {
+    ASSERT_EQ(initgraph(), 0);
+    ASSERT_NE(video_buffer, nullptr);
+    EXPECT_EQ(std::memcmp(char_set, font8x8, sizeof char_set), 0);
+    EXPECT_EQ(svga_pal[200], 200);
+    EXPECT_NE(host_event_pump, nullptr);
+    EXPECT_GE(graphics_window_scale(), 1);
+    closegraph();
+    EXPECT_EQ(video_buffer, nullptr);
+    EXPECT_EQ(host_event_pump, nullptr);
+    EXPECT_EQ(graphics_window_scale(), 0);
+    graphics_scale = 2;  // asked for on the command line
+    ASSERT_EQ(initgraph(), 0);
+    EXPECT_EQ(graphics_window_scale(), 2);
+}
+
+TEST_F(Window, WithoutADisplayInitgraphFailsCleanly) {
+    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    EXPECT_EQ(initgraph(), 1);
+    EXPECT_EQ(video_buffer, nullptr);
+    EXPECT_EQ(host_event_pump, nullptr);
+    closegraph();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EXPECT_EQ(initgraph(), 0);  // and can be opened again once there is one
+}
+
+void push_key(SDL_Scancode sc, bool down) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+TEST_F(Window, KeysArriveAsScanCodeSetOneBytes) {
+    ASSERT_EQ(initgraph(), 0);
+    host_wait();  // whatever the driver queued at start
+    bytes_seen.clear();
+    struct {
+        SDL_Scancode key;
+        std::vector<uint8_t> press;
+    } cases[] = {
+        {SDL_SCANCODE_A, {0x1E}},           {SDL_SCANCODE_BACKSLASH, {0x2B}},
+        {SDL_SCANCODE_ESCAPE, {0x01}},      {SDL_SCANCODE_F12, {0x58}},
+        {SDL_SCANCODE_KP_5, {0x4C}},        {SDL_SCANCODE_NONUSBACKSLASH, {0x56}},
+        {SDL_SCANCODE_UP, {0xE0, 0x48}},    {SDL_SCANCODE_RCTRL, {0xE0, 0x1D}},
+        {SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}}, {SDL_SCANCODE_DELETE, {0xE0, 0x53}},
+        {SDL_SCANCODE_KP_DIVIDE, {0xE0, 0x35}}, {SDL_SCANCODE_RALT, {0xE0, 0x38}},
+    };
+    for (auto& c : cases) {
+        bytes_seen.clear();
+        push_key(c.key, true);
+        push_key(c.key, false);
+        host_service_pending();
+        std::vector<uint8_t> expected = c.press;
+        if (expected.size() == 2) expected.push_back(0xE0);
+        expected.push_back(uint8_t(c.press.back() | 0x80));
+        EXPECT_EQ(bytes_seen, expected) << SDL_GetScancodeName(c.key);
+    }
+    // Closing the window presses F12.
+    bytes_seen.clear();
+    SDL_Event quit;
+    std::memset(&quit, 0, sizeof quit);
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    host_service_pending();
+    EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x58}));
+}
+
+TEST_F(Window, EveryNamedKeyCanBeTyped) {
+    // Each scan code of the keyboard module's names comes from some key.
+    ASSERT_EQ(initgraph(), 0);
+    host_wait();
+    std::vector<bool> reached(128, false);
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        bytes_seen.clear();
+        push_key(SDL_Scancode(sc), true);
+        host_service_pending();
+        if (!bytes_seen.empty()) reached[bytes_seen.back() & 0x7F] = true;
+    }
+    for (int code = 0x01; code <= 0x58; ++code) {
+        if (code == 0x54 || code == 0x55) continue;
+        EXPECT_TRUE(reached[code]) << std::hex << code;
+    }
+}
+
+// Reads a PNG back as 8-bit RGB.
+bool read_png(const std::string& path, std::vector<uint8_t>& rgb, unsigned& w, unsigned& h) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    w = image.width;
+    h = image.height;
+    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+TEST_F(Window, APresentedPictureIsSavedAsPng) {
+    const std::string dir = ::testing::TempDir();
+    const std::string pcx_path = dir + "lorvane_window_test.pcx";
+    const std::string png_path = dir + "lorvane_window_test.png";
+    EXPECT_NE(save_png(png_path.c_str()), 0);  // nothing presented yet
+
+    // A 2 x 2 picture in palette entries 10 and 11.
+    std::vector<uint8_t> file(128, 0);
+    file[0] = 10, file[2] = 1, file[3] = 8, file[8] = 1, file[10] = 1, file[65] = 1, file[66] = 2;
+    for (uint8_t b : {0xC3, 10, 11}) file.push_back(b);
+    std::vector<uint8_t> palette(768, 0);
+    palette[30] = 0xFC, palette[31] = 0x00, palette[32] = 0x80;  // entry 10: (63, 0, 32)
+    palette[33] = 0x00, palette[34] = 0xFC, palette[35] = 0x00;  // entry 11: (0, 63, 0)
+    file.insert(file.end(), palette.begin(), palette.end());
+    FILE* f = std::fopen(pcx_path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+
+    ASSERT_EQ(initgraph(), 0);
+    pcx_picture pic;
+    ASSERT_EQ(PCX_load(pcx_path.c_str(), &pic), 0);
+    PCX_palette(&pic);
+    const RGB_color white{63, 63, 63}, dark{0, 0, 8};
+    setclr(1, &white);
+    setclr(0, &dark);
+    clearscreen(0);
+    PCX_put(&pic, 20, 30);
+    putstr(100, 100, 1, "Hi");
+    putscreen();
+    ASSERT_EQ(save_png(png_path.c_str()), 0);
+    PCX_delete(&pic);
+
+    std::vector<uint8_t> rgb;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(read_png(png_path, rgb, w, h));
+    ASSERT_EQ(w, 640u);
+    ASSERT_EQ(h, 480u);
+    auto px = [&](int x, int y) {
+        const uint8_t* p = &rgb[3 * (size_t(y) * 640 + x)];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(px(20, 30), (std::vector<int>{255, 0, 130}));  // 6-bit 32 widens to 130
+    EXPECT_EQ(px(21, 30), (std::vector<int>{255, 0, 130}));
+    EXPECT_EQ(px(20, 31), (std::vector<int>{255, 0, 130}));
+    EXPECT_EQ(px(21, 31), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(px(22, 30), (std::vector<int>{0, 0, 32}));
+    // The text: every set bit of 'H' and 'i' is white, every clear one dark.
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 16; ++c) {
+            const int code = c < 8 ? 'H' : 'i';
+            const bool set = font8x8[8 * code + r] & (0x80 >> (c % 8));
+            EXPECT_EQ(px(100 + c, 100 + r), set ? (std::vector<int>{255, 255, 255})
+                                                : (std::vector<int>{0, 0, 32}))
+                << c << "," << r;
+        }
+    EXPECT_NE(save_png("/nonexistent-folder/x.png"), 0);
+    std::remove(pcx_path.c_str());
+    std::remove(png_path.c_str());
+}
+
+}  // namespace
