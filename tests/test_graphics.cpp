@@ -118,7 +118,8 @@ std::string glyph(int code) { return std::string(reinterpret_cast<const char*>(f
 
 TEST(Font, EveryCodeButTheBlanksHasAGlyphAndPrintableOnesDiffer) {
     for (int c = 1; c < 256; ++c) {
-        if (c != ' ') EXPECT_NE(glyph(c), std::string(8, '\0')) << c;
+        if (c == ' ') continue;
+        EXPECT_NE(glyph(c), std::string(8, '\0')) << c;
     }
     EXPECT_EQ(glyph(0), std::string(8, '\0'));
     EXPECT_EQ(glyph(' '), std::string(8, '\0'));
