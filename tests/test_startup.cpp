@@ -285,7 +285,7 @@ TEST_F(StartUp, ConsoleDebuggerBranchEndsWithoutBanner) {
 TEST_F(StartUp, ScriptedRunDrawsTheLcdAndWritesTheScreenshot) {
     write_file("lcd.pcx", test_picture());
     write_file("ti86.rom", test_rom());
-    const Outcome o = run_main({"-ticks", "30", "-shot", "shot.png"});
+    const Outcome o = run_main({"-ticks", "60", "-shot", "shot.png"});
     EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
     EXPECT_EQ(o.status, 0);
 

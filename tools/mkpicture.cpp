@@ -61,7 +61,10 @@ enum Colour : uint8_t {
     hint_text,
     title_text,
     note_text,
-    colour_count
+    colour_count,
+    // The desk behind the calculator: a vertical gradient of its own entries.
+    desk_gradient = 64,
+    desk_shades = 32,
 };
 
 struct Rgb {
@@ -102,6 +105,20 @@ constexpr Rgb palette_rgb[colour_count] = {
     {226, 228, 236},  // title_text
     {150, 154, 168},  // note_text
 };
+
+// The colour of palette entry i.
+Rgb colour_of(int i) {
+    if (i < colour_count) return palette_rgb[i];
+    if (i >= desk_gradient && i < desk_gradient + desk_shades) {
+        // From (56, 63, 76) at the top to (26, 30, 38) at the bottom.
+        const int t = i - desk_gradient;
+        auto mix = [t](int top, int bottom) {
+            return uint8_t(top + (bottom - top) * t / (desk_shades - 1));
+        };
+        return {mix(56, 26), mix(63, 30), mix(76, 38)};
+    }
+    return {0, 0, 0};
+}
 
 // ---- Canvas --------------------------------------------------------------------------
 
@@ -236,7 +253,8 @@ void draw_cursor_pad() {
 
 void draw_calculator() {
     // The desk, darker towards the bottom, and the status line's band.
-    for (int y = 0; y < H; y++) fill(0, y, W, y + 1, y > 240 && (y % 4 == 0) ? desk_dark : desk);
+    for (int y = 0; y < H; y++)
+        fill(0, y, W, y + 1, uint8_t(desk_gradient + y * desk_shades / H));
     fill(0, 0, W, 9, status_bg);
 
     // Body with a drop shadow.
@@ -345,7 +363,7 @@ std::vector<uint8_t> encode_pcx() {
     }
     out.push_back(0x0C);
     for (int i = 0; i < 256; i++) {
-        const Rgb c = i < colour_count ? palette_rgb[i] : Rgb{0, 0, 0};
+        const Rgb c = colour_of(i);
         out.push_back(c.r);
         out.push_back(c.g);
         out.push_back(c.b);
@@ -375,7 +393,7 @@ bool write_preview(const char* name) {
     }
     std::vector<uint8_t> rgb(size_t(W) * H * 3);
     for (size_t i = 0; i < shown.size(); i++) {
-        const Rgb c = palette_rgb[shown[i]];
+        const Rgb c = colour_of(shown[i]);
         rgb[3 * i] = c.r;
         rgb[3 * i + 1] = c.g;
         rgb[3 * i + 2] = c.b;
