@@ -59,7 +59,7 @@ inline void digitflags() {
 }
 
 // LD A,I and LD A,R: P/V reports IFF2, every other flag stays.
-inline void ld_a_special(uint8_t v) {
+inline void ld_a_with_iff2(uint8_t v) {
     _A = v;
     _F = uint8_t((_F & ~Z80_FLAG_PV) | (__IFF2 ? Z80_FLAG_PV : 0));
 }
@@ -219,8 +219,8 @@ void _x5E(const uint8_t*, Z80_pair*) { __IM = 2; }
 // I and R; LD R,A sets all eight bits.
 void _x47(const uint8_t*, Z80_pair*) { _I = _A; }
 void _x4F(const uint8_t*, Z80_pair*) { _R = _A; }
-void _x57(const uint8_t*, Z80_pair*) { ld_a_special(_I); }
-void _x5F(const uint8_t*, Z80_pair*) { ld_a_special(_R); }
+void _x57(const uint8_t*, Z80_pair*) { ld_a_with_iff2(_I); }
+void _x5F(const uint8_t*, Z80_pair*) { ld_a_with_iff2(_R); }
 
 // RRD: a plain guarded write, so a read-only byte leaves A and the flags
 // untouched as well.

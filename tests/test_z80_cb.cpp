@@ -2,6 +2,7 @@
 // registers and (HL), and how the (HL) forms meet a read-only bank.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "z80_fixture.h"
@@ -69,6 +70,14 @@ struct Case {
     int refused_bank = -1;
 };
 
+// Whether an expectation on `named` already covers register f.
+bool covers(Field named, Field f) {
+    return named == f || (named == FLAGS && f == F) || (named == HL && (f == H || f == L));
+}
+
+// The registers a case that does not name them expects unchanged.
+const Field kept[] = {A, F, B, C, D, E, H, L, TMPV};
+
 void run(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,9 +85,18 @@ void run(const std::vector<Case>& cases) {
         for (size_t i = 0; i < c.code.size(); i++) ram[i] = c.code[i];
         for (const Item& it : c.before) put(it);
         if (c.refused_bank >= 0) refuse(c.refused_bank);
+        uint8_t was[std::size(kept)];
+        for (size_t i = 0; i < std::size(kept); i++) was[i] = *byte_of(kept[i]);
         step();
         EXPECT_EQ(_PC, c.code.size()) << "PC after the instruction";
         for (const Item& it : c.after) expect(it);
+        for (size_t i = 0; i < std::size(kept); i++) {
+            bool named = false;
+            for (const Item& it : c.after) named |= covers(it.field, kept[i]);
+            if (!named) {
+                EXPECT_EQ(*byte_of(kept[i]), was[i]) << field_names[kept[i]] << " should not change";
+            }
+        }
     }
 }
 

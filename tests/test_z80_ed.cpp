@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "z80_fixture.h"
@@ -122,6 +123,23 @@ struct Case {
     void (*prepare)() = nullptr;  // for a mapping the plain fixture lacks
 };
 
+// Whether an expectation on `named` already covers register f.
+bool covers(Field named, Field f) {
+    switch (f) {
+        case F: return named == F || named == FLAGS;
+        case BC: return named == BC || named == B || named == C;
+        case DE: return named == DE || named == D || named == E;
+        case HL: return named == HL || named == H || named == L;
+        case IX: return named == IX || named == IXH;
+        default: return named == f;
+    }
+}
+
+// The registers a case that does not name them expects unchanged. PC must
+// end past the code unless the case names it; R is left to the cases that
+// name it.
+const Field kept[] = {A, F, BC, DE, HL, IX, IY, SP, PC, I, IM, IFF1, IFF2, TMPV};
+
 void run(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,8 +150,18 @@ void run(const std::vector<Case>& cases) {
         for (const Item& it : c.before) put(it);
         for (int bank : c.refused_banks) refuse(bank);
         if (c.prepare) c.prepare();
+        uint32_t was[std::size(kept)];
+        for (size_t i = 0; i < std::size(kept); i++) was[i] = get({kept[i], 0});
         step();
         for (const Item& it : c.after) expect(it);
+        for (size_t i = 0; i < std::size(kept); i++) {
+            bool named = false;
+            for (const Item& it : c.after) named |= covers(it.field, kept[i]);
+            uint32_t want = kept[i] == PC ? uint32_t(c.code.size()) : was[i];
+            if (!named) {
+                EXPECT_EQ(get({kept[i], 0}), want) << field_names[kept[i]] << " should not change";
+            }
+        }
     }
 }
 
@@ -253,22 +281,23 @@ TEST(EdPage, BlockTransfers) {
          {3}},
         {"LDIR follows the bank table across a bank edge", {0xED, 0xB0},
          {{HL, 0x8000}, {DE, 0xBFFF}, {BC, 2}, mem(0x8000, 0x11), mem(0x8001, 0x22)},
-         {mem(0xBFFF, 0x11), mem(0x4000, 0x22), mem(0xC000, 0), {DE, 0xC001}}, {}, alias_bank3_to_bank1},
+         {mem(0xBFFF, 0x11), mem(0x4000, 0x22), mem(0xC000, 0), {DE, 0xC001}, {HL, 0x8002}, {BC, 0}}, {}, alias_bank3_to_bank1},
         {"LDIR wraps at the top of the address space", {0xED, 0xB0},
          {{HL, 0x8000}, {DE, 0xFFFF}, {BC, 2}, mem(0x8000, 0xAA), mem(0x8001, 0xBB)},
-         {mem(0xFFFF, 0xAA), mem(0x0000, 0xBB), {DE, 0x0001}, {HL, 0x8002}}},
+         {mem(0xFFFF, 0xAA), mem(0x0000, 0xBB), {DE, 0x0001}, {HL, 0x8002}, {BC, 0}}},
         {"LDDR copies falling", {0xED, 0xB8},
          {{HL, 0xC002}, {DE, 0xC012}, {BC, 3}, mem(0xC000, 1), mem(0xC001, 2), mem(0xC002, 3)},
          {mem(0xC010, 1), mem(0xC011, 2), mem(0xC012, 3), mem(0xC00F, 0), {HL, 0xBFFF}, {DE, 0xC00F}, {BC, 0},
           flags(0, PV | Hf | N)}},
         {"LDDR with DE = HL - 1 fills downwards", {0xED, 0xB8},
          {{HL, 0xC003}, {DE, 0xC002}, {BC, 3}, mem(0xC003, 0x77)},
-         {mem(0xC002, 0x77), mem(0xC001, 0x77), mem(0xC000, 0x77), mem(0xBFFF, 0)}},
+         {mem(0xC002, 0x77), mem(0xC001, 0x77), mem(0xC000, 0x77), mem(0xBFFF, 0), {HL, 0xC000}, {DE, 0xBFFF},
+          {BC, 0}}},
         {"LDI with BC = 1 reaches 0: P/V = 1", {0xED, 0xA0},
          {{HL, 0xC000}, {DE, 0xC100}, {BC, 1}, mem(0xC000, 0x66), {F, Z | Cf | Hf | N}},
          {mem(0xC100, 0x66), {HL, 0xC001}, {DE, 0xC101}, {BC, 0}, flags(PV | Z | Cf, Hf | N)}},
         {"LDI with BC = 2: P/V = 0", {0xED, 0xA0}, {{HL, 0xC000}, {DE, 0xC100}, {BC, 2}, {F, PV | Cf}},
-         {{BC, 1}, flags(Cf, PV | Z)}},
+         {{BC, 1}, {HL, 0xC001}, {DE, 0xC101}, flags(Cf, PV | Z)}},
         {"LDI to a read-only byte changes nothing", {0xED, 0xA0},
          {{HL, 0x4000}, {DE, 0xC000}, {BC, 1}, mem(0x4000, 0x66), {F, Hf}},
          {mem(0xC000, 0), {HL, 0x4000}, {DE, 0xC000}, {BC, 1}, {F, Hf}}, {3}},
@@ -284,7 +313,7 @@ TEST(EdPage, BlockCompares) {
          {{HL, 0xC001}, {BC, 1}, {A, 0x10}, flags(Z | N | Cf, PV | S | Hf)}},
         {"CPI takes S and H from the comparison", {0xED, 0xA1},
          {{A, 0x10}, {HL, 0xC000}, {BC, 1}, mem(0xC000, 0x11)},
-         {{BC, 0}, flags(S | Hf | N | PV, Z | Cf)}},
+         {{BC, 0}, {HL, 0xC001}, flags(S | Hf | N | PV, Z | Cf)}},
         {"CPD counts down", {0xED, 0xA9}, {{A, 0x10}, {HL, 0xC000}, {BC, 1}},
          {{HL, 0xBFFF}, {BC, 0}, flags(PV | N, Z)}},
         {"CPIR stops at the third byte", {0xED, 0xB1},
@@ -323,7 +352,7 @@ TEST(EdPage, BlockPorts) {
          {3}},
         {"INDR", {0xED, 0xBA}, {{HL, 0xC001}, {BC, 0x0210}, {IN_VALUE, 0x20}},
          {{INS, 2}, in_port(0, 0x0210), in_port(1, 0x0110), mem(0xC001, 0x20), mem(0xC000, 0x21), {HL, 0xBFFF},
-          {B, 0}}},
+          {B, 0}, flags(Z | N, 0)}},
         {"OUTI", {0xED, 0xA3}, {{HL, 0xC000}, {BC, 0x0210}, mem(0xC000, 0x99), {F, Cf}},
          {{OUTS, 1}, out(0, 0x0210), {OUT_VALUE, 0x99}, {HL, 0xC001}, {B, 1}, flags(N | Cf, Z)}},
         {"OUTD with B = 1", {0xED, 0xAB}, {{HL, 0xC000}, {BC, 0x0110}, mem(0xC000, 0x99)},
@@ -333,9 +362,9 @@ TEST(EdPage, BlockPorts) {
          {{OUTS, 3}, out(0, 0x0310), {OUT_VALUE, 0xA1, 0}, out(1, 0x0210), {OUT_VALUE, 0xA2, 1},
           out(2, 0x0110), {OUT_VALUE, 0xA3, 2}, {HL, 0xC003}, {B, 0}, flags(Z | N, 0)}},
         {"OTIR with B = 0 does 256 outputs", {0xED, 0xB3}, {{HL, 0xC000}, {BC, 0x0010}},
-         {{OUTS, 256}, out(255, 0x0110), {HL, 0xC100}, {B, 0}}},
+         {{OUTS, 256}, out(255, 0x0110), {HL, 0xC100}, {B, 0}, flags(Z | N, 0)}},
         {"OTDR", {0xED, 0xBB}, {{HL, 0xC001}, {BC, 0x0210}, mem(0xC000, 0xA1), mem(0xC001, 0xA2)},
-         {{OUTS, 2}, {OUT_VALUE, 0xA2, 0}, {OUT_VALUE, 0xA1, 1}, {HL, 0xBFFF}, {B, 0}}},
+         {{OUTS, 2}, {OUT_VALUE, 0xA2, 0}, {OUT_VALUE, 0xA1, 1}, {HL, 0xBFFF}, {B, 0}, flags(Z | N, 0)}},
     });
 }
 
@@ -345,21 +374,21 @@ TEST(EdPage, AfterIndexPrefixes) {
     run({
         {"DD ED 42 is SBC IX,BC", {0xDD, 0xED, 0x42}, {{IX, 0x1000}, {BC, 0x0001}, {HL, 0x5555}, {F, Cf}},
          {{IX, 0x0FFE}, {HL, 0x5555}, flags(Hf | N, Cf), {PC, 3}, {R, 2}}},
-        {"FD ED 6A is ADC IY,IY", {0xFD, 0xED, 0x6A}, {{IY, 0x4000}, {HL, 0x1111}}, {{IY, 0x8000}, {HL, 0x1111}}},
+        {"FD ED 6A is ADC IY,IY", {0xFD, 0xED, 0x6A}, {{IY, 0x4000}, {HL, 0x1111}}, {{IY, 0x8000}, {HL, 0x1111}, flags(S | PV, Z | Cf | Hf | N)}},
         {"DD FD ED 52: the last prefix decides", {0xDD, 0xFD, 0xED, 0x52}, {{IX, 0x0100}, {IY, 0x0300}, {DE, 0x0100}},
-         {{IY, 0x0200}, {IX, 0x0100}, {PC, 4}, {R, 3}}},
+         {{IY, 0x0200}, {IX, 0x0100}, {PC, 4}, {R, 3}, flags(N, Cf | Hf | Z | S | PV)}},
         {"FD DD ED 6B is LD IX,(nn)", {0xFD, 0xDD, 0xED, 0x6B, 0x00, 0xC0}, {mem(0xC000, 0xCD), mem(0xC001, 0xAB)},
          {{IX, 0xABCD}, {IY, 0}, {HL, 0}, {PC, 6}}},
         {"DD ED 63 is LD (nn),IX", {0xDD, 0xED, 0x63, 0x00, 0xC0}, {{IX, 0x1234}, {HL, 0x5678}},
          {mem(0xC000, 0x34), mem(0xC001, 0x12), {PC, 5}}},
-        {"DD ED 60 is IN IXH,(C)", {0xDD, 0xED, 0x60}, {{C, 0x07}, {IN_VALUE, 0x5A}}, {{IXH, 0x5A}, {H, 0}}},
+        {"DD ED 60 is IN IXH,(C)", {0xDD, 0xED, 0x60}, {{C, 0x07}, {IN_VALUE, 0x5A}}, {{IXH, 0x5A}, {H, 0}, flags(PV, S | Z | Hf | N | Cf)}},
         {"DD ED 69 is OUT (C),IXL", {0xDD, 0xED, 0x69}, {{C, 0x07}, {IX, 0x1234}, {L, 0x99}},
          {{OUT_VALUE, 0x34}}},
         {"DD ED B0 is a plain LDIR", {0xDD, 0xED, 0xB0},
          {{HL, 0xC000}, {DE, 0xC100}, {BC, 2}, {IX, 0x8000}, mem(0xC000, 7), mem(0x8000, 9)},
-         {mem(0xC100, 7), {HL, 0xC002}, {IX, 0x8000}}},
+         {mem(0xC100, 7), {HL, 0xC002}, {DE, 0xC102}, {BC, 0}, {IX, 0x8000}, flags(0, Hf | PV | N)}},
         {"FD ED 67 is RRD on HL", {0xFD, 0xED, 0x67}, {{A, 0x12}, {HL, 0xC000}, {IY, 0x8000}, mem(0xC000, 0x34)},
-         {{A, 0x14}, mem(0xC000, 0x23), mem(0x8000, 0)}},
+         {{A, 0x14}, mem(0xC000, 0x23), mem(0x8000, 0), flags(PV, S | Z | Hf | N | Cf)}},
     });
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "z80_fixture.h"
@@ -79,7 +80,6 @@ void expect(const Item& it) {
     }
 }
 
-// PC is checked against the length of the code unless the case names it.
 struct Case {
     const char* what;
     std::vector<uint8_t> code;
@@ -88,6 +88,28 @@ struct Case {
     int refused_bank = -1;
 };
 
+// Whether an expectation on `named` already covers register f.
+bool covers(Field named, Field f) {
+    switch (f) {
+        case F: return named == F || named == FLAGS;
+        case BC: return named == BC || named == B || named == C;
+        case DE: return named == DE || named == D || named == E;
+        case HL: return named == HL || named == H || named == L;
+        case IX: return named == IX || named == IXH || named == IXL;
+        default: return named == f;
+    }
+}
+
+// The registers a case that does not name them expects unchanged. PC must
+// end past the code unless the case names it; R is left to the cases that
+// name it.
+const Field kept[] = {A, F, BC, DE, HL, IX, IY, SP, PC, TMPV};
+
+uint32_t value_of(Field f) {
+    if (uint16_t* w = word_of(f)) return *w;
+    return *byte_of(f);
+}
+
 void run(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,13 +117,18 @@ void run(const std::vector<Case>& cases) {
         for (size_t i = 0; i < c.code.size(); i++) ram[i] = c.code[i];
         for (const Item& it : c.before) put(it);
         if (c.refused_bank >= 0) refuse(c.refused_bank);
+        uint32_t was[std::size(kept)];
+        for (size_t i = 0; i < std::size(kept); i++) was[i] = value_of(kept[i]);
         step();
-        bool names_pc = false;
-        for (const Item& it : c.after) names_pc |= it.field == PC;
-        if (!names_pc) {
-            EXPECT_EQ(_PC, c.code.size()) << "PC after the instruction";
-        }
         for (const Item& it : c.after) expect(it);
+        for (size_t i = 0; i < std::size(kept); i++) {
+            bool named = false;
+            for (const Item& it : c.after) named |= covers(it.field, kept[i]);
+            uint32_t want = kept[i] == PC ? uint32_t(c.code.size()) : was[i];
+            if (!named) {
+                EXPECT_EQ(value_of(kept[i]), want) << field_names[kept[i]] << " should not change";
+            }
+        }
     }
 }
 
@@ -128,7 +155,7 @@ TEST(IndexPage, SelectorForms) {
          {{DE, 0x2222}, {IX, 0x1111}, {HL, 0x3333}}},
         {"FD E9 jumps to IY", {0xFD, 0xE9}, {{IY, 0x4321}, {HL, 0x1234}}, {{PC, 0x4321}}},
         {"DD F9 is LD SP,IX", {0xDD, 0xF9}, {{IX, 0xC000}}, {{SP, 0xC000}}},
-        {"DD E5 pushes IX", {0xDD, 0xE5}, {{IX, 0xBEEF}, {SP, 0xC002}}, {mem(0xC000, 0xEF), mem(0xC001, 0xBE)}},
+        {"DD E5 pushes IX", {0xDD, 0xE5}, {{IX, 0xBEEF}, {SP, 0xC002}}, {mem(0xC000, 0xEF), mem(0xC001, 0xBE), {SP, 0xC000}}},
         {"DD 3E: a byte without HL runs as unprefixed", {0xDD, 0x3E, 0x05}, {}, {{A, 5}, {R, 2}}},
         {"DD D9: EXX exchanges HL itself", {0xDD, 0xD9}, {{HL, 0x1234}, {IX, 0x5678}},
          {{HL, 0}, {IX, 0x5678}}},
@@ -178,7 +205,7 @@ TEST(IndexPage, DdcbForms) {
          {{B, 0x03}, mem(0xC003, 0x81), flags(Cf, 0)}},
         {"DD CB 03 47: BIT leaves the byte in A", {0xDD, 0xCB, 0x03, 0x47}, {{IX, 0xC000}, mem(0xC003, 0x01)},
          {{A, 0x01}, flags(Hf, Z | N | Cf)}},
-        {"DD CB 00 C6 on a read-only byte", {0xDD, 0xCB, 0x00, 0xC6}, {{IX, 0xC000}}, {mem(0xC000, 0x00)}, 3},
+        {"DD CB 00 C6 on a read-only byte", {0xDD, 0xCB, 0x00, 0xC6}, {{IX, 0xC000}}, {mem(0xC000, 0x00), {TMPV, 0x01}}, 3},
         {"DD CB 00 06 on a read-only byte sets the flags", {0xDD, 0xCB, 0x00, 0x06}, {{IX, 0xC000}, mem(0xC000, 0x80)},
          {mem(0xC000, 0x80), {TMPV, 0x01}, flags(Cf, Z | S | PV)}, 3},
         {"DD CB 00 46 reads a read-only byte", {0xDD, 0xCB, 0x00, 0x46}, {{IX, 0xC000}, mem(0xC000, 0x00)},
