@@ -23,58 +23,57 @@ uint32_t (*Z80_inp)(uint32_t port);
 
 namespace {
 
+// The operand position of the byte at pc: the next host byte, unless pc is
+// the last byte of its bank, where the bank table decides.
+[[gnu::always_inline]] inline const uint8_t* operand_position(const uint8_t* at_pc, uint16_t pc) {
+    if ((pc & Z80_dmask) != Z80_dmask) return at_pc + 1;
+    return Z80_host(uint16_t(pc + 1));
+}
+
+// Runs the byte at PC, whose host address is at_pc, through table: PC moves
+// past it and the handler gets the operand position that follows.
+[[gnu::always_inline]] inline void run_byte(const uint8_t* at_pc, const Z80_handler* table, Z80_pair* sel) {
+    uint16_t pc = _PC;
+    _PC = uint16_t(pc + 1);
+    table[*at_pc](operand_position(at_pc, pc), sel);
+}
+
 // A run of DD and FD bytes is one instruction whose last prefix picks the
 // register. Memory full of prefixes must neither hang a step nor grow the
 // host stack, so the run is followed in a loop and cut after this many
 // prefixes; the rest are taken up by the next step.
 constexpr int max_prefixes_per_step = 256;
 
-void run_index_prefixes(Z80_pair* sel) {
+void run_index_prefixes(const uint8_t* at_pc, Z80_pair* sel) {
     for (int count = 1;; count++) {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
+        Z80_handler handler = Z80_iredirect[*at_pc];
+        if (handler != _DD && handler != _FD) break;
+        if (count == max_prefixes_per_step) return;
+        sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
         uint16_t pc = _PC;
-        uint8_t opcode = Z80_rd8(pc);
-        Z80_handler handler = Z80_iredirect[opcode];
-        if (handler == _DD || handler == _FD) {
-            if (count == max_prefixes_per_step) return;
-            sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
-            _PC = uint16_t(pc + 1);
-            continue;
-        }
-        pc = uint16_t(pc + 1);
-        _PC = pc;
-        handler(Z80_host(pc), sel);
-        return;
+        _PC = uint16_t(pc + 1);
+        at_pc = operand_position(at_pc, pc);
     }
+    run_byte(at_pc, Z80_iredirect, sel);
 }
 
 }  // namespace
 
 __attribute__((hot)) void Z80_vProcessor() {
     _R = uint8_t(_R + 1);
-    if (!halted) {
-        uint16_t pc = _PC;
-        uint8_t opcode = Z80_rd8(pc);
-        pc = uint16_t(pc + 1);
-        _PC = pc;
-        Z80_redirect[opcode](Z80_host(pc), &Z80_regs.HL);
-    }
+    if (!halted) run_byte(Z80_host(_PC), Z80_redirect, &Z80_regs.HL);
     // Ticks are serviced here, between two instructions, never inside one.
     host_safe_point();
 }
 
+// The prefixes take the byte at their operand position as the next opcode.
 // CB: the selector stays HL (DD CB has its own handler on the index page).
-void _CB(const uint8_t* op, Z80_pair*) {
-    uint8_t opcode = Z80_imm8(op);
-    Z80_aredirect[opcode](Z80_host(_PC), &Z80_regs.HL);
-}
+void _CB(const uint8_t* op, Z80_pair*) { run_byte(op, Z80_aredirect, &Z80_regs.HL); }
 
 // ED keeps the selector, so DD ED 42 is SBC IX,BC.
-void _ED(const uint8_t* op, Z80_pair* sel) {
-    uint8_t opcode = Z80_imm8(op);
-    Z80_xredirect[opcode](Z80_host(_PC), sel);
-}
+void _ED(const uint8_t* op, Z80_pair* sel) { run_byte(op, Z80_xredirect, sel); }
 
-void _DD(const uint8_t*, Z80_pair*) { run_index_prefixes(&Z80_regs.IX); }
+void _DD(const uint8_t* op, Z80_pair*) { run_index_prefixes(op, &Z80_regs.IX); }
 
-void _FD(const uint8_t*, Z80_pair*) { run_index_prefixes(&Z80_regs.IY); }
+void _FD(const uint8_t* op, Z80_pair*) { run_index_prefixes(op, &Z80_regs.IY); }

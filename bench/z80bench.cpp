@@ -1,0 +1,157 @@
+// z80bench: how fast the processor runs a fixed mix of Z80 code.
+//
+// The mix is a program of the project's own, a loop that never ends: 8-bit
+// arithmetic, 16-bit arithmetic, BCD counting with DAA, a block copy with
+// LDIR and a byte-by-byte copy, CB bit operations, an IX/IY-indexed loop,
+// and calls and returns. It runs in 64 KB of flat, writable memory for a
+// fixed number of instructions; every pass prints million instructions per
+// second and nanoseconds per instruction, the best of a few rounds.
+//
+// Usage: z80bench [instructions per round]
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cpu/z80.h"
+
+namespace {
+
+// Assembled from the listing in the comments (address, instruction).
+const uint8_t mix[] = {
+    0x31, 0xF0, 0xFF,       // 0000  ld sp, 0xFFF0
+    // main:
+    0x06, 0xC8,             // 0003  ld b, 200 ; 8-bit arithmetic
+    0xAF,                   // 0005  xor a
+    0x80,                   // 0006  loop8: add a, b
+    0xCE, 0x03,             // 0007  adc a, 3
+    0xD6, 0x07,             // 0009  sub 7
+    0xE6, 0x7F,             // 000B  and 0x7F
+    0xA9,                   // 000D  xor c
+    0xF6, 0x01,             // 000E  or 1
+    0x0C,                   // 0010  inc c
+    0x15,                   // 0011  dec d
+    0xBB,                   // 0012  cp e
+    0x10, 0xF1,             // 0013  djnz loop8
+    0x21, 0x00, 0x00,       // 0015  ld hl, 0 ; 16-bit arithmetic
+    0x11, 0xD2, 0x04,       // 0018  ld de, 1234
+    0x01, 0x64, 0x00,       // 001B  ld bc, 100
+    0x19,                   // 001E  loop16: add hl, de
+    0x13,                   // 001F  inc de
+    0x0B,                   // 0020  dec bc
+    0x78,                   // 0021  ld a, b
+    0xB1,                   // 0022  or c
+    0x20, 0xF9,             // 0023  jr nz, loop16
+    0x06, 0x32,             // 0025  ld b, 50 ; BCD counting
+    0xAF,                   // 0027  xor a
+    0xC6, 0x01,             // 0028  bcd: add a, 1
+    0x27,                   // 002A  daa
+    0x10, 0xFB,             // 002B  djnz bcd
+    0x21, 0x00, 0x80,       // 002D  ld hl, 0x8000 ; block copy
+    0x11, 0x00, 0x90,       // 0030  ld de, 0x9000
+    0x01, 0x20, 0x00,       // 0033  ld bc, 32
+    0xED, 0xB0,             // 0036  ldir
+    0x21, 0x00, 0x80,       // 0038  ld hl, 0x8000 ; byte-by-byte copy
+    0x11, 0x00, 0xA0,       // 003B  ld de, 0xA000
+    0x06, 0x40,             // 003E  ld b, 64
+    0x7E,                   // 0040  copy: ld a, (hl)
+    0x12,                   // 0041  ld (de), a
+    0x23,                   // 0042  inc hl
+    0x13,                   // 0043  inc de
+    0x10, 0xFA,             // 0044  djnz copy
+    0x06, 0x40,             // 0046  ld b, 64 ; bit operations
+    0x0E, 0x5A,             // 0048  ld c, 0x5A
+    0xCB, 0x01,             // 004A  bits: rlc c
+    0xCB, 0x3A,             // 004C  srl d
+    0xCB, 0x59,             // 004E  bit 3, c
+    0x28, 0x02,             // 0050  jr z, skip
+    0xCB, 0xCB,             // 0052  set 1, e
+    0xCB, 0xBB,             // 0054  skip: res 7, e
+    0xCB, 0x14,             // 0056  rl h
+    0x10, 0xF0,             // 0058  djnz bits
+    0xDD, 0x21, 0x00, 0x80, // 005A  ld ix, 0x8000 ; indexed loop
+    0xFD, 0x21, 0x00, 0xA0, // 005E  ld iy, 0xA000
+    0x06, 0x20,             // 0062  ld b, 32
+    0xDD, 0x7E, 0x00,       // 0064  index: ld a, (ix+0)
+    0xDD, 0x86, 0x01,       // 0067  add a, (ix+1)
+    0xFD, 0x77, 0x00,       // 006A  ld (iy+0), a
+    0xDD, 0x23,             // 006D  inc ix
+    0xFD, 0x23,             // 006F  inc iy
+    0x10, 0xF1,             // 0071  djnz index
+    0x06, 0x20,             // 0073  ld b, 32 ; calls and returns
+    0xCD, 0x7D, 0x00,       // 0075  calls: call sub1
+    0x10, 0xFB,             // 0078  djnz calls
+    0xC3, 0x03, 0x00,       // 007A  jp main
+    0xC5,                   // 007D  sub1: push bc
+    0x78,                   // 007E  ld a, b
+    0x0F,                   // 007F  rrca
+    0xC1,                   // 0080  pop bc
+    0xC9,                   // 0081  ret
+};
+
+constexpr long default_instructions = 200'000'000;
+constexpr int rounds = 3;
+
+uint8_t memory[0x10000];
+
+void no_output(uint32_t, uint32_t) {}
+uint32_t no_input(uint32_t) { return 0xFF; }
+
+// A fresh processor on flat RAM with the mix at address 0.
+void load_mix() {
+    std::memset(&Z80_regs, 0, sizeof Z80_regs);
+    std::memset(memory, 0, sizeof memory);
+    std::memcpy(memory, mix, sizeof mix);
+    for (int i = 0; i < 0x100; i++) memory[0x8000 + i] = uint8_t(i * 7);
+    Z80_bpblock = 14;
+    Z80_dmask = 0x3FFF;
+    for (int bank = 0; bank < 16; bank++) {
+        Z80_mblocks[bank] = bank < 4 ? memory + bank * 0x4000 : nullptr;
+        Z80_maccess[bank] = bank < 4;
+    }
+    Z80_outp = no_output;
+    Z80_inp = no_input;
+}
+
+// The bare step: nothing but Z80_vProcessor in a loop.
+void bare_step(long instructions) {
+    for (long i = 0; i < instructions; i++) Z80_vProcessor();
+}
+
+struct Pass {
+    const char* name;
+    void (*run)(long instructions);
+};
+
+const Pass passes[] = {
+    {"bare step", bare_step},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long instructions = default_instructions;
+    if (argc > 1) {
+        char* end = nullptr;
+        instructions = std::strtol(argv[1], &end, 10);
+        if (!end || *end || instructions <= 0) {
+            std::fprintf(stderr, "usage: %s [instructions per round]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::printf("z80bench: %ld instructions per round, best of %d rounds\n", instructions, rounds);
+    for (const Pass& pass : passes) {
+        double best = 0;
+        for (int round = 0; round < rounds; round++) {
+            load_mix();
+            auto start = std::chrono::steady_clock::now();
+            pass.run(instructions);
+            std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            if (round == 0 || took.count() < best) best = took.count();
+        }
+        std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction\n", pass.name,
+                    instructions / best / 1e6, best * 1e9 / instructions);
+    }
+    return 0;
+}
