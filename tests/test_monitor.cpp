@@ -1,0 +1,237 @@
+// The graphic-mode monitor: its panel, step and run keys, the periodic
+// interrupt and the alter prompt.
+#include <string>
+#include <vector>
+
+#include "tests/monitor_fixture.h"
+
+namespace {
+
+using montest::type;
+using z80test::ram;
+
+std::string line(int row) {
+    char buf[128];
+    monitor_panel_line(row, buf, sizeof buf);
+    return buf;
+}
+
+class Monitor : public montest::Machine {};
+
+TEST_F(Monitor, PanelLinesShowTheMachine) {
+    _PC = 0xFFFE;
+    ram[0xFFFE] = 0x11;
+    ram[0xFFFF] = 0x22;
+    ram[0x0000] = 0x33;
+    _SP = 0x8000;
+    z80test::load(0x8000, {9, 8, 7, 6, 5, 4, 3, 2});
+    _R = 0x05;
+    _I = 0x3F;
+    _AF = 0x12C3;
+    _AF_ = 0x0102;
+    _BC = 0x8000;
+    _BC_ = 0x0304;
+    _DE = 0x8001;
+    _DE_ = 0x0506;
+    _HL = 0x8002;
+    _HL_ = 0x0708;
+    _IX = 0x8004;
+    _IY = 0xFFFE;
+    timer_value = 0x1234;
+    frame_rate = 4567;
+    TI86_graphwindow = 0xFC00;
+    TI86_keypadmask = 0x7E;
+    contrast_level = 0x10;
+    onstate = 0x01;
+    powermode = 0x36;
+    AcPgs[1] = 0x0E;
+    AcPgs[2] = 0x41;
+    linkout = 0x02;
+    ti86_ports::link = 0x03;
+    char key[8];
+    std::snprintf(key, sizeof key, "%02X", unsigned(Vinp(1) & 0xFF));
+    EXPECT_EQ(line(0), "TV:$00001234 FPS:$  4567");
+    EXPECT_EQ(line(1), "OP:    1122330000000000");
+    EXPECT_EQ(line(2), "Stack: 0908070605040302");
+    EXPECT_EQ(line(3), "PC:$FFFE SP:$8000 R:05 I:3F");
+    EXPECT_EQ(line(4), "A:$12 F:$C3 AF:$12C3 AF':$0102");
+    EXPECT_EQ(line(5), "B:$80 C:$00 BC:$8000 BC':$0304 (BC):$09");
+    EXPECT_EQ(line(6), "D:$80 E:$01 DE:$8001 DE':$0506 (DE):$08");
+    EXPECT_EQ(line(7), "H:$80 L:$02 HL:$8002 HL':$0708 (HL):$07");
+    EXPECT_EQ(line(8), "IX:$8004 IY:$FFFE");
+    EXPECT_EQ(line(9), "(IX+): 0504030200000000");
+    EXPECT_EQ(line(10), "(IY+): 1122330000000000");
+    EXPECT_EQ(line(11), std::string("Flags: SZxhapNC KEY:") + key);
+    EXPECT_EQ(line(12), "PORT: GP:$FC00 KM:$7E CL:$10 OS:$81  PM:36 P1:$0E P2:$41 LP:$02,03");
+    onstate = 0x0F;
+    keyboard_state[KEY_BKSLASH] = 1;  // the ON key held
+    EXPECT_EQ(line(12), "PORT: GP:$FC00 KM:$7E CL:$10 OS:$87* PM:36 P1:$0E P2:$41 LP:$02,03");
+}
+
+TEST_F(Monitor, DrawingThePanelStopsTickInterruptsAndClearsItsRows) {
+    std::memset(montest::frame, 5, sizeof montest::frame);
+    interrupts = 1;
+    monitor_draw_panel();
+    EXPECT_EQ(interrupts, 0);
+    EXPECT_EQ(montest::count_colour(0, 0, 640, 104, 5), 0);
+    EXPECT_GT(montest::count_colour(0, 0, 640, 104, 1), 500);
+    EXPECT_EQ(montest::count_colour(0, 104, 640, 105, 5), 640);
+}
+
+TEST_F(Monitor, FirstThingShownIsThePanel) {
+    type({KEY_F12});
+    interrupts = 1;
+    run_ti86_debug();
+    EXPECT_EQ(interrupts, 0);
+    ASSERT_NE(presented_pixels, nullptr);
+    EXPECT_GT(montest::count_colour(0, 0, 640, 8, 1), 50);
+    EXPECT_EQ(_PC, 1);  // F12 lets one more instruction run
+}
+
+TEST_F(Monitor, StepKeys) {
+    type({KEY_SPACE, KEY_X, KEY_SPACE, KEY_D, KEY_O, KEY_SPACE, KEY_F12});
+    run_ti86_debug();
+    EXPECT_EQ(_PC, 4);
+}
+
+TEST_F(Monitor, InterruptKeyInStepModeRunsNoInstruction) {
+    __IFF1 = 1;
+    __IM = 1;
+    _SP = 0x9000;
+    _PC = 0x100;
+    type({KEY_I, KEY_F12});
+    run_ti86_debug();
+    EXPECT_EQ(z80test::word(0x8FFE), 0x100);
+    EXPECT_EQ(_PC, 0x39);  // the interrupt, then the one instruction of F12
+}
+
+TEST_F(Monitor, InterruptKeyWithInterruptsDisabledChangesNothing) {
+    _SP = 0x9000;
+    type({KEY_I, KEY_F12});
+    run_ti86_debug();
+    EXPECT_EQ(_SP, 0x9000);
+    EXPECT_EQ(_PC, 1);
+}
+
+TEST_F(Monitor, PanelOffLeavesTheLastPanelOnScreen) {
+    type({KEY_O, KEY_SPACE});
+    _HL = 0;
+    // After O the panel is not drawn again: clear the screen from the port
+    // hook and see that it stays clear.
+    z80test::load(0, {0xD3, 0x00});  // out (0),a
+    Z80_outp = [](uint32_t, uint32_t) { std::memset(montest::frame, 0, sizeof montest::frame); };
+    montest::typed.push_back(KEY_F12);
+    run_ti86_debug();
+    EXPECT_EQ(montest::count_colour(0, 0, 640, 104, 1), 0);
+}
+
+// In run mode the keys are held keys; the program sets them from the port
+// hook when it reaches an OUT.
+std::vector<int> held_at_out;
+void hold_keys(uint32_t, uint32_t) {
+    for (int k : held_at_out) {
+        if (!keyboard_state[k]) keys_active++;
+        keyboard_state[k] = 1;
+    }
+}
+
+TEST_F(Monitor, RunModeEndsOnEscapeAfterOneMoreInstruction) {
+    ram[100] = 0xD3;  // out (0),a
+    held_at_out = {KEY_ESC};
+    Z80_outp = hold_keys;
+    type({KEY_R});
+    run_ti86_debug();
+    EXPECT_EQ(_PC, 103);
+}
+
+TEST_F(Monitor, RunModeStopsOnSAndStepModeResumes) {
+    ram[10] = 0xD3;
+    held_at_out = {KEY_S};
+    Z80_outp = hold_keys;
+    type({KEY_R, KEY_F12});
+    run_ti86_debug();
+    EXPECT_EQ(_PC, 14);  // out, then one run pass more, then F12's instruction
+}
+
+TEST_F(Monitor, RunModeDAndOHeldTogetherLeaveThePanelOff) {
+    ram[10] = 0xD3;
+    held_at_out = {KEY_D, KEY_O, KEY_S};
+    Z80_outp = [](uint32_t p, uint32_t v) {
+        hold_keys(p, v);
+        std::memset(montest::frame, 0, sizeof montest::frame);
+    };
+    type({KEY_R, KEY_F12});
+    run_ti86_debug();
+    EXPECT_EQ(montest::count_colour(0, 0, 640, 104, 1), 0);
+}
+
+TEST_F(Monitor, PeriodicInterruptEveryTenThousandInstructions) {
+    __IFF1 = 1;
+    __IM = 1;
+    _SP = 0x9000;
+    _PC = 0x1000;
+    ram[0x38] = 0xD3;  // out (0),a at the interrupt's target
+    held_at_out = {KEY_ESC};
+    Z80_outp = hold_keys;
+    keyboard_state[KEY_I] = 1;  // held when the run starts: flips inter once
+    keys_active = 1;
+    type({KEY_R});
+    run_ti86_debug();
+    EXPECT_EQ(keyboard_state[KEY_I], 0);
+    EXPECT_EQ(keys_active, 1);  // the Escape the hook holds
+    EXPECT_EQ(z80test::word(0x8FFE), 0x1000 + 10000);
+    EXPECT_EQ(_PC, 0x3B);
+}
+
+TEST_F(Monitor, WithoutInterNoPeriodicInterrupt) {
+    __IFF1 = 1;
+    __IM = 1;
+    _SP = 0x9000;
+    ram[12000] = 0xD3;
+    held_at_out = {KEY_ESC};
+    Z80_outp = hold_keys;
+    type({KEY_R});
+    run_ti86_debug();
+    EXPECT_EQ(_SP, 0x9000);
+    EXPECT_EQ(_PC, 12003);
+}
+
+TEST_F(Monitor, InstructionRateCountsTheLastSecond) {
+    timer_value = 0;
+    type({KEY_SPACE, KEY_SPACE, KEY_SPACE, KEY_F12});
+    run_ti86_debug();
+    EXPECT_EQ(frm_rate, 4);
+    EXPECT_EQ(frame_rate, 0);
+    timer_value = 200;
+    type({KEY_F12});
+    run_ti86_debug();
+    EXPECT_EQ(frame_rate, 4);
+    EXPECT_EQ(frm_rate, 0);
+    EXPECT_EQ(lt, 200);
+}
+
+TEST_F(Monitor, RunModeStatusLineWhenThePanelIsOff) {
+    // First OUT: O held; second: enough ticks gone for a redraw, and Escape.
+    ram[10] = 0xD3;
+    ram[12] = 0xD3;
+    static int outs;
+    outs = 0;
+    Z80_outp = [](uint32_t p, uint32_t v) {
+        if (outs++ == 0) {
+            held_at_out = {KEY_O};
+        } else {
+            held_at_out = {KEY_ESC};
+            timer_value = 100;
+            std::memset(montest::frame, 0, sizeof montest::frame);
+        }
+        hold_keys(p, v);
+    };
+    type({KEY_R});
+    run_ti86_debug();
+    EXPECT_EQ(t1, 100);
+    EXPECT_GT(montest::count_colour(0, 0, 320, 8, 1), 10);    // the status line
+    EXPECT_EQ(montest::count_colour(0, 8, 640, 104, 1), 0);  // no panel
+    EXPECT_GT(montest::count_colour(256, 208, 384, 272, 1), 0);  // the LCD was drawn
+}
+
+}  // namespace
