@@ -5,6 +5,8 @@
 
 #include "debugger/debug.h"
 #include "host/conio.h"
+#include "host/graphhl.h"
+#include "tests/monitor_fixture.h"
 
 namespace {
 
@@ -48,5 +50,58 @@ TEST_F(Dgets2, TheLimitDropsKeysAndTabNeverEnters) {
 }
 
 TEST_F(Dgets2, EscapeKeepsWhatWasTyped) { EXPECT_EQ(text(read("hi\x1b")), "hi"); }
+
+class Dgets : public montest::Machine {
+protected:
+    str read(std::initializer_list<int> keys, long len = 76, long x = 32, long y = 472) {
+        // Keys typed ahead: all in the buffer at once.
+        for (int k : keys) montest::press(k);
+        str s("stale");
+        dgets(&s, len, x, y, 1, 0);
+        return s;
+    }
+};
+
+TEST_F(Dgets, EnterOrEscapeAloneGiveAnEmptyLine) {
+    EXPECT_EQ(read({KEY_ENTER}).length, 0);
+    EXPECT_EQ(read({KEY_ESC}).length, 0);
+}
+
+TEST_F(Dgets, BackspaceErasesTheGlyphInTheEraseColour) {
+    montest::type({KEY_A, KEY_B, KEY_BKSPACE, KEY_C, KEY_ENTER});
+    str s;
+    dgets(&s, 76, 32, 472, 1, 0);
+    EXPECT_EQ(s.length, 2);
+    EXPECT_EQ(s.value[2], 0);
+    EXPECT_EQ(s.value[0], 'a');
+    EXPECT_EQ(s.value[1], 'c');
+    // Cell 1 holds the C alone: drawing the C's glyph again adds nothing.
+    const int before = montest::count_colour(40, 472, 48, 480, 1);
+    EXPECT_GT(before, 0);
+    putchr(40, 472, 'c', 1);
+    EXPECT_EQ(montest::count_colour(40, 472, 48, 480, 1), before);
+}
+
+TEST_F(Dgets, LimitArrowsAndTab) {
+    EXPECT_EQ(text(read({KEY_A, KEY_B, KEY_C, KEY_D, KEY_ENTER}, 3)), "abc");
+    str s = read({KEY_UP, KEY_TAB, KEY_ENTER});
+    ASSERT_EQ(s.length, 2);
+    EXPECT_EQ(s.value[0], 1);
+    EXPECT_EQ(s.value[1], 9);
+}
+
+TEST_F(Dgets, TypedAheadKeysAfterEnterAreDiscarded) {
+    EXPECT_EQ(text(read({KEY_X, KEY_ENTER, KEY_Y, KEY_Z})), "x");
+    EXPECT_EQ(key_ready, 0);
+}
+
+TEST_F(Dgets, CellsPastTheScreenEdgeAreKeptButNotDrawn) {
+    // Frame buffer exactly 640 x 480: a draw past the edge would be caught
+    // by the sanitizers and would mark the next row.
+    str s = read({KEY_A, KEY_A, KEY_A, KEY_A, KEY_ENTER}, 76, 624, 472);
+    EXPECT_EQ(s.length, 4);
+    EXPECT_GT(montest::count_colour(624, 472, 640, 480, 1), 0);
+    EXPECT_EQ(montest::count_colour(0, 472, 624, 480, 1), 0);
+}
 
 }  // namespace

@@ -235,3 +235,91 @@ TEST_F(Monitor, RunModeStatusLineWhenThePanelIsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+using z80test::ram;
+
+class Alter : public montest::Machine {
+protected:
+    void alter(const char* text) { monitor_alter(str(text)); }
+};
+
+TEST_F(Alter, TwoWordNames) {
+    struct Case {
+        const char* line;
+        uint16_t* wide;
+        uint8_t* narrow;
+        unsigned before, after;
+    } cases[] = {
+        {"sp $1234", &_SP, nullptr, 0, 0x1234},    {"+sp 2", &_SP, nullptr, 0xFFFF, 1},
+        {"-sp 2", &_SP, nullptr, 0x8000, 0x7FFE},  {"pc 7", &_PC, nullptr, 0, 7},
+        {"+pc 3", &_PC, nullptr, 0x100, 0x103},    {"-pc 1", &_PC, nullptr, 0, 0xFFFF},
+        {"ix -1", &_IX, nullptr, 0, 0xFFFF},       {"iy %11", &_IY, nullptr, 0, 3},
+        {"bc 1", &_BC, nullptr, 0, 1},             {"de 2", &_DE, nullptr, 0, 2},
+        {"hl $1234", &_HL, nullptr, 0, 0x1234},    {"HL $4321", &_HL, nullptr, 0, 0x4321},
+        {"+hl 1", &_HL, nullptr, 9, 10},           {"-hl 1", &_HL, nullptr, 9, 8},
+        {"af $fffe", &_AF, nullptr, 0, 0xFFFE},    {"a $1ff", nullptr, &_A, 0, 0xFF},
+        {"f 1", nullptr, &_F, 0, 1},               {"b 2", nullptr, &_B, 0, 2},
+        {"c 3", nullptr, &_C, 0, 3},               {"d 4", nullptr, &_D, 0, 4},
+        {"e 5", nullptr, &_E, 0, 5},               {"h 6", nullptr, &_H, 0, 6},
+        {"l 7", nullptr, &_L, 0, 7},
+    };
+    for (const Case& c : cases) {
+        std::memset(&Z80_regs, 0, sizeof Z80_regs);
+        if (c.wide) *c.wide = uint16_t(c.before);
+        if (c.narrow) *c.narrow = uint8_t(c.before);
+        alter(c.line);
+        if (c.wide) {
+            EXPECT_EQ(*c.wide, c.after) << c.line;
+        } else {
+            EXPECT_EQ(*c.narrow, c.after) << c.line;
+        }
+    }
+}
+
+TEST_F(Alter, MemoryFormsWriteThroughProtectedBanks) {
+    z80test::refuse(0);
+    _HL = 0x0100;
+    alter("(hl) 255");
+    EXPECT_EQ(ram[0x100], 0xFF);
+    alter("(hl) 2 $41");
+    EXPECT_EQ(ram[0x102], 0x41);
+    _SP = 0x8000;
+    alter("(sp) $1234");
+    EXPECT_EQ(ram[0x8000], 0x34);
+    alter("(SP) -1 9");
+    EXPECT_EQ(ram[0x7FFF], 9);
+    _PC = 0xFFFF;
+    alter("(pc) 1 7");  // the address wraps
+    EXPECT_EQ(ram[0x0000], 7);
+    alter("(pc) 8");
+    EXPECT_EQ(ram[0xFFFF], 8);
+}
+
+TEST_F(Alter, BadLinesChangeNothing) {
+    _HL = 0x100;
+    _IX = 0x55;
+    _BC = 0x66;
+    const char* lines[] = {"hl 2 3", "ix", "bc $12G4", "", "zz 1", "(hl) x 1", "(hl) 1 x",
+                           "(bc) 1 2", "(hl) 1 2 3", "i 5", "r 5", "sp' 1"};
+    for (const char* l : lines) alter(l);
+    EXPECT_EQ(_HL, 0x100);
+    EXPECT_EQ(_IX, 0x55);
+    EXPECT_EQ(_BC, 0x66);
+    EXPECT_EQ(_I, 0);
+    EXPECT_EQ(_R, 0);
+    for (int a = 0; a < 0x10000; a++) ASSERT_EQ(ram[a], 0) << a;
+}
+
+TEST_F(Alter, PromptThroughTheKeyboardAndItsLineIsCleared) {
+    std::memset(montest::frame + 472 * 640, 9, 8 * 640);
+    montest::type({KEY_A, KEY_H, KEY_L, KEY_SPACE, KEY_4, KEY_6, KEY_6, KEY_0, KEY_ENTER, KEY_F12});
+    run_ti86_debug();
+    EXPECT_EQ(_HL, 4660);
+    EXPECT_EQ(_PC, 1);
+    EXPECT_EQ(montest::count_colour(0, 472, 639, 479, 0), 639 * 7);
+    EXPECT_EQ(montest::count_colour(0, 479, 640, 480, 9), 640);
+}
+
+}  // namespace
