@@ -1,1 +1,4 @@
-# Test programs of rom/.
+# Test programs of rom/: whole runs of the emulator on the project's own ROM,
+# which need the assembled image and the calculator picture in the run folder.
+lorvane_test(test_rom lorvane_startup)
+add_dependencies(test_rom lorvane_rom picture)

@@ -1,0 +1,213 @@
+// The project's own ROM, end to end: each case runs the whole emulator
+// in-process on the assembled image (under SDL's dummy video driver), types
+// keys through the key script as a user would, and reads the LCD back as
+// text through the ROM's own font when the run ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cpu/z80.h"
+#include "host/graphics.h"
+#include "host/keyboard.h"
+#include "host/timer.h"
+#include "host/vectors.h"
+#include "machine/ti86.h"
+
+namespace {
+
+// Where the ROM keeps its font, and which codes it covers (rom/memmap.inc).
+constexpr uint32_t font_base = 0x3000;
+constexpr int font_first = 0x20;
+constexpr int font_glyphs = 0x67;
+// Characters of the font beyond ASCII, as they appear in expected text.
+#define NEG "\x82"
+#define CURSOR "\x7f"
+
+// Keys are held this long and released this long: well above the ROM's
+// two-scan debounce, even when the host runs ticks late.
+constexpr long hold_ticks = 8;
+constexpr long gap_ticks = 6;
+constexpr long boot_ticks = 20;
+
+std::vector<uint8_t> rom_image;
+
+// What the run left behind, taken just before shut-down.
+struct Capture {
+    uint16_t window = 0;
+    uint8_t lcd[1024] = {};
+    uint8_t bank1_page = 0;
+    bool halted = false;
+};
+Capture captured;
+
+void capture_machine() {
+    captured.window = TI86_graphwindow;
+    for (int i = 0; i < 1024; i++) {
+        const uint16_t a = uint16_t(TI86_graphwindow + i);
+        captured.lcd[i] = Z80_mblocks[a >> 14][a & 0x3FFF];
+    }
+    captured.bank1_page = AcPgs[1];
+    captured.halted = halted != 0;
+}
+
+std::vector<uint8_t> read_all(const std::string& name) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = fopen(name.c_str(), "rb")) {
+        int c;
+        while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+        fclose(f);
+    }
+    return bytes;
+}
+
+// The six pixel columns of text row `row`, pixel row `line`, cell `col`.
+uint8_t cell_line(int row, int col, int line) {
+    const int x = col * 6;
+    const int at = (row * 8 + line) * 16 + x / 8;
+    const unsigned pair = unsigned(captured.lcd[at]) << 8 | (x / 8 < 15 ? captured.lcd[at + 1] : 0);
+    return uint8_t((pair << (x % 8)) >> 8) & 0xFC;
+}
+
+// Text row `row` of the LCD as font codes; a cell that matches no glyph
+// reads as '#'. Inverted rows are read as such.
+std::string screen_row(int row, bool inverted = false) {
+    std::string text;
+    for (int col = 0; col < 21; col++) {
+        char found = '#';
+        for (int g = 0; g < font_glyphs && found == '#'; g++) {
+            bool same = true;
+            for (int line = 0; line < 8 && same; line++) {
+                uint8_t want = rom_image[font_base + g * 8 + line] & 0xFC;
+                if (inverted) want = uint8_t(~want) & 0xFC;
+                same = cell_line(row, col, line) == want;
+            }
+            if (same) found = char(font_first + g);
+        }
+        text += found;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Text flush right on a row, as the ROM shows results.
+std::string right(const std::string& text) { return std::string(21 - text.size(), ' ') + text; }
+
+class RomTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset();
+        old_dir_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/lorvane-rom-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        for (const char* name : {"ti86.rom", "lcd.pcx"})
+            std::filesystem::copy_file(std::string(LORVANE_RUN_DIR) + "/" + name, dir_ / name);
+        std::filesystem::current_path(dir_);
+        rom_image = read_all("ti86.rom");
+        ASSERT_EQ(rom_image.size(), 0x40000u);
+        captured = Capture{};
+        TI86_before_shutdown = capture_machine;
+        at_ = boot_ticks;
+    }
+    void TearDown() override {
+        TI86_before_shutdown = nullptr;
+        reset();
+        std::filesystem::current_path(old_dir_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    static void reset() {
+        TI86_reset();
+        graphics_reset();
+        keyboard_reset();
+        timer_reset();
+        host_vectors_reset();
+        Z80_regs = Z80_regfile{};
+    }
+
+    // Presses and releases each scan code in turn, from the tick `at` on.
+    void type(const std::vector<uint8_t>& keys) {
+        for (uint8_t k : keys) press(k, hold_ticks);
+    }
+    void type_n(uint8_t key, int n) {
+        for (int i = 0; i < n; i++) press(key, hold_ticks);
+    }
+    // Holds one key for `ticks` ticks.
+    void press(uint8_t key, long ticks) {
+        host_script_key(at_, key);
+        host_script_key(at_ + ticks, uint8_t(key | 0x80));
+        at_ += ticks + gap_ticks;
+    }
+    // Runs the emulator until a little after the last key.
+    void run(long extra = 20) {
+        const std::string ticks = std::to_string(at_ + extra);
+        static int shots = 0;
+        const std::string shot = "/tmp/romshot" + std::to_string(shots++) + ".png";
+        const char* argv[] = {"lorvane", "-ticks", ticks.c_str(), "-shot", shot.c_str()};
+        ASSERT_EQ(lorvane_main(5, const_cast<char**>(argv)), 0);
+    }
+
+    long at_ = boot_ticks;
+    std::filesystem::path dir_, old_dir_;
+};
+
+TEST_F(RomTest, BootsIntoTheCalculatorWithItsDataInRamPage17) {
+    run();
+    EXPECT_EQ(captured.window, 0xFC00);
+    EXPECT_EQ(screen_row(0, true), "LORVANE CALC  F1:KEYS");
+    EXPECT_EQ(screen_row(5), CURSOR);
+    EXPECT_EQ(screen_row(7), "");
+    EXPECT_EQ(captured.bank1_page, 0x11);
+}
+
+// One calculation: the keys before ENTER, the line as shown, the result.
+struct Sum {
+    std::vector<uint8_t> keys;
+    const char* entry;
+    const char* result;
+};
+
+// Two calculations a run: the first one ends up on the history rows (2 and
+// 3), the second on the entry row (5) with its result on row 7.
+TEST_F(RomTest, WorksOutWhatIsTypedOnEnterAndKeepsThePreviousCalculation) {
+    const Sum cases[] = {
+        {{KEY_1, KEY_2, KEY_EQU, KEY_3, KEY_0}, "12+30", "42"},
+        {{KEY_1, KEY_SLASH, KEY_3}, "1/3", "0.333333333333"},
+        {{KEY_2, KEY_SLASH, KEY_3}, "2/3", "0.666666666667"},
+        {{KEY_N, KEY_5, KEY_PADSTAR, KEY_2}, NEG "5*2", NEG "10"},
+        {{KEY_2, KEY_EQU, KEY_3, KEY_PADSTAR, KEY_4, KEY_MINUS, KEY_1, KEY_0}, "2+3*4-10", "4"},
+        {{KEY_PERIOD, KEY_1, KEY_EQU, KEY_PERIOD, KEY_2}, ".1+.2", "0.3"},
+        {{KEY_1, KEY_MINUS, KEY_1, KEY_PERIOD, KEY_5}, "1-1.5", NEG "0.5"},
+        {{KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9, KEY_0, KEY_1, KEY_2,
+          KEY_PADSTAR, KEY_1, KEY_0, KEY_0, KEY_0},
+         "123456789012*1000", "1.23456789012E14"},
+        {{KEY_1, KEY_SLASH, KEY_8, KEY_0, KEY_0, KEY_0}, "1/8000", "1.25E" NEG "4"},
+        {{KEY_1, KEY_SLASH, KEY_0}, "1/0", "ERROR: DIVIDE BY 0"},
+        {{KEY_5, KEY_PADSTAR, KEY_EQU, KEY_2}, "5*+2", "ERROR: SYNTAX"},
+        {{KEY_0, KEY_PERIOD, KEY_0, KEY_0, KEY_5, KEY_SLASH, KEY_N, KEY_4}, "0.005/" NEG "4",
+         NEG "0.00125"},
+    };
+    for (size_t i = 0; i + 1 < std::size(cases); i += 2) {
+        const Sum& first = cases[i];
+        const Sum& second = cases[i + 1];
+        SCOPED_TRACE(std::string(first.entry) + " then " + second.entry);
+        TearDown();
+        SetUp();
+        type(first.keys);
+        type({KEY_ENTER});
+        type(second.keys);
+        type({KEY_ENTER});
+        run();
+        EXPECT_EQ(screen_row(2), first.entry);
+        EXPECT_EQ(screen_row(3), right(first.result));
+        EXPECT_EQ(screen_row(5), second.entry);
+        EXPECT_EQ(screen_row(7), right(second.result));
+    }
+}
+
+}  // namespace
