@@ -3,3 +3,5 @@ lorvane_test(test_commands lorvane_debugger)
 lorvane_test(test_xdebug lorvane_debugger)
 lorvane_test(test_dgets lorvane_debugger)
 lorvane_test(test_monitor lorvane_debugger)
+# The end-to-end runs start the program from the run folder.
+add_dependencies(test_xdebug lorvane picture)

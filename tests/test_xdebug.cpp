@@ -1,5 +1,17 @@
-// The console debugger's dump and command cycle, driven by keys in memory.
+// The console debugger's dump and command cycle, driven by keys in memory,
+// and the lorvane program's console debugger in batch mode.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "machine/ti86.h"
 #include "tests/debugger_fixture.h"
@@ -151,6 +163,117 @@ TEST_F(Xdebug, TranscriptHoldsDumpPromptEchoAndMessages) {
     EXPECT_NE(t.find("\n>bad\n*** SYNTAX\n"), std::string::npos);
     EXPECT_NE(t.find("PC:$0001 SP:$0000"), std::string::npos);
     EXPECT_EQ(t.substr(t.size() - 2), ">\n");
+}
+
+}  // namespace
+
+// ---- The lorvane program in batch mode ------------------------------------
+
+namespace {
+
+// A folder with the picture and a small ROM: ld a,$42; ld b,7; nop; jp 0.
+class XdebugRun : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/lorvane-xdebug-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::ifstream pcx(std::string(LORVANE_RUN_DIR) + "/lcd.pcx", std::ios::binary);
+        ASSERT_TRUE(pcx.good());
+        std::ofstream(dir + "/lcd.pcx", std::ios::binary) << pcx.rdbuf();
+        std::vector<char> rom(262144, 0);
+        const unsigned char code[] = {0x3E, 0x42, 0x06, 0x07, 0x00, 0xC3, 0x00, 0x00};
+        std::copy(code, code + sizeof code, rom.begin());
+        std::ofstream(dir + "/small.rom", std::ios::binary).write(rom.data(), long(rom.size()));
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    // Runs the program on these input lines; returns its exit status.
+    int run(const std::string& input, std::string& output) {
+        std::ofstream(dir + "/in.txt") << input;
+        const std::string cmd = "cd '" + dir + "' && '" LORVANE_RUN_DIR "/lorvane' /xdebug -rom small.rom" +
+                                " < in.txt > out.txt 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::stringstream ss;
+        ss << std::ifstream(dir + "/out.txt").rdbuf();
+        output = ss.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+size_t count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) n++;
+    return n;
+}
+
+TEST_F(XdebugRun, TranscriptOfAScriptedSession) {
+    std::string out;
+    ASSERT_EQ(run("s\n\nbogus\nA HL $1234\nr 2\n", out), 0);
+    // A dump before each of the six prompts, the last one at the end of input.
+    EXPECT_EQ(count(out, "OP:    "), 6u);
+    EXPECT_EQ(out.find("OP:    3E42060700C30000\nStack: "), 0u);
+    EXPECT_NE(out.find("\n>s\nOP:    060700C300000000\n"), std::string::npos);
+    EXPECT_NE(out.find("\n>\nOP:    00C3000000000000\n"), std::string::npos);  // Enter repeated s
+    EXPECT_NE(out.find("A:$42 F:$"), std::string::npos);
+    EXPECT_NE(out.find("B:$07 C:$00 BC:$0700"), std::string::npos);
+    EXPECT_NE(out.find("\n>bogus\n*** SYNTAX\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>A HL $1234\n"), std::string::npos);
+    EXPECT_NE(out.find("H:$12 L:$34 HL:$1234"), std::string::npos);
+    EXPECT_NE(out.find("PORT: 0:$"), std::string::npos);
+    EXPECT_NE(out.find("\nPC:$0000 SP:"), std::string::npos);  // r 2: nop, jp 0
+    EXPECT_EQ(out.substr(out.size() - 2), ">\n");
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+}
+
+TEST_F(XdebugRun, QuitEndsBeforeTheRestOfTheInput) {
+    std::string out;
+    ASSERT_EQ(run("quit\ns\n", out), 0);
+    EXPECT_EQ(count(out, "OP:    "), 1u);
+    EXPECT_EQ(out.substr(out.size() - 6), ">quit\n");
+}
+
+TEST_F(XdebugRun, EmptyInputEndsCleanly) {
+    std::string out;
+    ASSERT_EQ(run("", out), 0);
+    EXPECT_EQ(count(out, "OP:    "), 1u);
+}
+
+TEST_F(XdebugRun, InterruptSignalEndsABreakRunThatNeverArrives) {
+    int in[2], outp[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(outp), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(outp[1], 1);
+        close(in[1]);
+        close(outp[0]);
+        if (chdir(dir.c_str()) != 0) _exit(99);
+        execl(LORVANE_RUN_DIR "/lorvane", "lorvane", "/xdebug", "-rom", "small.rom", (char*)nullptr);
+        _exit(98);
+    }
+    close(in[0]);
+    close(outp[1]);
+    const char first[] = "break $100\n";
+    ASSERT_EQ(write(in[1], first, sizeof first - 1), ssize_t(sizeof first - 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGINT);
+    const char second[] = "a hl 7\n";
+    ASSERT_EQ(write(in[1], second, sizeof second - 1), ssize_t(sizeof second - 1));
+    close(in[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(outp[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    close(outp[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(out.find("\n>break $100\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("HL:$0007"), std::string::npos);  // the line after the stop still ran
 }
 
 }  // namespace
