@@ -90,35 +90,36 @@ inline uint8_t Z80_parity(uint8_t v) { return __builtin_parity(v) ? 0 : Z80_FLAG
 inline uint8_t Z80_sz(uint8_t r) { return uint8_t((r & Z80_FLAG_S) | (r ? 0 : Z80_FLAG_Z)); }
 
 // ---- 8-bit accumulator operations ------------------------------------------
+//
+// The flags of an addition or subtraction come from the operands and the
+// unmasked result r, each with one test and no branch: bit 4 of a ^ s ^ r
+// is the carry (or borrow) across the nibbles, which is exactly the H rule
+// (low nibbles plus carry above 0x0F, or subtrahend's nibble plus carry
+// above A's), and bit 8 of r is the carry (or borrow) out of the byte.
+
+// S, Z, H, P/V as overflow and C of r = a + s + c; bits 5 and 3 kept.
+inline uint8_t Z80_addflags(unsigned a, unsigned s, unsigned r) {
+    return uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | ((a ^ s ^ r) & Z80_FLAG_H) |
+                   (((a ^ r) & (s ^ r) & 0x80) >> 5) | ((r >> 8) & Z80_FLAG_C));
+}
 
 inline void adds(uint8_t s) {
     unsigned a = _A, r = a + s;
-    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r));
-    if ((a & 0x0F) + (s & 0x0F) > 0x0F) f |= Z80_FLAG_H;
-    if (~(a ^ s) & (a ^ r) & 0x80) f |= Z80_FLAG_PV;
-    if (r > 0xFF) f |= Z80_FLAG_C;
+    _F = Z80_addflags(a, s, r);
     _A = uint8_t(r);
-    _F = f;
 }
 
 inline void adcs(uint8_t s) {
-    unsigned a = _A, c = _F & Z80_FLAG_C, r = a + s + c;
-    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r));
-    if ((a & 0x0F) + (s & 0x0F) + c > 0x0F) f |= Z80_FLAG_H;
-    if (~(a ^ s) & (a ^ r) & 0x80) f |= Z80_FLAG_PV;
-    if (r > 0xFF) f |= Z80_FLAG_C;
+    unsigned a = _A, r = a + s + (_F & Z80_FLAG_C);
+    _F = Z80_addflags(a, s, r);
     _A = uint8_t(r);
-    _F = f;
 }
 
 // The flags of A - s - c; returns the 8-bit difference.
 inline uint8_t Z80_subflags(uint8_t s, unsigned c) {
     unsigned a = _A, r = a - s - c;
-    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N;
-    if ((s & 0x0F) + c > (a & 0x0F)) f |= Z80_FLAG_H;
-    if ((a ^ s) & (a ^ r) & 0x80) f |= Z80_FLAG_PV;
-    if (s + c > a) f |= Z80_FLAG_C;
-    _F = f;
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N | ((a ^ s ^ r) & Z80_FLAG_H) |
+                 (((a ^ s) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & Z80_FLAG_C));
     return uint8_t(r);
 }
 
@@ -138,22 +139,20 @@ inline void ors(uint8_t s) { Z80_logicflags(uint8_t(_A | s), 0); }
 
 // ---- 8-bit increment and decrement (C unchanged) ---------------------------
 
+// H: the carry into (or borrow from) bit 4, which happens exactly when the
+// low nibble was 0x0F (or 0).
 inline void incs(uint8_t& v) {
-    uint8_t old = v, r = uint8_t(old + 1);
-    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(r);
-    if ((old & 0x0F) == 0x0F) f |= Z80_FLAG_H;
-    if (r == 0x80) f |= Z80_FLAG_PV;
-    v = r;
-    _F = f;
+    unsigned old = v, r = uint8_t(old + 1);
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(uint8_t(r)) | ((old ^ r) & Z80_FLAG_H) |
+                 (r == 0x80 ? Z80_FLAG_PV : 0));
+    v = uint8_t(r);
 }
 
 inline void decs(uint8_t& v) {
-    uint8_t old = v, r = uint8_t(old - 1);
-    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(r) | Z80_FLAG_N;
-    if ((old & 0x0F) == 0) f |= Z80_FLAG_H;
-    if (r == 0x7F) f |= Z80_FLAG_PV;
-    v = r;
-    _F = f;
+    unsigned old = v, r = uint8_t(old - 1);
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N |
+                 ((old ^ r) & Z80_FLAG_H) | (r == 0x7F ? Z80_FLAG_PV : 0));
+    v = uint8_t(r);
 }
 
 // ---- 16-bit addition to HL, IX or IY (S, Z, P/V unchanged) -----------------

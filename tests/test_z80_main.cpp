@@ -143,6 +143,64 @@ TEST(Z80Main, AccumulatorArithmeticAndLogic) {
     });
 }
 
+// The arithmetic's flags for every A, operand and carry, against the rules
+// written out one flag at a time.
+TEST(Z80Main, ArithmeticFlagsForEveryOperand) {
+    struct Op {
+        uint8_t opcode;
+        bool subtract, with_carry;
+    } ops[] = {{0xC6, false, false}, {0xCE, false, true}, {0xD6, true, false}, {0xDE, true, true}, {0xFE, true, false}};
+    for (const Op& op : ops) {
+        reset();
+        for (unsigned a = 0; a < 256; a++) {
+            for (unsigned s = 0; s < 256; s++) {
+                for (unsigned c = 0; c < 2; c++) {
+                    if (c && !op.with_carry) continue;
+                    load(P, {op.opcode, uint8_t(s)});
+                    _PC = P;
+                    _AF = af(uint8_t(a), uint8_t(c | f5 | f3));
+                    step();
+                    unsigned cin = op.with_carry ? c : 0;
+                    int full = op.subtract ? int(a) - int(s) - int(cin) : int(a + s + cin);
+                    uint8_t r = uint8_t(full);
+                    bool h = op.subtract ? (s & 0x0F) + cin > (a & 0x0F) : (a & 0x0F) + (s & 0x0F) + cin > 0x0F;
+                    bool v = op.subtract ? ((a ^ s) & 0x80) && ((a ^ r) & 0x80) : !((a ^ s) & 0x80) && ((a ^ r) & 0x80);
+                    bool carry = op.subtract ? s + cin > a : a + s + cin > 0xFF;
+                    uint8_t f = uint8_t((r & 0x80) | (r ? 0 : fZ) | f5 | f3 | (h ? fH : 0) | (v ? fV : 0) |
+                                        (op.subtract ? fN : 0) | (carry ? fC : 0));
+                    uint8_t expected_a = op.opcode == 0xFE ? uint8_t(a) : r;
+                    if (_F != f || _A != expected_a) {
+                        ADD_FAILURE() << "opcode " << std::hex << int(op.opcode) << " A=" << a << " s=" << s << " c=" << c
+                                      << ": A=" << int(_A) << " F=" << int(_F) << ", expected A=" << int(expected_a)
+                                      << " F=" << int(f);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// INC and DEC of every value, against their rules.
+TEST(Z80Main, IncrementFlagsForEveryValue) {
+    reset();
+    for (unsigned v = 0; v < 256; v++) {
+        for (uint8_t opcode : {uint8_t(0x3C), uint8_t(0x3D)}) {
+            ram[P] = opcode;
+            _PC = P;
+            _AF = af(uint8_t(v), fC | f5 | f3);
+            step();
+            bool dec = opcode == 0x3D;
+            uint8_t r = uint8_t(dec ? v - 1 : v + 1);
+            bool h = dec ? (v & 0x0F) == 0 : (v & 0x0F) == 0x0F;
+            bool pv = r == (dec ? 0x7F : 0x80);
+            uint8_t f = uint8_t((r & 0x80) | (r ? 0 : fZ) | f5 | f3 | fC | (h ? fH : 0) | (pv ? fV : 0) | (dec ? fN : 0));
+            ASSERT_EQ(r, _A) << std::hex << v;
+            ASSERT_EQ(f, _F) << std::hex << "opcode " << int(opcode) << " of " << v;
+        }
+    }
+}
+
 // Each register form 80 to BF gives what the immediate form of its
 // operation gives with the same byte: the operand fields are decoded right.
 TEST(Z80Main, AccumulatorOperandsMatchImmediateForms) {
