@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -137,6 +138,11 @@ protected:
     void type_n(uint8_t key, int n) {
         for (int i = 0; i < n; i++) press(key, hold_ticks);
     }
+    // Presses a key and keeps it held until the run ends.
+    void hold(uint8_t key) {
+        host_script_key(at_, key);
+        at_ += 30;
+    }
     // Holds one key for `ticks` ticks.
     void press(uint8_t key, long ticks) {
         host_script_key(at_, key);
@@ -146,10 +152,8 @@ protected:
     // Runs the emulator until a little after the last key.
     void run(long extra = 20) {
         const std::string ticks = std::to_string(at_ + extra);
-        static int shots = 0;
-        const std::string shot = "/tmp/romshot" + std::to_string(shots++) + ".png";
-        const char* argv[] = {"lorvane", "-ticks", ticks.c_str(), "-shot", shot.c_str()};
-        ASSERT_EQ(lorvane_main(5, const_cast<char**>(argv)), 0);
+        const char* argv[] = {"lorvane", "-ticks", ticks.c_str()};
+        ASSERT_EQ(lorvane_main(3, const_cast<char**>(argv)), 0);
     }
 
     long at_ = boot_ticks;
@@ -208,6 +212,156 @@ TEST_F(RomTest, WorksOutWhatIsTypedOnEnterAndKeepsThePreviousCalculation) {
         EXPECT_EQ(screen_row(5), second.entry);
         EXPECT_EQ(screen_row(7), right(second.result));
     }
+}
+
+// Text rows expected at the end of a run; rows not named are not checked.
+struct Screen {
+    const char* what;
+    std::vector<uint8_t> keys;
+    uint8_t held;  // a key still held when the run ends, or 0
+    std::vector<std::pair<int, std::string>> rows;
+};
+
+void expect_rows(const Screen& c) {
+    for (const auto& [row, text] : c.rows)
+        EXPECT_EQ(screen_row(row, row == 0), text) << "row " << row;
+}
+
+TEST_F(RomTest, EditsTheLineAndContinuesFromTheAnswer) {
+    const Screen cases[] = {
+        {"DEL takes back a digit; an operator on a fresh line starts from Ans",
+         {KEY_9, KEY_8, KEY_DEL, KEY_7, KEY_ENTER, KEY_EQU, KEY_3, KEY_ENTER},
+         0,
+         {{2, "97"}, {3, right("97")}, {5, "Ans+3"}, {7, right("100")}}},
+        {"a digit after a result starts a new line and moves the result up",
+         {KEY_4, KEY_PADSTAR, KEY_2, KEY_ENTER, KEY_5},
+         0,
+         {{2, "4*2"}, {3, right("8")}, {5, "5" CURSOR}, {7, ""}}},
+        {"ENTER again runs the line again on the new answer",
+         {KEY_2, KEY_ENTER, KEY_PADSTAR, KEY_3, KEY_ENTER, KEY_ENTER},
+         0,
+         {{2, "Ans*3"}, {3, right("6")}, {5, "Ans*3"}, {7, right("18")}}},
+        {"CLEAR empties the line and keeps the history",
+         {KEY_1, KEY_ENTER, KEY_2, KEY_NUM},
+         0,
+         {{2, "1"}, {3, right("1")}, {5, CURSOR}, {7, ""}}},
+        {"CLEAR on an empty line forgets the history",
+         {KEY_1, KEY_ENTER, KEY_NUM, KEY_NUM},
+         0,
+         {{2, ""}, {3, ""}, {5, CURSOR}}},
+        {"DEL after a result reopens the line",
+         {KEY_1, KEY_2, KEY_ENTER, KEY_DEL},
+         0,
+         {{5, "1" CURSOR}, {7, ""}}},
+        {"a long line wraps onto the second entry row",
+         {KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9, KEY_0, KEY_EQU,
+          KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9, KEY_0, KEY_5},
+         0,
+         {{5, "1234567890+1234567890"}, {6, "5" CURSOR}}},
+    };
+    for (const Screen& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        type(c.keys);
+        if (c.held) hold(c.held);
+        run();
+        expect_rows(c);
+    }
+}
+
+// Ten factors of 9999999999 still show; the eleventh passes 10^100.
+TEST_F(RomTest, ReportsAnOverflowPastTenToTheHundred) {
+    type_n(KEY_9, 10);
+    type({KEY_ENTER, KEY_PADSTAR});
+    type_n(KEY_9, 10);
+    type_n(KEY_ENTER, 10);
+    run();
+    EXPECT_EQ(screen_row(2), "Ans*9999999999");
+    EXPECT_EQ(screen_row(3), right("9.99999999E99"));
+    EXPECT_EQ(screen_row(7), right("ERROR: OVERFLOW"));
+}
+
+TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
+    const Screen cases[] = {
+        {"F1 opens it; + is group 1 bit 1",
+         {KEY_F1},
+         KEY_EQU,
+         {{0, "KEY TEST   EXIT:BACK"},
+          {2, "KEY  G1 B1  +"},
+          {3, "ON   up"},
+          {5, "P3 FF  P4 FF  P5 41"},
+          {6, "P6 00  P7 00"},
+          {7, "KB FFFDFFFFFFFFFF"}}},
+        {"MORE opens it too; F1 is group 6 bit 4",
+         {KEY_TAB},
+         KEY_F1,
+         {{2, "KEY  G6 B4  F1"}, {7, "KB FFFFFFFFFFFFEF"}}},
+        {"the ON key is read on port 3",
+         {KEY_F1},
+         KEY_BKSLASH,
+         {{2, "KEY  none"}, {3, "ON   HELD"}, {5, "P3 F7  P4 FF  P5 41"}}},
+        {"EXIT goes back to the calculator as it was",
+         {KEY_7, KEY_F1, KEY_ESC},
+         0,
+         {{0, "LORVANE CALC  F1:KEYS"}, {5, "7" CURSOR}}},
+    };
+    for (const Screen& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        type(c.keys);
+        if (c.held) hold(c.held);
+        run();
+        expect_rows(c);
+    }
+}
+
+TEST_F(RomTest, KeyTestScreenCountsTicks) {
+    type({KEY_F1});
+    run(200);
+    const std::string row = screen_row(4);
+    ASSERT_EQ(row.size(), 14u);
+    EXPECT_EQ(row.substr(0, 6), "TICKS ");
+    const long ticks = std::stol(row.substr(6), nullptr, 16);
+    EXPECT_GE(ticks, at_ + 100);
+    EXPECT_LE(ticks, at_ + 200);
+}
+
+TEST_F(RomTest, SecondOnSwitchesOffAndOnSwitchesBackOn) {
+    // off: the LCD shows a blank kilobyte and keys do nothing
+    type({KEY_1, KEY_RSHFT, KEY_BKSLASH, KEY_5});
+    run();
+    EXPECT_EQ(captured.window, 0xF800);
+    EXPECT_EQ(std::count(std::begin(captured.lcd), std::end(captured.lcd), 0), 1024);
+
+    TearDown();
+    SetUp();
+    type({KEY_1, KEY_RSHFT, KEY_BKSLASH, KEY_5, KEY_BKSLASH, KEY_2});
+    run();
+    EXPECT_EQ(captured.window, 0xFC00);
+    EXPECT_EQ(screen_row(5), "12" CURSOR);
+
+    // ON without 2nd leaves the calculator on
+    TearDown();
+    SetUp();
+    type({KEY_1, KEY_BKSLASH, KEY_2});
+    run();
+    EXPECT_EQ(screen_row(5), "12" CURSOR);
+}
+
+TEST_F(RomTest, HeldDigitsRepeatButEnterDoesNot) {
+    press(KEY_7, 200);
+    type({KEY_EQU, KEY_1});
+    press(KEY_ENTER, 200);
+    run();
+    const std::string line = screen_row(5);
+    const size_t sevens = line.find('+');
+    ASSERT_NE(sevens, std::string::npos) << line;
+    EXPECT_GE(sevens, 5u) << line;
+    EXPECT_LE(sevens, 12u) << line;
+    EXPECT_EQ(line.substr(0, sevens), std::string(sevens, '7'));
+    EXPECT_EQ(screen_row(2), "");  // one ENTER: nothing moved up yet
 }
 
 }  // namespace
