@@ -1,5 +1,11 @@
 // The graphic-mode monitor: its panel, step and run keys, the periodic
-// interrupt and the alter prompt.
+// interrupt and the alter prompt; and a headless "/debug" run of the
+// program with a key script and a screenshot.
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -320,6 +326,85 @@ TEST_F(Alter, PromptThroughTheKeyboardAndItsLineIsCleared) {
     EXPECT_EQ(_PC, 1);
     EXPECT_EQ(montest::count_colour(0, 472, 639, 479, 0), 639 * 7);
     EXPECT_EQ(montest::count_colour(0, 479, 640, 480, 9), 640);
+}
+
+}  // namespace
+
+// ---- The lorvane program with "/debug", headless, with a key script --------
+
+namespace {
+
+uint16_t pc_at_shutdown;
+void note_pc() { pc_at_shutdown = _PC; }
+
+class MonitorRun : public ::testing::Test {
+protected:
+    std::string dir, home;
+    void SetUp() override {
+        char tmpl[] = "/tmp/lorvane-debug-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::ifstream pcx(std::string(LORVANE_RUN_DIR) + "/lcd.pcx", std::ios::binary);
+        ASSERT_TRUE(pcx.good());
+        std::ofstream(dir + "/lcd.pcx", std::ios::binary) << pcx.rdbuf();
+        std::vector<char> rom(262144, 0);
+        const unsigned char code[] = {0x3E, 0x42, 0x06, 0x07, 0x00, 0xC3, 0x00, 0x00};
+        std::copy(code, code + sizeof code, rom.begin());
+        std::ofstream(dir + "/small.rom", std::ios::binary).write(rom.data(), long(rom.size()));
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        home = cwd;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        if (chdir(home.c_str()) != 0) ADD_FAILURE() << "chdir back";
+        std::system(("rm -rf '" + dir + "'").c_str());
+        TI86_before_shutdown = nullptr;
+    }
+};
+
+// The set pixels of a text line as the font draws it, against the PNG:
+// every pixel that differs from the panel's background counts as set.
+int mismatches(const std::vector<uint8_t>& rgb, int y, const std::string& text) {
+    auto at = [&](int x, int yy) { return &rgb[(size_t(yy) * 640 + size_t(x)) * 3]; };
+    const uint8_t* bg = at(639, 0);
+    int bad = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        for (int row = 0; row < 8; row++) {
+            const uint8_t bits = font8x8[uint8_t(text[i]) * 8 + row];
+            for (int col = 0; col < 8; col++) {
+                const uint8_t* p = at(int(i) * 8 + col, y + row);
+                const bool set = p[0] != bg[0] || p[1] != bg[1] || p[2] != bg[2];
+                bad += set != bool(bits & (0x80 >> col));
+            }
+        }
+    }
+    return bad;
+}
+
+TEST_F(MonitorRun, TwoStepsThenF12WithAScreenshot) {
+    host_script_key(10, KEY_SPACE);
+    host_script_key(11, KEY_SPACE | 0x80);
+    host_script_key(20, KEY_SPACE);
+    host_script_key(21, KEY_SPACE | 0x80);
+    TI86_before_shutdown = note_pc;
+    const char* argv[] = {"lorvane", "/debug", "-rom", "small.rom", "-shot", "shot.png", "-ticks", "60"};
+    ASSERT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0);
+    EXPECT_EQ(pc_at_shutdown, 5);  // ld a, ld b, and the nop that F12 lets run
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, "shot.png"), 0);
+    image.format = PNG_FORMAT_RGB;
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+    // The panel as it stood before F12: PC at 4.
+    EXPECT_EQ(mismatches(rgb, 8, "OP:    00C3000000000000"), 0);
+    EXPECT_EQ(mismatches(rgb, 16, "Stack: 3E42060700C30000"), 0);
+    EXPECT_EQ(mismatches(rgb, 32, "A:$42 F:$00"), 0);
+    EXPECT_EQ(mismatches(rgb, 64, "IX:$0000 IY:$0000"), 0);
 }
 
 }  // namespace
