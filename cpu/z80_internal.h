@@ -13,8 +13,10 @@
 // bank table at the next address (modulo 65536), as the Z80's bus does it:
 // nothing is ever read or written outside the mapped pages.
 
+// Unsigned arithmetic throughout, so the bank number indexes the table
+// without a sign extension.
 inline uint8_t* Z80_host(uint16_t a) {
-    return Z80_mblocks[a >> Z80_bpblock] + (a & Z80_dmask);
+    return Z80_mblocks[unsigned(a) >> Z80_bpblock] + (unsigned(a) & Z80_dmask);
 }
 
 inline uint8_t Z80_rd8(uint16_t a) { return *Z80_host(a); }
@@ -23,7 +25,7 @@ inline uint16_t Z80_rd16(uint16_t a) {
     return uint16_t(Z80_rd8(a) | (Z80_rd8(uint16_t(a + 1)) << 8));
 }
 
-inline bool Z80_writable(uint16_t a) { return Z80_maccess[a >> Z80_bpblock] != 0; }
+inline bool Z80_writable(uint16_t a) { return Z80_maccess[unsigned(a) >> Z80_bpblock] != 0; }
 
 // Guarded byte write: false when the bank refused it (the caller then ends
 // the instruction).
