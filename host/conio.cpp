@@ -121,7 +121,7 @@ void put_one(unsigned char c) {
 
 void draw() {
     if (con.mode == Mode::terminal)
-        conio_term_draw(con.grid, con.left + con.cx - 1, con.top + con.cy - 1);
+        conio_term_draw(con.grid, con.left + con.cx - 1, con.top + con.cy - 1, con.top - 1);
 }
 
 void end_input() {

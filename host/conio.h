@@ -53,6 +53,8 @@ void conio_request_break();
 bool conio_term_open();
 void conio_term_close();
 // Draws the grid and puts the terminal's cursor at screen column x, row y.
-void conio_term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y);
+// The first `pinned` rows (those above the current window) stay in view on
+// a terminal with fewer rows than the grid.
+void conio_term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y, int pinned);
 // The next key in getkey's codes, or -1 when none came within a short while.
 int conio_term_key(int wait_ms);

@@ -3,10 +3,13 @@
 // 0x100 plus the PC scan code for keys without one).
 #include <curses.h>
 
+#include <cstdio>
+
 #include "host/conio.h"
 
 namespace {
 
+SCREEN* term_screen = nullptr;
 bool active = false;
 
 int scan_key(int scan) { return 0x100 + scan; }
@@ -39,7 +42,11 @@ int translate(int k) {
 }  // namespace
 
 bool conio_term_open() {
-    if (!initscr()) return false;
+    // newterm, unlike initscr, reports an unusable terminal instead of
+    // ending the program; batch mode then takes over.
+    term_screen = newterm(nullptr, stdout, stdin);
+    if (!term_screen) return false;
+    set_term(term_screen);
     cbreak();  // Ctrl-C stays a signal, which stops a running command
     noecho();
     nonl();
@@ -52,18 +59,33 @@ bool conio_term_open() {
 void conio_term_close() {
     if (!active) return;
     endwin();
+    delscreen(term_screen);
+    term_screen = nullptr;
     active = false;
 }
 
-void conio_term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y) {
+void conio_term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y, int pinned) {
     if (!active) return;
-    for (int row = 0; row < CONIO_ROWS; row++) {
-        for (int col = 0; col < CONIO_COLUMNS; col++) {
-            unsigned char c = static_cast<unsigned char>(grid[row][col]);
-            mvaddch(row, col, (c >= 0x20 && c < 0x7F) ? c : '.');
+    // A terminal shorter than the grid keeps the rows above the current
+    // window (the debugger's dump) and shows as much of the window as fits,
+    // following the cursor.
+    int shown = LINES < CONIO_ROWS ? LINES : CONIO_ROWS;
+    if (pinned > shown - 1) pinned = shown - 1;
+    if (pinned < 0) pinned = 0;
+    const int room = shown - pinned;
+    int first = pinned + 1;  // grid row in the first line below the pinned ones
+    if (y > pinned + room) first = y - room + 1;
+    erase();
+    for (int line = 0; line < shown; line++) {
+        const int row = line < pinned ? line + 1 : first + (line - pinned);
+        if (row < 1 || row > CONIO_ROWS) continue;
+        for (int col = 0; col < CONIO_COLUMNS && col < COLS; col++) {
+            const unsigned char c = static_cast<unsigned char>(grid[row - 1][col]);
+            mvaddch(line, col, (c >= 0x20 && c < 0x7F) ? c : '.');
         }
     }
-    move(y - 1, x - 1);
+    const int cursor_line = y <= pinned ? y - 1 : pinned + (y - first);
+    move(cursor_line, x - 1 < COLS ? x - 1 : COLS - 1);
     refresh();
 }
 
