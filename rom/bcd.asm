@@ -231,19 +231,36 @@ na_align:
         call swap_ab
         jr na_align
 na_ordered:
+        ; N_B moves right by the difference, at most 17 places (by then all
+        ; its digits are gone). A digit lost on the way leaves a 1 in the
+        ; lowest place, so that a tiny remainder still tips the rounding
+        ; the right way (12345.5 - 0.0001 shows as 12345.4999..., not .5).
         ld a,h
         or a
-        ret nz                  ; N_B is far too small to matter
+        jr nz,na_far
         ld a,l
-        cp 18
-        ret nc
+        cp 17
+        jr c,na_places
+na_far:
+        ld a,17
+na_places:
         or a
         jr z,na_aligned
         ld b,a
+        ld c,0
 na_shift:
+        ld a,(N_B + NUM_MANT + 8)
+        and 0x0F
+        or c
+        ld c,a
         ld hl,N_B
         call mant_shr
         djnz na_shift
+        ld a,c
+        or a
+        jr z,na_aligned
+        ld hl,N_B + NUM_MANT + 8
+        set 0,(hl)
 na_aligned:
         ld hl,(N_A + NUM_EXP)
         ld (N_B + NUM_EXP),hl
