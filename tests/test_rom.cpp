@@ -21,7 +21,8 @@
 
 namespace {
 
-// Where the ROM keeps its font, and which codes it covers (rom/memmap.inc).
+// Where the ROM keeps its font, and which codes it covers: FONT_BASE,
+// FONT_FIRST and FONT_GLYPHS of rom/memmap.inc.
 constexpr uint32_t font_base = 0x3000;
 constexpr int font_first = 0x20;
 constexpr int font_glyphs = 0x67;
@@ -42,7 +43,6 @@ struct Capture {
     uint16_t window = 0;
     uint8_t lcd[1024] = {};
     uint8_t bank1_page = 0;
-    bool halted = false;
 };
 Capture captured;
 
@@ -53,7 +53,6 @@ void capture_machine() {
         captured.lcd[i] = Z80_mblocks[a >> 14][a & 0x3FFF];
     }
     captured.bank1_page = AcPgs[1];
-    captured.halted = halted != 0;
 }
 
 std::vector<uint8_t> read_all(const std::string& name) {
@@ -131,7 +130,7 @@ protected:
         Z80_regs = Z80_regfile{};
     }
 
-    // Presses and releases each scan code in turn, from the tick `at` on.
+    // Presses and releases each scan code in turn, from tick at_ on.
     void type(const std::vector<uint8_t>& keys) {
         for (uint8_t k : keys) press(k, hold_ticks);
     }
