@@ -76,7 +76,7 @@ bool apply_memory_item(str item, uint16_t& tmpi) {
     if (starts(item, "<<") || starts(item, ">>")) {
         if (!number(item.right(2), tmpi2)) return false;
         result = op == '<' ? unsigned(byte) << (tmpi2 % 32) : unsigned(byte) >> (tmpi2 % 32);
-    } else if (std::strchr("+-*/|&^:", op) && op) {
+    } else if (op && std::strchr("+-*/|&^:", op)) {
         if (!number(item.right(1), tmpi2)) return false;
         switch (op) {
             case '+': result = byte + tmpi2; break;
