@@ -1,9 +1,10 @@
 // The CB page: rotates, shifts and bit operations on B, C, D, E, H, L,
 // (HL) and A.
 //
-// Each handler is a one-line entry that names its operand and goes on to
-// the shared body in z80_cb.h. H and L come through the index selector,
-// which is always HL on this page; (HL) is the byte at HL itself.
+// Each handler is a one-line entry that names its operand (B, C, D, E, H,
+// L, (HL), A by the low three bits) and goes on to the shared body in
+// z80_cb.h. H and L come through the index selector, which is always HL
+// on this page; (HL) is the byte at HL itself.
 //
 // Write protection: rotates and shifts of (HL) are read-modify-writes that
 // fall back on tmpv, so a read-only byte still yields its flags; BIT only
@@ -19,82 +20,332 @@ inline void res_hl(uint8_t mask) {
     Z80_wr8(_HL, v);
 }
 
+// SET on (HL): a guarded write of the byte with the bit set.
+inline void set_hl(uint8_t mask) { Z80_wr8(_HL, uint8_t(Z80_rd8(_HL) | mask)); }
+
 }  // namespace
 
-// The register form and the (HL) form of each kind of operation; arg is the
-// body of a rotate or shift, or the bit mask of BIT, RES and SET.
-#define SHIFT_R(r, body) body(r)
-#define SHIFT_M(body) body(*Z80_rmw(_HL))
-#define BIT_R(r, mask) bits(r, mask)
-#define BIT_M(mask) bits(Z80_rd8(_HL), mask)
-#define RES_R(r, mask) ress(r, mask)
-#define RES_M(mask) res_hl(mask)
-#define SET_R(r, mask) r = uint8_t(r | (mask))
-#define SET_M(mask) Z80_wr8(_HL, uint8_t(Z80_rd8(_HL) | (mask)))
+// clang-format off
+// RLC
+void _a00(const uint8_t*, Z80_pair*) { rlcs(_B); }
+void _a01(const uint8_t*, Z80_pair*) { rlcs(_C); }
+void _a02(const uint8_t*, Z80_pair*) { rlcs(_D); }
+void _a03(const uint8_t*, Z80_pair*) { rlcs(_E); }
+void _a04(const uint8_t*, Z80_pair* sel) { rlcs(sel->b.h); }
+void _a05(const uint8_t*, Z80_pair* sel) { rlcs(sel->b.l); }
+void _a06(const uint8_t*, Z80_pair*) { rlcs(*Z80_rmw(_HL)); }
+void _a07(const uint8_t*, Z80_pair*) { rlcs(_A); }
 
-// Eight handlers, one per operand in the order of the opcode's low three
-// bits: B, C, D, E, H, L, (HL), A.
-#define CB_EIGHT(row, c0, c1, c2, c3, c4, c5, c6, c7, KIND, arg)                 \
-    void _a##row##c0(const uint8_t*, Z80_pair*) { KIND##_R(_B, arg); }           \
-    void _a##row##c1(const uint8_t*, Z80_pair*) { KIND##_R(_C, arg); }           \
-    void _a##row##c2(const uint8_t*, Z80_pair*) { KIND##_R(_D, arg); }           \
-    void _a##row##c3(const uint8_t*, Z80_pair*) { KIND##_R(_E, arg); }           \
-    void _a##row##c4(const uint8_t*, Z80_pair* sel) { KIND##_R(sel->b.h, arg); } \
-    void _a##row##c5(const uint8_t*, Z80_pair* sel) { KIND##_R(sel->b.l, arg); } \
-    void _a##row##c6(const uint8_t*, Z80_pair*) { KIND##_M(arg); }               \
-    void _a##row##c7(const uint8_t*, Z80_pair*) { KIND##_R(_A, arg); }
+// RRC
+void _a08(const uint8_t*, Z80_pair*) { rrcs(_B); }
+void _a09(const uint8_t*, Z80_pair*) { rrcs(_C); }
+void _a0A(const uint8_t*, Z80_pair*) { rrcs(_D); }
+void _a0B(const uint8_t*, Z80_pair*) { rrcs(_E); }
+void _a0C(const uint8_t*, Z80_pair* sel) { rrcs(sel->b.h); }
+void _a0D(const uint8_t*, Z80_pair* sel) { rrcs(sel->b.l); }
+void _a0E(const uint8_t*, Z80_pair*) { rrcs(*Z80_rmw(_HL)); }
+void _a0F(const uint8_t*, Z80_pair*) { rrcs(_A); }
 
-// The left half (x0 to x7) and the right half (x8 to xF) of a row.
-#define CB_LEFT(row, KIND, arg) CB_EIGHT(row, 0, 1, 2, 3, 4, 5, 6, 7, KIND, arg)
-#define CB_RIGHT(row, KIND, arg) CB_EIGHT(row, 8, 9, A, B, C, D, E, F, KIND, arg)
+// RL
+void _a10(const uint8_t*, Z80_pair*) { rls(_B); }
+void _a11(const uint8_t*, Z80_pair*) { rls(_C); }
+void _a12(const uint8_t*, Z80_pair*) { rls(_D); }
+void _a13(const uint8_t*, Z80_pair*) { rls(_E); }
+void _a14(const uint8_t*, Z80_pair* sel) { rls(sel->b.h); }
+void _a15(const uint8_t*, Z80_pair* sel) { rls(sel->b.l); }
+void _a16(const uint8_t*, Z80_pair*) { rls(*Z80_rmw(_HL)); }
+void _a17(const uint8_t*, Z80_pair*) { rls(_A); }
 
-CB_LEFT(0, SHIFT, rlcs)  // RLC
-CB_RIGHT(0, SHIFT, rrcs) // RRC
-CB_LEFT(1, SHIFT, rls)   // RL
-CB_RIGHT(1, SHIFT, rrs)  // RR
-CB_LEFT(2, SHIFT, slas)  // SLA
-CB_RIGHT(2, SHIFT, sras) // SRA
-CB_LEFT(3, SHIFT, slls)  // SLL
-CB_RIGHT(3, SHIFT, srls) // SRL
+// RR
+void _a18(const uint8_t*, Z80_pair*) { rrs(_B); }
+void _a19(const uint8_t*, Z80_pair*) { rrs(_C); }
+void _a1A(const uint8_t*, Z80_pair*) { rrs(_D); }
+void _a1B(const uint8_t*, Z80_pair*) { rrs(_E); }
+void _a1C(const uint8_t*, Z80_pair* sel) { rrs(sel->b.h); }
+void _a1D(const uint8_t*, Z80_pair* sel) { rrs(sel->b.l); }
+void _a1E(const uint8_t*, Z80_pair*) { rrs(*Z80_rmw(_HL)); }
+void _a1F(const uint8_t*, Z80_pair*) { rrs(_A); }
 
-CB_LEFT(4, BIT, 0x01)
-CB_RIGHT(4, BIT, 0x02)
-CB_LEFT(5, BIT, 0x04)
-CB_RIGHT(5, BIT, 0x08)
-CB_LEFT(6, BIT, 0x10)
-CB_RIGHT(6, BIT, 0x20)
-CB_LEFT(7, BIT, 0x40)
-CB_RIGHT(7, BIT, 0x80)
+// SLA
+void _a20(const uint8_t*, Z80_pair*) { slas(_B); }
+void _a21(const uint8_t*, Z80_pair*) { slas(_C); }
+void _a22(const uint8_t*, Z80_pair*) { slas(_D); }
+void _a23(const uint8_t*, Z80_pair*) { slas(_E); }
+void _a24(const uint8_t*, Z80_pair* sel) { slas(sel->b.h); }
+void _a25(const uint8_t*, Z80_pair* sel) { slas(sel->b.l); }
+void _a26(const uint8_t*, Z80_pair*) { slas(*Z80_rmw(_HL)); }
+void _a27(const uint8_t*, Z80_pair*) { slas(_A); }
 
-CB_LEFT(8, RES, 0x01)
-CB_RIGHT(8, RES, 0x02)
-CB_LEFT(9, RES, 0x04)
-CB_RIGHT(9, RES, 0x08)
-CB_LEFT(A, RES, 0x10)
-CB_RIGHT(A, RES, 0x20)
-CB_LEFT(B, RES, 0x40)
-CB_RIGHT(B, RES, 0x80)
+// SRA
+void _a28(const uint8_t*, Z80_pair*) { sras(_B); }
+void _a29(const uint8_t*, Z80_pair*) { sras(_C); }
+void _a2A(const uint8_t*, Z80_pair*) { sras(_D); }
+void _a2B(const uint8_t*, Z80_pair*) { sras(_E); }
+void _a2C(const uint8_t*, Z80_pair* sel) { sras(sel->b.h); }
+void _a2D(const uint8_t*, Z80_pair* sel) { sras(sel->b.l); }
+void _a2E(const uint8_t*, Z80_pair*) { sras(*Z80_rmw(_HL)); }
+void _a2F(const uint8_t*, Z80_pair*) { sras(_A); }
 
-CB_LEFT(C, SET, 0x01)
-CB_RIGHT(C, SET, 0x02)
-CB_LEFT(D, SET, 0x04)
-CB_RIGHT(D, SET, 0x08)
-CB_LEFT(E, SET, 0x10)
-CB_RIGHT(E, SET, 0x20)
-CB_LEFT(F, SET, 0x40)
-CB_RIGHT(F, SET, 0x80)
+// SLL
+void _a30(const uint8_t*, Z80_pair*) { slls(_B); }
+void _a31(const uint8_t*, Z80_pair*) { slls(_C); }
+void _a32(const uint8_t*, Z80_pair*) { slls(_D); }
+void _a33(const uint8_t*, Z80_pair*) { slls(_E); }
+void _a34(const uint8_t*, Z80_pair* sel) { slls(sel->b.h); }
+void _a35(const uint8_t*, Z80_pair* sel) { slls(sel->b.l); }
+void _a36(const uint8_t*, Z80_pair*) { slls(*Z80_rmw(_HL)); }
+void _a37(const uint8_t*, Z80_pair*) { slls(_A); }
 
-#undef CB_LEFT
-#undef CB_RIGHT
-#undef CB_EIGHT
-#undef SHIFT_R
-#undef SHIFT_M
-#undef BIT_R
-#undef BIT_M
-#undef RES_R
-#undef RES_M
-#undef SET_R
-#undef SET_M
+// SRL
+void _a38(const uint8_t*, Z80_pair*) { srls(_B); }
+void _a39(const uint8_t*, Z80_pair*) { srls(_C); }
+void _a3A(const uint8_t*, Z80_pair*) { srls(_D); }
+void _a3B(const uint8_t*, Z80_pair*) { srls(_E); }
+void _a3C(const uint8_t*, Z80_pair* sel) { srls(sel->b.h); }
+void _a3D(const uint8_t*, Z80_pair* sel) { srls(sel->b.l); }
+void _a3E(const uint8_t*, Z80_pair*) { srls(*Z80_rmw(_HL)); }
+void _a3F(const uint8_t*, Z80_pair*) { srls(_A); }
+
+// BIT 0
+void _a40(const uint8_t*, Z80_pair*) { bits(_B, 0x01); }
+void _a41(const uint8_t*, Z80_pair*) { bits(_C, 0x01); }
+void _a42(const uint8_t*, Z80_pair*) { bits(_D, 0x01); }
+void _a43(const uint8_t*, Z80_pair*) { bits(_E, 0x01); }
+void _a44(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x01); }
+void _a45(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x01); }
+void _a46(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x01); }
+void _a47(const uint8_t*, Z80_pair*) { bits(_A, 0x01); }
+
+// BIT 1
+void _a48(const uint8_t*, Z80_pair*) { bits(_B, 0x02); }
+void _a49(const uint8_t*, Z80_pair*) { bits(_C, 0x02); }
+void _a4A(const uint8_t*, Z80_pair*) { bits(_D, 0x02); }
+void _a4B(const uint8_t*, Z80_pair*) { bits(_E, 0x02); }
+void _a4C(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x02); }
+void _a4D(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x02); }
+void _a4E(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x02); }
+void _a4F(const uint8_t*, Z80_pair*) { bits(_A, 0x02); }
+
+// BIT 2
+void _a50(const uint8_t*, Z80_pair*) { bits(_B, 0x04); }
+void _a51(const uint8_t*, Z80_pair*) { bits(_C, 0x04); }
+void _a52(const uint8_t*, Z80_pair*) { bits(_D, 0x04); }
+void _a53(const uint8_t*, Z80_pair*) { bits(_E, 0x04); }
+void _a54(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x04); }
+void _a55(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x04); }
+void _a56(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x04); }
+void _a57(const uint8_t*, Z80_pair*) { bits(_A, 0x04); }
+
+// BIT 3
+void _a58(const uint8_t*, Z80_pair*) { bits(_B, 0x08); }
+void _a59(const uint8_t*, Z80_pair*) { bits(_C, 0x08); }
+void _a5A(const uint8_t*, Z80_pair*) { bits(_D, 0x08); }
+void _a5B(const uint8_t*, Z80_pair*) { bits(_E, 0x08); }
+void _a5C(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x08); }
+void _a5D(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x08); }
+void _a5E(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x08); }
+void _a5F(const uint8_t*, Z80_pair*) { bits(_A, 0x08); }
+
+// BIT 4
+void _a60(const uint8_t*, Z80_pair*) { bits(_B, 0x10); }
+void _a61(const uint8_t*, Z80_pair*) { bits(_C, 0x10); }
+void _a62(const uint8_t*, Z80_pair*) { bits(_D, 0x10); }
+void _a63(const uint8_t*, Z80_pair*) { bits(_E, 0x10); }
+void _a64(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x10); }
+void _a65(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x10); }
+void _a66(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x10); }
+void _a67(const uint8_t*, Z80_pair*) { bits(_A, 0x10); }
+
+// BIT 5
+void _a68(const uint8_t*, Z80_pair*) { bits(_B, 0x20); }
+void _a69(const uint8_t*, Z80_pair*) { bits(_C, 0x20); }
+void _a6A(const uint8_t*, Z80_pair*) { bits(_D, 0x20); }
+void _a6B(const uint8_t*, Z80_pair*) { bits(_E, 0x20); }
+void _a6C(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x20); }
+void _a6D(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x20); }
+void _a6E(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x20); }
+void _a6F(const uint8_t*, Z80_pair*) { bits(_A, 0x20); }
+
+// BIT 6
+void _a70(const uint8_t*, Z80_pair*) { bits(_B, 0x40); }
+void _a71(const uint8_t*, Z80_pair*) { bits(_C, 0x40); }
+void _a72(const uint8_t*, Z80_pair*) { bits(_D, 0x40); }
+void _a73(const uint8_t*, Z80_pair*) { bits(_E, 0x40); }
+void _a74(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x40); }
+void _a75(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x40); }
+void _a76(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x40); }
+void _a77(const uint8_t*, Z80_pair*) { bits(_A, 0x40); }
+
+// BIT 7
+void _a78(const uint8_t*, Z80_pair*) { bits(_B, 0x80); }
+void _a79(const uint8_t*, Z80_pair*) { bits(_C, 0x80); }
+void _a7A(const uint8_t*, Z80_pair*) { bits(_D, 0x80); }
+void _a7B(const uint8_t*, Z80_pair*) { bits(_E, 0x80); }
+void _a7C(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x80); }
+void _a7D(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x80); }
+void _a7E(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x80); }
+void _a7F(const uint8_t*, Z80_pair*) { bits(_A, 0x80); }
+
+// RES 0
+void _a80(const uint8_t*, Z80_pair*) { ress(_B, 0x01); }
+void _a81(const uint8_t*, Z80_pair*) { ress(_C, 0x01); }
+void _a82(const uint8_t*, Z80_pair*) { ress(_D, 0x01); }
+void _a83(const uint8_t*, Z80_pair*) { ress(_E, 0x01); }
+void _a84(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x01); }
+void _a85(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x01); }
+void _a86(const uint8_t*, Z80_pair*) { res_hl(0x01); }
+void _a87(const uint8_t*, Z80_pair*) { ress(_A, 0x01); }
+
+// RES 1
+void _a88(const uint8_t*, Z80_pair*) { ress(_B, 0x02); }
+void _a89(const uint8_t*, Z80_pair*) { ress(_C, 0x02); }
+void _a8A(const uint8_t*, Z80_pair*) { ress(_D, 0x02); }
+void _a8B(const uint8_t*, Z80_pair*) { ress(_E, 0x02); }
+void _a8C(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x02); }
+void _a8D(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x02); }
+void _a8E(const uint8_t*, Z80_pair*) { res_hl(0x02); }
+void _a8F(const uint8_t*, Z80_pair*) { ress(_A, 0x02); }
+
+// RES 2
+void _a90(const uint8_t*, Z80_pair*) { ress(_B, 0x04); }
+void _a91(const uint8_t*, Z80_pair*) { ress(_C, 0x04); }
+void _a92(const uint8_t*, Z80_pair*) { ress(_D, 0x04); }
+void _a93(const uint8_t*, Z80_pair*) { ress(_E, 0x04); }
+void _a94(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x04); }
+void _a95(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x04); }
+void _a96(const uint8_t*, Z80_pair*) { res_hl(0x04); }
+void _a97(const uint8_t*, Z80_pair*) { ress(_A, 0x04); }
+
+// RES 3
+void _a98(const uint8_t*, Z80_pair*) { ress(_B, 0x08); }
+void _a99(const uint8_t*, Z80_pair*) { ress(_C, 0x08); }
+void _a9A(const uint8_t*, Z80_pair*) { ress(_D, 0x08); }
+void _a9B(const uint8_t*, Z80_pair*) { ress(_E, 0x08); }
+void _a9C(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x08); }
+void _a9D(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x08); }
+void _a9E(const uint8_t*, Z80_pair*) { res_hl(0x08); }
+void _a9F(const uint8_t*, Z80_pair*) { ress(_A, 0x08); }
+
+// RES 4
+void _aA0(const uint8_t*, Z80_pair*) { ress(_B, 0x10); }
+void _aA1(const uint8_t*, Z80_pair*) { ress(_C, 0x10); }
+void _aA2(const uint8_t*, Z80_pair*) { ress(_D, 0x10); }
+void _aA3(const uint8_t*, Z80_pair*) { ress(_E, 0x10); }
+void _aA4(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x10); }
+void _aA5(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x10); }
+void _aA6(const uint8_t*, Z80_pair*) { res_hl(0x10); }
+void _aA7(const uint8_t*, Z80_pair*) { ress(_A, 0x10); }
+
+// RES 5
+void _aA8(const uint8_t*, Z80_pair*) { ress(_B, 0x20); }
+void _aA9(const uint8_t*, Z80_pair*) { ress(_C, 0x20); }
+void _aAA(const uint8_t*, Z80_pair*) { ress(_D, 0x20); }
+void _aAB(const uint8_t*, Z80_pair*) { ress(_E, 0x20); }
+void _aAC(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x20); }
+void _aAD(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x20); }
+void _aAE(const uint8_t*, Z80_pair*) { res_hl(0x20); }
+void _aAF(const uint8_t*, Z80_pair*) { ress(_A, 0x20); }
+
+// RES 6
+void _aB0(const uint8_t*, Z80_pair*) { ress(_B, 0x40); }
+void _aB1(const uint8_t*, Z80_pair*) { ress(_C, 0x40); }
+void _aB2(const uint8_t*, Z80_pair*) { ress(_D, 0x40); }
+void _aB3(const uint8_t*, Z80_pair*) { ress(_E, 0x40); }
+void _aB4(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x40); }
+void _aB5(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x40); }
+void _aB6(const uint8_t*, Z80_pair*) { res_hl(0x40); }
+void _aB7(const uint8_t*, Z80_pair*) { ress(_A, 0x40); }
+
+// RES 7
+void _aB8(const uint8_t*, Z80_pair*) { ress(_B, 0x80); }
+void _aB9(const uint8_t*, Z80_pair*) { ress(_C, 0x80); }
+void _aBA(const uint8_t*, Z80_pair*) { ress(_D, 0x80); }
+void _aBB(const uint8_t*, Z80_pair*) { ress(_E, 0x80); }
+void _aBC(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x80); }
+void _aBD(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x80); }
+void _aBE(const uint8_t*, Z80_pair*) { res_hl(0x80); }
+void _aBF(const uint8_t*, Z80_pair*) { ress(_A, 0x80); }
+
+// SET 0
+void _aC0(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x01); }
+void _aC1(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x01); }
+void _aC2(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x01); }
+void _aC3(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x01); }
+void _aC4(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x01); }
+void _aC5(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x01); }
+void _aC6(const uint8_t*, Z80_pair*) { set_hl(0x01); }
+void _aC7(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x01); }
+
+// SET 1
+void _aC8(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x02); }
+void _aC9(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x02); }
+void _aCA(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x02); }
+void _aCB(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x02); }
+void _aCC(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x02); }
+void _aCD(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x02); }
+void _aCE(const uint8_t*, Z80_pair*) { set_hl(0x02); }
+void _aCF(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x02); }
+
+// SET 2
+void _aD0(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x04); }
+void _aD1(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x04); }
+void _aD2(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x04); }
+void _aD3(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x04); }
+void _aD4(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x04); }
+void _aD5(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x04); }
+void _aD6(const uint8_t*, Z80_pair*) { set_hl(0x04); }
+void _aD7(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x04); }
+
+// SET 3
+void _aD8(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x08); }
+void _aD9(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x08); }
+void _aDA(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x08); }
+void _aDB(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x08); }
+void _aDC(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x08); }
+void _aDD(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x08); }
+void _aDE(const uint8_t*, Z80_pair*) { set_hl(0x08); }
+void _aDF(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x08); }
+
+// SET 4
+void _aE0(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x10); }
+void _aE1(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x10); }
+void _aE2(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x10); }
+void _aE3(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x10); }
+void _aE4(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x10); }
+void _aE5(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x10); }
+void _aE6(const uint8_t*, Z80_pair*) { set_hl(0x10); }
+void _aE7(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x10); }
+
+// SET 5
+void _aE8(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x20); }
+void _aE9(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x20); }
+void _aEA(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x20); }
+void _aEB(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x20); }
+void _aEC(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x20); }
+void _aED(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x20); }
+void _aEE(const uint8_t*, Z80_pair*) { set_hl(0x20); }
+void _aEF(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x20); }
+
+// SET 6
+void _aF0(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x40); }
+void _aF1(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x40); }
+void _aF2(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x40); }
+void _aF3(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x40); }
+void _aF4(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x40); }
+void _aF5(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x40); }
+void _aF6(const uint8_t*, Z80_pair*) { set_hl(0x40); }
+void _aF7(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x40); }
+
+// SET 7
+void _aF8(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x80); }
+void _aF9(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x80); }
+void _aFA(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x80); }
+void _aFB(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x80); }
+void _aFC(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x80); }
+void _aFD(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x80); }
+void _aFE(const uint8_t*, Z80_pair*) { set_hl(0x80); }
+void _aFF(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x80); }
+// clang-format on
 
 // Row: the byte after CB divided by 16; column: its low hex digit.
 // clang-format off
