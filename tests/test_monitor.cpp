@@ -189,6 +189,26 @@ TEST_F(Monitor, PeriodicInterruptEveryTenThousandInstructions) {
     EXPECT_EQ(_PC, 0x3B);
 }
 
+TEST_F(Monitor, PeriodicCountGoesOnInStepMode) {
+    // inter goes on in run mode, S stops the run at instruction 9992, and the
+    // interrupt still comes with the 10,000th instruction, now stepped.
+    __IFF1 = 1;
+    __IM = 1;
+    _SP = 0x9000;
+    _PC = 0x1000;
+    ram[0x1000 + 9990] = 0xD3;  // instruction 9991
+    held_at_out = {KEY_S};
+    Z80_outp = hold_keys;
+    keyboard_state[KEY_I] = 1;
+    keys_active = 1;
+    type({KEY_R});
+    for (int i = 0; i < 8; i++) type({KEY_SPACE});
+    type({KEY_F12});
+    run_ti86_debug();
+    EXPECT_EQ(z80test::word(0x8FFE), 0x1000 + 10001);  // 10,000 instructions, one of them 2 bytes long
+    EXPECT_EQ(_PC, 0x39);
+}
+
 TEST_F(Monitor, WithoutInterNoPeriodicInterrupt) {
     __IFF1 = 1;
     __IM = 1;
