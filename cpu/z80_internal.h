@@ -78,9 +78,12 @@ inline uint8_t Z80_imm8(const uint8_t* op) {
 }
 
 inline uint16_t Z80_imm16(const uint8_t* op) {
-    uint16_t v = uint16_t(op[0] | (Z80_rd8(uint16_t(_PC + 1)) << 8));
-    _PC = uint16_t(_PC + 2);
-    return v;
+    uint16_t pc = _PC;
+    // Only an operand whose first byte ends its bank needs the table; the
+    // test is a branch, so the common case waits for no lookup.
+    uint8_t high = (unsigned(pc) & Z80_dmask) != Z80_dmask ? op[1] : Z80_rd8(uint16_t(pc + 1));
+    _PC = uint16_t(pc + 2);
+    return uint16_t(op[0] | high << 8);
 }
 
 // ---- Flags ---------------------------------------------------------------
