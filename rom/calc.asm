@@ -355,8 +355,9 @@ po_sign:
         ld (N_B + NUM_SIGN),a
         ret
 
-; Digits with at most one point into N_B. Leading zeros only move the
-; exponent; digits past the sixteenth are dropped.
+; Digits with at most one point into N_B, then perhaps EE and a power of
+; ten. Leading zeros only move the exponent; digits past the sixteenth are
+; dropped.
 parse_number:
         ld hl,N_B
         call num_zero
@@ -434,8 +435,73 @@ pn_end:
         ld a,(pn_any)
         or a
         jp z,syntax_error
+        call peek_token
+        cp TOK_EE
+        jr nz,pn_done
+        call parse_exponent
+pn_done:
         ld ix,N_B
-        jp normalize
+        call normalize
+        jp check_range
+
+; After EE: an optional negation sign and one to three digits, added to the
+; exponent of N_B.
+parse_exponent:
+        call next_token
+        xor a
+        ld (pe_neg),a
+        call peek_token
+        cp CH_NEG
+        jr nz,pe_digits
+        ld a,0xFF
+        ld (pe_neg),a
+        call next_token
+pe_digits:
+        ld de,0
+        ld b,0
+pe_loop:
+        call peek_token
+        sub '0'
+        jr c,pe_end
+        cp 10
+        jr nc,pe_end
+        inc b
+        ld a,b
+        cp 4
+        jp nc,syntax_error
+        ; DE = DE * 10 + digit
+        ld a,(hl)
+        sub '0'
+        ld h,d
+        ld l,e
+        add hl,hl
+        add hl,hl
+        add hl,de
+        add hl,hl
+        ld e,a
+        ld d,0
+        add hl,de
+        ex de,hl
+        call next_token
+        jr pe_loop
+pe_end:
+        ld a,b
+        or a
+        jp z,syntax_error
+        ld a,(pe_neg)
+        or a
+        jr z,pe_add
+        xor a
+        sub e
+        ld e,a
+        sbc a,a
+        sub d
+        ld d,a
+pe_add:
+        ld hl,(N_B + NUM_EXP)
+        add hl,de
+        ld (N_B + NUM_EXP),hl
+        ret
 
 ; ---- Showing numbers ---------------------------------------------------------
 
@@ -740,6 +806,6 @@ calc_keymap:
         db ACT_ENTER, '+', '-', '*', '/', 0, ACT_CLEAR, 0        ; group 1
         db CH_NEG, '3', '6', '9', 0, 0, 0, 0                     ; group 2
         db '.', '2', '5', '8', 0, 0, 0, ACT_DEL                  ; group 3
-        db '0', '1', '4', '7', 0, 0, 0, 0                        ; group 4
+        db '0', '1', '4', '7', TOK_EE, 0, 0, 0                   ; group 4
         db 0, 0, 0, 0, 0, 0, 0, 0                                ; group 5
         db 0, 0, 0, 0, 0, 0, 0, 0                                ; group 6

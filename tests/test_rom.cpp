@@ -166,6 +166,9 @@ TEST_F(RomTest, BootsIntoTheCalculatorWithItsDataInRamPage17) {
     EXPECT_EQ(screen_row(5), CURSOR);
     EXPECT_EQ(screen_row(7), "");
     EXPECT_EQ(captured.bank1_page, 0x11);
+    // The program and its font fill part of ROM page 0; the rest is erased.
+    EXPECT_TRUE(std::all_of(rom_image.begin() + 0x4000, rom_image.end(),
+                            [](uint8_t b) { return b == 0xFF; }));
 }
 
 // One calculation: the keys before ENTER, the line as shown, the result.
@@ -175,10 +178,32 @@ struct Sum {
     const char* result;
 };
 
-// Two calculations a run: the first one ends up on the history rows (2 and
-// 3), the second on the entry row (5) with its result on row 7.
-TEST_F(RomTest, WorksOutWhatIsTypedOnEnterAndKeepsThePreviousCalculation) {
-    const Sum cases[] = {
+class RomSumTest : public RomTest {
+protected:
+    // Two calculations a run: the first one ends up on the history rows (2
+    // and 3), the second on the entry row (5) with its result on row 7.
+    void check_in_pairs(const std::vector<Sum>& cases) {
+        for (size_t i = 0; i + 1 < cases.size(); i += 2) {
+            const Sum& first = cases[i];
+            const Sum& second = cases[i + 1];
+            SCOPED_TRACE(std::string(first.entry) + " then " + second.entry);
+            TearDown();
+            SetUp();
+            type(first.keys);
+            type({KEY_ENTER});
+            type(second.keys);
+            type({KEY_ENTER});
+            run();
+            EXPECT_EQ(screen_row(2), first.entry);
+            EXPECT_EQ(screen_row(3), right(first.result));
+            EXPECT_EQ(screen_row(5), second.entry);
+            EXPECT_EQ(screen_row(7), right(second.result));
+        }
+    }
+};
+
+TEST_F(RomSumTest, FourOperationsWithPrecedenceAndTwelveDigits) {
+    check_in_pairs({
         {{KEY_1, KEY_2, KEY_EQU, KEY_3, KEY_0}, "12+30", "42"},
         {{KEY_1, KEY_SLASH, KEY_3}, "1/3", "0.333333333333"},
         {{KEY_2, KEY_SLASH, KEY_3}, "2/3", "0.666666666667"},
@@ -189,28 +214,23 @@ TEST_F(RomTest, WorksOutWhatIsTypedOnEnterAndKeepsThePreviousCalculation) {
         {{KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9, KEY_0, KEY_1, KEY_2,
           KEY_PADSTAR, KEY_1, KEY_0, KEY_0, KEY_0},
          "123456789012*1000", "1.23456789012E14"},
+    });
+}
+
+TEST_F(RomSumTest, SmallAndLargeNumbersAndErrors) {
+    check_in_pairs({
         {{KEY_1, KEY_SLASH, KEY_8, KEY_0, KEY_0, KEY_0}, "1/8000", "1.25E" NEG "4"},
         {{KEY_1, KEY_SLASH, KEY_0}, "1/0", "ERROR: DIVIDE BY 0"},
         {{KEY_5, KEY_PADSTAR, KEY_EQU, KEY_2}, "5*+2", "ERROR: SYNTAX"},
         {{KEY_0, KEY_PERIOD, KEY_0, KEY_0, KEY_5, KEY_SLASH, KEY_N, KEY_4}, "0.005/" NEG "4",
          NEG "0.00125"},
-    };
-    for (size_t i = 0; i + 1 < std::size(cases); i += 2) {
-        const Sum& first = cases[i];
-        const Sum& second = cases[i + 1];
-        SCOPED_TRACE(std::string(first.entry) + " then " + second.entry);
-        TearDown();
-        SetUp();
-        type(first.keys);
-        type({KEY_ENTER});
-        type(second.keys);
-        type({KEY_ENTER});
-        run();
-        EXPECT_EQ(screen_row(2), first.entry);
-        EXPECT_EQ(screen_row(3), right(first.result));
-        EXPECT_EQ(screen_row(5), second.entry);
-        EXPECT_EQ(screen_row(7), right(second.result));
-    }
+        // EE, and the largest number shown against the first one too large
+        {{KEY_9, KEY_PERIOD, KEY_5, KEY_E, KEY_9, KEY_9, KEY_EQU, KEY_4, KEY_PERIOD, KEY_9, KEY_E,
+          KEY_9, KEY_8},
+         "9.5E99+4.9E98", "9.99E99"},
+        {{KEY_9, KEY_PERIOD, KEY_5, KEY_E, KEY_9, KEY_9, KEY_EQU, KEY_5, KEY_E, KEY_9, KEY_8},
+         "9.5E99+5E98", "ERROR: OVERFLOW"},
+    });
 }
 
 // Text rows expected at the end of a run; rows not named are not checked.
@@ -267,18 +287,6 @@ TEST_F(RomTest, EditsTheLineAndContinuesFromTheAnswer) {
         run();
         expect_rows(c);
     }
-}
-
-// Ten factors of 9999999999 still show; the eleventh passes 10^100.
-TEST_F(RomTest, ReportsAnOverflowPastTenToTheHundred) {
-    type_n(KEY_9, 10);
-    type({KEY_ENTER, KEY_PADSTAR});
-    type_n(KEY_9, 10);
-    type_n(KEY_ENTER, 10);
-    run();
-    EXPECT_EQ(screen_row(2), "Ans*9999999999");
-    EXPECT_EQ(screen_row(3), right("9.99999999E99"));
-    EXPECT_EQ(screen_row(7), right("ERROR: OVERFLOW"));
 }
 
 TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
