@@ -11,6 +11,20 @@ namespace {
 
 constexpr uint16_t P = 0x8000;
 
+// The byte names are the halves of their pairs, low byte first.
+TEST(Z80Step, ByteRegistersAliasTheirPairs) {
+    reset();
+    _B = 0x12;
+    _C = 0x34;
+    EXPECT_EQ(0x1234, _BC);
+    _IY = 0xABCD;
+    EXPECT_EQ(0xAB, __YH);
+    EXPECT_EQ(0xCD, __YL);
+    _AF = 0x5AA5;
+    EXPECT_EQ(0x5A, _A);
+    EXPECT_EQ(0xA5, _F);
+}
+
 TEST(Z80Step, RefreshCountsEveryFetchAndPrefix) {
     struct Row {
         const char* name;
