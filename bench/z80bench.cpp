@@ -114,6 +114,14 @@ void load_mix() {
     Z80_inp = no_input;
 }
 
+// A fast figure from a broken processor is worth nothing: after a round
+// the mix must still be inside its own code with its stack in place.
+bool mix_still_running() {
+    bool in_code = _PC < sizeof mix;
+    bool stack_in_place = _SP == 0xFFF0 || _SP == 0xFFEE || _SP == 0xFFEC;
+    return in_code && stack_in_place && !halted;
+}
+
 // The bare step: nothing but Z80_vProcessor in a loop.
 void bare_step(long instructions) {
     for (long i = 0; i < instructions; i++) Z80_vProcessor();
@@ -149,6 +157,10 @@ int main(int argc, char** argv) {
             pass.run(instructions);
             std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             if (round == 0 || took.count() < best) best = took.count();
+            if (!mix_still_running()) {
+                std::fprintf(stderr, "%s: the mix went astray (PC=%04X SP=%04X)\n", pass.name, _PC, _SP);
+                return 1;
+            }
         }
         std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction\n", pass.name,
                     instructions / best / 1e6, best * 1e9 / instructions);
