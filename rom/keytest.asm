@@ -81,7 +81,14 @@ kt_on_text:
         call set_cursor
         ld hl,s_kt_ticks
         call print_str
-        ld hl,ticks + 3
+        ; a copy taken in one go, so that no carry lands between the bytes
+        di
+        ld hl,(ticks)
+        ld (tick_copy),hl
+        ld hl,(ticks + 2)
+        ld (tick_copy + 2),hl
+        ei
+        ld hl,tick_copy + 3
         ld b,4
 kt_tick:
         ld a,(hl)
