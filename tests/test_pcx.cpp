@@ -195,6 +195,29 @@ TEST_F(Pcx, DrawingIsClippedOnEverySide) {
     }
 }
 
+TEST_F(Pcx, RandomHeadersNeverReachOutsideTheBuffers) {
+    // Under the sanitizers any stray read or write shows up here.
+    ASSERT_EQ(graphics_alloc(), 0);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int(seed >> 8);
+    };
+    const int sizes[] = {0, 1, 2, 63, 64, 639, 640, 641, 1000, 8191, 8192, 32767, -1, -2, -32768};
+    for (int round = 0; round < 300; ++round) {
+        const int width = sizes[next() % 15], height = sizes[next() % 15] % 700,
+                  bpl = sizes[next() % 15];
+        bytes data(size_t(next() % 300));
+        for (auto& b : data) b = uint8_t(next());
+        if (load(pcx_file(width, height, bpl, data)) != 0) {
+            EXPECT_EQ(pic.buffer, nullptr);
+            continue;
+        }
+        PCX_put(&pic, next() % 1400 - 700, next() % 1000 - 500);
+        PCX_delete(&pic);
+    }
+}
+
 TEST_F(Pcx, DeletingTwiceIsHarmless) {
     ASSERT_EQ(load(pcx_file(0, 0, 1, {0x01})), 0);
     PCX_delete(&pic);
