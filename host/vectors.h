@@ -59,5 +59,5 @@ void host_script_clear();
 int host_script_pending();
 
 // Puts the table, the pending count and the script back as at program start
-// (for tests).
+// (for tests). host_event_pump belongs to the window and is left alone.
 void host_vectors_reset();
