@@ -41,8 +41,9 @@ constexpr char plain_row[] = "`1234567890-=qwertyuiop[]\\asdfghjkl;'zxcvbnm,./\\
 constexpr char shift_row[] = "~!@#$%^&*()_+QWERTYUIOP{}|ASDFGHJKL:\"ZXCVBNM<>?|";
 static_assert(sizeof(plain_row) == 49 && sizeof(shift_row) == 49, "48 columns per row");
 
-struct tables {
-    tables() {
+// Fills scan_2_key and keymap before main runs.
+struct table_builder {
+    table_builder() {
         for (auto& entry : scan_2_key) entry[0] = own_column;
         scan_2_key[KEY_TILDA][0] = 0;
         for (int s = KEY_1; s <= KEY_EQU; ++s) scan_2_key[s][0] = uint8_t(1 + s - KEY_1);
@@ -62,7 +63,7 @@ struct tables {
         }
     }
 };
-const tables built_tables;
+const table_builder built_tables;
 
 // The keys whose presses change shift_status instead of being buffered.
 bool shift_or_lock_press(uint8_t code) {

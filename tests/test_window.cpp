@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "host/font.h"
@@ -139,9 +140,9 @@ bool read_png(const std::string& path, std::vector<uint8_t>& rgb, unsigned& w, u
 }
 
 TEST_F(Window, APresentedPictureIsSavedAsPng) {
-    const std::string dir = ::testing::TempDir();
-    const std::string pcx_path = dir + "lorvane_window_test.pcx";
-    const std::string png_path = dir + "lorvane_window_test.png";
+    const std::string stem = ::testing::TempDir() + "lorvane_window_" + std::to_string(getpid());
+    const std::string pcx_path = stem + ".pcx";
+    const std::string png_path = stem + ".png";
     EXPECT_NE(save_png(png_path.c_str()), 0);  // nothing presented yet
 
     // A 2 x 2 picture in palette entries 10 and 11.
