@@ -361,6 +361,9 @@ class MonitorRun : public ::testing::Test {
 protected:
     std::string dir, home;
     void SetUp() override {
+        // Start-up takes the registers as it finds them (all zero in a fresh
+        // program); the cases before this one left PC and others behind.
+        z80test::reset();
         char tmpl[] = "/tmp/lorvane-debug-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
