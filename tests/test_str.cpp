@@ -96,8 +96,11 @@ TEST(Str, NumberConversionSetsInvalid) {
     str neg("-1");
     EXPECT_EQ(neg.touint(), 65535);
     EXPECT_EQ(invalid, 0);
-    str f("2.5");
-    EXPECT_FLOAT_EQ(f.tofloat(), 2.5f);
+    const struct {
+        const char* text;
+        float value;
+    } floats[] = {{"2.5", 2.5f}, {" -1.5e2x", -150.0f}, {"0x10", 0.0f}, {"inf", 0.0f}, {"nan", 0.0f}};
+    for (const auto& c : floats) EXPECT_FLOAT_EQ(str(c.text).tofloat(), c.value) << c.text;
 }
 
 TEST(Str, SearchesReturnIndexOrMinusOne) {

@@ -107,7 +107,15 @@ short str::toint() { return datoi(as_chars(value)); }
 
 unsigned short str::touint() { return static_cast<unsigned short>(datoi(as_chars(value))); }
 
-float str::tofloat() { return std::strtof(as_chars(value), nullptr); }
+float str::tofloat() {
+    // Only the characters of a decimal number go to strtof, which on its own
+    // would also read hexadecimal forms, "inf" and "nan".
+    char decimal[256];
+    const size_t n = std::strspn(as_chars(value), " \t+-0123456789.eE");
+    std::memcpy(decimal, value, n);
+    decimal[n] = 0;
+    return std::strtof(decimal, nullptr);
+}
 
 short str::strin(str needle) { return strin(needle.value); }
 short str::strin(const char* needle) {
