@@ -14,14 +14,29 @@ unsigned clamp(unsigned bound, unsigned limit) { return bound > limit ? limit : 
 
 const char* as_chars(const unsigned char* text) { return reinterpret_cast<const char*>(text); }
 
-// Result of the shared pattern: the bytes [from, to) of value, built in tmp.
+// The text built in tmp, as a new str.
+str tmp_as_result(const str& s) {
+    str result;
+    result = s.tmp;
+    return result;
+}
+
+// The bytes [from, to) of value, built in tmp.
 str from_tmp(str& s, unsigned from, unsigned to) {
     unsigned n = to - from;
     std::memmove(s.tmp, s.value + from, n);
     s.tmp[n] = 0;
-    str result;
-    result = s.tmp;
-    return result;
+    return tmp_as_result(s);
+}
+
+// value with the 26 letters from `first` on moved by `shift`, built in tmp.
+str case_mapped(str& s, unsigned char first, int shift) {
+    for (unsigned i = 0; i < s.length; i++) {
+        const unsigned char c = s.value[i];
+        s.tmp[i] = (c >= first && c < first + 26) ? static_cast<unsigned char>(c + shift) : c;
+    }
+    s.tmp[s.length] = 0;
+    return tmp_as_result(s);
 }
 
 short index_or_none(size_t index, unsigned length) {
@@ -81,27 +96,9 @@ str str::end(unsigned short bound) {
     return result;
 }
 
-str str::lower() {
-    for (unsigned i = 0; i <= length; i++) {
-        unsigned char c = value[i];
-        tmp[i] = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-    }
-    tmp[length] = 0;
-    str result;
-    result = tmp;
-    return result;
-}
+str str::lower() { return case_mapped(*this, 'A', 'a' - 'A'); }
 
-str str::upper() {
-    for (unsigned i = 0; i <= length; i++) {
-        unsigned char c = value[i];
-        tmp[i] = (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
-    }
-    tmp[length] = 0;
-    str result;
-    result = tmp;
-    return result;
-}
+str str::upper() { return case_mapped(*this, 'a', 'A' - 'a'); }
 
 short str::toint() { return datoi(as_chars(value)); }
 
