@@ -12,6 +12,12 @@ constexpr long kMaxChars = 255;  // value holds 255 characters and a terminator
 
 long clamp_len(long len) { return len < 0 ? 0 : len > kMaxChars ? kMaxChars : len; }
 
+// Draws a cell of the field only when all of it lies on the screen: a
+// character kept past the edge is neither drawn nor, later, erased.
+void draw_cell(long x, long y, uint8_t c, long color) {
+    if (x >= 0 && x + 8 <= max_x && y >= 0 && y + 8 <= max_y) putchr(int(x), int(y), c, int(color));
+}
+
 }  // namespace
 
 void dgets(str* tmps, long len, long x, long y, long color, long ecolor) {
@@ -25,7 +31,7 @@ void dgets(str* tmps, long len, long x, long y, long color, long ecolor) {
             if (i > 0) {
                 i--;
                 wx -= 8;
-                putchr(int(wx), int(y), tmps->value[i], int(ecolor));
+                draw_cell(wx, y, tmps->value[i], ecolor);
                 tmps->value[i] = 0;
                 putscreen();
             }
@@ -35,11 +41,9 @@ void dgets(str* tmps, long len, long x, long y, long color, long ecolor) {
             while (key_ready) read_rawkey();
             return;
         } else if (i < len) {
-            // A cell that would leave the screen keeps its character but is
-            // not drawn (putchr clips as well).
             const uint8_t c = uint8_t(k & 0xFF);
             tmps->value[i] = c;
-            if (wx >= 0 && wx + 8 <= max_x && y >= 0 && y + 8 <= max_y) putchr(int(wx), int(y), c, int(color));
+            draw_cell(wx, y, c, color);
             putscreen();
             wx += 8;
             i++;

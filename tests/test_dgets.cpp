@@ -102,6 +102,11 @@ TEST_F(Dgets, CellsPastTheScreenEdgeAreKeptButNotDrawn) {
     EXPECT_EQ(s.length, 4);
     EXPECT_GT(montest::count_colour(624, 472, 640, 480, 1), 0);
     EXPECT_EQ(montest::count_colour(0, 472, 624, 480, 1), 0);
+    // Erasing a character that was never drawn leaves the screen alone.
+    std::memset(montest::frame + 472 * 640, 5, 8 * 640);
+    s = read({KEY_A, KEY_BKSPACE, KEY_ENTER}, 76, 636, 472);
+    EXPECT_EQ(s.length, 0);
+    EXPECT_EQ(montest::count_colour(0, 472, 640, 480, 5), 8 * 640);
 }
 
 }  // namespace
