@@ -16,10 +16,6 @@ int TI86_load_picture() {
     return 0;
 }
 
-void TI86_free_picture() {
-    PCX_delete(&lcd_screen);
-    // PCX_delete leaves the pointer as it was; clear it so that a second
-    // DelMem, or a later start-up in the same process, never frees it again.
-    lcd_screen.buffer = nullptr;
-    lcd_screen.bf_hi = nullptr;
-}
+// PCX_delete nulls the buffer, so a second DelMem, or one after a failed
+// load, frees nothing.
+void TI86_free_picture() { PCX_delete(&lcd_screen); }
