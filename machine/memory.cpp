@@ -26,9 +26,10 @@ uint8_t AcPgs[4] = {0x00, 0x01, 0x00, 0x10};
 
 namespace {
 
-// A word access at the last byte of a bank takes its high byte from the
-// host byte behind the bank; behind the last RAM page that byte must still
-// be ours, so the block carries a small zeroed tail.
+// The processor takes every byte of a bank-crossing access through the
+// bank table, but a reader that takes the byte after a page straight from
+// host memory would step past the end of the last RAM page. A small zeroed
+// tail behind page 23 keeps such a read inside the block.
 constexpr uint32_t memory_guard = 16;
 
 uint8_t* page_address(uint8_t code) {
