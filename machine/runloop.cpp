@@ -11,9 +11,9 @@
 #include "host/timer.h"
 #include "machine/ti86.h"
 
-// The LCD sits in the middle of the 640 x 480 frame buffer.
-int windowx = (640 - 128) / 2;
-int windowy = (480 - 64) / 2;
+// The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
+int windowx = (frame_width - 128) / 2;
+int windowy = (frame_height - 64) / 2;
 
 long t1 = 0, t2 = 0, nt = 0, lt = 0;
 int frm_rate = 0, frame_rate = 0;
