@@ -22,8 +22,13 @@ void dgets2(str* tmps, long len);
 // ignores writes.
 uint8_t debug_peek(uint16_t addr);
 void debug_poke(uint16_t addr, uint8_t value);
-// The flags of F as eight letters SZXHAPNC, upper case for a set bit.
-void debug_flag_letters(uint8_t f, char out[9]);
+// The rows that the console dump and the monitor's panel share, without a
+// line end: 0 "OP:" (the bytes at PC), 1 "Stack:", 2 PC SP R I, 3 A F AF
+// AF', 4 to 6 the pairs BC, DE and HL with their halves, shadows and the
+// byte they point at, 7 IX IY, 8 "(IX+):", 9 "(IY+):", 10 "Flags:" (the
+// bits of F from bit 7 down as SZXHAPNC, upper case for a set bit).
+constexpr int DEBUG_REGISTER_ROWS = 11;
+void debug_register_row(int row, char* out, size_t size);
 
 // ---- Console debugger --------------------------------------------------------
 // The twelve dump lines at the console's cursor; the last has no line end.

@@ -23,13 +23,6 @@ constexpr int kRedrawTicks = 13;          // the LCD is redrawn after more than 
 constexpr int kInterruptEvery = 10000;    // instructions between periodic interrupts
 constexpr long kPromptChars = 76;         // x = 32 to the right edge of the screen
 
-void eight(char* out, size_t size, const char* label, uint16_t addr) {
-    uint8_t b[8];
-    for (int i = 0; i < 8; i++) b[i] = debug_peek(uint16_t(addr + i));
-    std::snprintf(out, size, "%s%02X%02X%02X%02X%02X%02X%02X%02X", label, b[0], b[1], b[2], b[3], b[4], b[5], b[6],
-                  b[7]);
-}
-
 bool is(const str& s, const char* word) { return std::strcmp(reinterpret_cast<const char*>(s.value), word) == 0; }
 
 // The two-word form: name and value.
@@ -93,44 +86,23 @@ void release_key(int code) {
 }  // namespace
 
 void monitor_panel_line(int row, char* out, size_t size) {
-    char flags[9];
-    switch (row) {
-        case 0: std::snprintf(out, size, "TV:$%08X FPS:$%6i", unsigned(timer_value), frame_rate); break;
-        case 1: eight(out, size, "OP:    ", _PC); break;
-        case 2: eight(out, size, "Stack: ", _SP); break;
-        case 3: std::snprintf(out, size, "PC:$%04X SP:$%04X R:%02X I:%02X", _PC, _SP, _R, _I); break;
-        case 4: std::snprintf(out, size, "A:$%02X F:$%02X AF:$%04X AF':$%04X", _A, _F, _AF, _AF_); break;
-        case 5:
-            std::snprintf(out, size, "B:$%02X C:$%02X BC:$%04X BC':$%04X (BC):$%02X", _B, _C, _BC, _BC_,
-                          debug_peek(_BC));
-            break;
-        case 6:
-            std::snprintf(out, size, "D:$%02X E:$%02X DE:$%04X DE':$%04X (DE):$%02X", _D, _E, _DE, _DE_,
-                          debug_peek(_DE));
-            break;
-        case 7:
-            std::snprintf(out, size, "H:$%02X L:$%02X HL:$%04X HL':$%04X (HL):$%02X", _H, _L, _HL, _HL_,
-                          debug_peek(_HL));
-            break;
-        case 8: std::snprintf(out, size, "IX:$%04X IY:$%04X", _IX, _IY); break;
-        case 9: eight(out, size, "(IX+): ", _IX); break;
-        case 10: eight(out, size, "(IY+): ", _IY); break;
-        case 11:
-            debug_flag_letters(_F, flags);
-            std::snprintf(out, size, "Flags: %s KEY:%02X", flags, unsigned(Vinp(1) & 0xFF));
-            break;
-        case 12: {
-            const bool on_held = keyboard_state[KEY_BKSLASH] != 0;
-            const unsigned os = on_held ? ((onstate | 0x80) & ~0x08u) : (onstate | 0x80u);
-            std::snprintf(out, size,
-                          "PORT: GP:$%04X KM:$%02X CL:$%02X OS:$%02X%c PM:%02X P1:$%02X P2:$%02X LP:$%02X,%02X",
-                          TI86_graphwindow, TI86_keypadmask, contrast_level, os, on_held ? '*' : ' ', powermode,
-                          AcPgs[1], AcPgs[2], linkout, ti86_ports::link);
-            break;
+    if (row == 0) {
+        std::snprintf(out, size, "TV:$%08X FPS:$%6i", unsigned(timer_value), frame_rate);
+    } else if (row <= DEBUG_REGISTER_ROWS) {
+        debug_register_row(row - 1, out, size);
+        if (row == DEBUG_REGISTER_ROWS) {  // the flags row also shows the keypad byte
+            const size_t used = std::strlen(out);
+            std::snprintf(out + used, size - used, " KEY:%02X", unsigned(Vinp(1) & 0xFF));
         }
-        default:
-            if (size) out[0] = 0;
-            break;
+    } else if (row == MONITOR_PANEL_LINES - 1) {
+        const bool on_held = keyboard_state[KEY_BKSLASH] != 0;
+        const unsigned os = on_held ? ((onstate | 0x80) & ~0x08u) : (onstate | 0x80u);
+        std::snprintf(out, size,
+                      "PORT: GP:$%04X KM:$%02X CL:$%02X OS:$%02X%c PM:%02X P1:$%02X P2:$%02X LP:$%02X,%02X",
+                      TI86_graphwindow, TI86_keypadmask, contrast_level, os, on_held ? '*' : ' ', powermode,
+                      AcPgs[1], AcPgs[2], linkout, ti86_ports::link);
+    } else if (size) {
+        out[0] = 0;
     }
 }
 

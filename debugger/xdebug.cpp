@@ -14,39 +14,17 @@ constexpr int kArgs = 128;
 constexpr int kLastColumn = 79;
 constexpr int kDumpRows = 12;
 
-// The eight bytes from addr on, wrapping at 64 KB.
-struct Eight {
-    uint8_t b[8];
-    explicit Eight(uint16_t addr) {
-        for (int i = 0; i < 8; i++) b[i] = debug_peek(uint16_t(addr + i));
-    }
-};
-
-void print_eight(const char* label, uint16_t addr) {
-    const Eight e(addr);
-    cprintf("%s%02X%02X%02X%02X%02X%02X%02X%02X\n\r", label, e.b[0], e.b[1], e.b[2], e.b[3], e.b[4], e.b[5],
-            e.b[6], e.b[7]);
-}
-
 void select_dump_window() { window(1, 1, kLastColumn, kDumpRows); }
 void select_command_window() { window(1, kDumpRows + 1, kLastColumn, 25); }
 
 }  // namespace
 
 void xdebug_dump() {
-    print_eight("OP:    ", _PC);
-    print_eight("Stack: ", _SP);
-    cprintf("PC:$%04X SP:$%04X R:%02X I:%02X\n\r", _PC, _SP, _R, _I);
-    cprintf("A:$%02X F:$%02X AF:$%04X AF':$%04X\n\r", _A, _F, _AF, _AF_);
-    cprintf("B:$%02X C:$%02X BC:$%04X BC':$%04X (BC):$%02X\n\r", _B, _C, _BC, _BC_, debug_peek(_BC));
-    cprintf("D:$%02X E:$%02X DE:$%04X DE':$%04X (DE):$%02X\n\r", _D, _E, _DE, _DE_, debug_peek(_DE));
-    cprintf("H:$%02X L:$%02X HL:$%04X HL':$%04X (HL):$%02X\n\r", _H, _L, _HL, _HL_, debug_peek(_HL));
-    cprintf("IX:$%04X IY:$%04X\n\r", _IX, _IY);
-    print_eight("(IX+): ", _IX);
-    print_eight("(IY+): ", _IY);
-    char flags[9];
-    debug_flag_letters(_F, flags);
-    cprintf("Flags: %s\n\r", flags);
+    char line[80];
+    for (int row = 0; row < DEBUG_REGISTER_ROWS; row++) {
+        debug_register_row(row, line, sizeof line);
+        cprintf("%s\n\r", line);
+    }
     cprintf("PORT: 0:$%04X 1:$%02X 2:$%02X 3:$%02X 4:$%02X 5:$%02X 6:$%02X 7:$%02X,%02X", TI86_graphwindow,
             TI86_keypadmask, contrast_level, onstate, powermode, AcPgs[1], AcPgs[2], linkout, ti86_ports::link);
 }
