@@ -198,6 +198,9 @@ struct DuringRun {
     int32_t interrupts = -1;
     uint16_t graphwindow = 0;
     bool memory = false;
+    bool graphics = false;
+    host_handler timer_vector = nullptr;
+    host_handler keyboard_vector = nullptr;
 } during;
 
 void look_before_shutdown() {
@@ -206,6 +209,9 @@ void look_before_shutdown() {
     during.interrupts = interrupts;
     during.graphwindow = TI86_graphwindow;
     during.memory = TI86_memory != nullptr;
+    during.graphics = video_buffer != nullptr;
+    during.timer_vector = host_get_vector(HOST_TIMER_VECTOR);
+    during.keyboard_vector = host_get_vector(HOST_KEYBOARD_VECTOR);
 }
 
 class StartUp : public MachineTest {
@@ -263,6 +269,38 @@ TEST_F(StartUp, GraphicsFailureTakesDownTimerKeyboardProcessorAndMemory) {
     EXPECT_EQ(timer_divisor(), divisor);
 }
 
+// A handler that is already installed refuses a second installation, which
+// makes initkeys and inittimer fail in turn.
+TEST_F(StartUp, KeyboardFailureTakesDownProcessorAndMemory) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    ASSERT_EQ(initkeys(), 0);
+    const host_handler keys = host_get_vector(HOST_KEYBOARD_VECTOR);
+    const Outcome o = run_main({});
+    EXPECT_EQ(o.output, "*** Error Initializing Keyboard");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), host_end_of_chain);
+    EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), keys);
+    EXPECT_EQ(TI86_memory, nullptr);
+    EXPECT_EQ(lcd_screen.buffer, nullptr);
+}
+
+TEST_F(StartUp, TimerFailureTakesDownKeyboardProcessorAndMemory) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    ASSERT_EQ(inittimer(), 0);
+    const host_handler ticks = host_get_vector(HOST_TIMER_VECTOR);
+    const Outcome o = run_main({});
+    EXPECT_EQ(o.output, "*** Error Initializing Interrupt");
+    EXPECT_EQ(o.status, 1);
+    // The processor's handler gave back what it found: the tick handler
+    // installed before start-up.
+    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), ticks);
+    EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), host_end_of_chain);
+    EXPECT_EQ(TI86_memory, nullptr);
+    EXPECT_EQ(lcd_screen.buffer, nullptr);
+}
+
 TEST_F(StartUp, ConsoleDebuggerBranchEndsWithoutBanner) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     write_file("ti86.rom", test_rom());
@@ -278,7 +316,11 @@ TEST_F(StartUp, ConsoleDebuggerBranchEndsWithoutBanner) {
     EXPECT_EQ(o.output.find("Lorvane TI-86 emulator"), std::string::npos);
     EXPECT_TRUE(during.called);
     EXPECT_TRUE(during.memory);
-    EXPECT_EQ(during.interrupts, 0);  // the keyboard and timer were never set up
+    EXPECT_EQ(during.interrupts, 0);  // the debugger interrupts only on command
+    // Only the machine is up: no keyboard, no tick handler, no graphics.
+    EXPECT_EQ(during.timer_vector, Z80_interrupthandler);
+    EXPECT_EQ(during.keyboard_vector, host_end_of_chain);
+    EXPECT_FALSE(during.graphics);
     expect_all_taken_down();
 }
 
@@ -292,6 +334,9 @@ TEST_F(StartUp, ScriptedRunDrawsTheLcdAndWritesTheScreenshot) {
     ASSERT_TRUE(during.called);
     EXPECT_EQ(during.divisor, 5965u);
     EXPECT_EQ(during.interrupts, 1);
+    EXPECT_EQ(during.keyboard_vector, &keyboard_handler);
+    EXPECT_NE(during.timer_vector, Z80_interrupthandler);  // the tick handler in front
+    EXPECT_TRUE(during.graphics);
     EXPECT_EQ(during.graphwindow, 0xFC00);
     EXPECT_EQ(timer_divisor(), 65535u);
     expect_all_taken_down();
