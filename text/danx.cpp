@@ -96,6 +96,29 @@ const unsigned char* skip_blanks(const unsigned char* p) {
     return p;
 }
 
+// Leading blanks and an optional minus with blanks behind it; returns where
+// the number itself begins.
+const unsigned char* number_start(const char* text, bool& neg) {
+    const unsigned char* s = skip_blanks(reinterpret_cast<const unsigned char*>(text));
+    neg = *s == '-';
+    return neg ? skip_blanks(s + 1) : s;
+}
+
+// The digits from s to the end of the text in this base, wrapping at 2^32
+// (and so at 2^16 for a caller that keeps the low half). False, with
+// `invalid` set, at a character that is no digit of the base.
+bool read_digits(const unsigned char* s, unsigned base, uint32_t& value) {
+    for (; *s; s++) {
+        const int d = digit_value(*s);
+        if (d >= int(base)) {
+            invalid = 1;
+            return false;
+        }
+        value = value * base + unsigned(d);
+    }
+    return true;
+}
+
 }  // namespace
 
 void atoarg(const unsigned char* str) {
@@ -117,65 +140,42 @@ void atoarg(const unsigned char* str) {
 
 short datoi(const char* text) {
     invalid = 0;
-    uint16_t rtrn = 0;
-    char neg = 0;
-    const unsigned char* s = skip_blanks(reinterpret_cast<const unsigned char*>(text));
-    if (*s == '-') {
-        neg = 1;
-        s = skip_blanks(s + 1);
-    }
-    unsigned base = 10;
+    uint32_t rtrn = 0;
+    bool neg;
+    const unsigned char* s = number_start(text, neg);
     if (*s == '\'') {
         if (s[1] == 0 || s[2] != '\'') {
             invalid = 1;
             return 0;
         }
+        // Anything behind the closing quote is ignored.
         rtrn = uint16_t(int16_t(static_cast<signed char>(s[1])));
-        s += 3;
-        base = 0;  // anything behind the closing quote is ignored
-    } else if (*s == '$') {
-        base = 16;
-        s++;
-    } else if (*s == '%') {
-        base = 2;
-        s++;
-    }
-    if (base) {
-        for (; *s; s++) {
-            int d = digit_value(*s);
-            if (d >= int(base)) {
-                invalid = 1;
-                return 0;
-            }
-            rtrn = uint16_t(rtrn * base + unsigned(d));
+    } else {
+        unsigned base = 10;
+        if (*s == '$') {
+            base = 16;
+            s++;
+        } else if (*s == '%') {
+            base = 2;
+            s++;
         }
+        if (!read_digits(s, base, rtrn)) return 0;
     }
-    if (neg) rtrn = uint16_t(0u - rtrn);
-    return static_cast<short>(rtrn);
+    if (neg) rtrn = 0u - rtrn;
+    return static_cast<short>(uint16_t(rtrn));
 }
 
 long datol(const char* text) {
     invalid = 0;
     uint32_t rtrn = 0;
-    bool neg = false;
-    const unsigned char* s = skip_blanks(reinterpret_cast<const unsigned char*>(text));
-    if (*s == '-') {
-        neg = true;
-        s = skip_blanks(s + 1);
-    }
+    bool neg;
+    const unsigned char* s = number_start(text, neg);
     unsigned base = 10;
     if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         base = 16;
         s += 2;
     }
-    for (; *s; s++) {
-        int d = digit_value(*s);
-        if (d >= int(base)) {
-            invalid = 1;
-            return 0;
-        }
-        rtrn = rtrn * base + unsigned(d);
-    }
+    if (!read_digits(s, base, rtrn)) return 0;
     if (neg) rtrn = 0u - rtrn;
     return static_cast<long>(static_cast<int32_t>(rtrn));
 }
