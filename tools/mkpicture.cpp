@@ -217,18 +217,11 @@ void draw_key(int x, int y, int w, int h, const std::string& legend, Style style
     centred_text(x + w / 2, y + (h - 8) / 2 + 1, legend, ink, advance);
 }
 
-void draw_row(int row, const Key (&keys)[5]) {
+// One row of keys from the left column on, each with its PC key beside it.
+template <int N>
+void draw_row(int row, const Key (&keys)[N]) {
     const int y = rows_y0 + row * row_pitch;
-    for (int i = 0; i < 5; i++) {
-        const int x = col_x0 + i * col_pitch;
-        draw_key(x, y, key_w, key_h, keys[i].legend, keys[i].style);
-        text(x + key_w + 4, y + (key_h - 8) / 2 + 1, keys[i].pc, hint_text);
-    }
-}
-
-void draw_three(int row, const Key (&keys)[3]) {
-    const int y = rows_y0 + row * row_pitch;
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < N; i++) {
         const int x = col_x0 + i * col_pitch;
         draw_key(x, y, key_w, key_h, keys[i].legend, keys[i].style);
         text(x + key_w + 4, y + (key_h - 8) / 2 + 1, keys[i].pc, hint_text);
@@ -285,10 +278,10 @@ void draw_calculator() {
                  {"F3", "F3", Style::grey},
                  {"F4", "F4", Style::grey},
                  {"F5", "F5", Style::grey}});
-    draw_three(1, {{"2nd", "RShft", Style::second},
+    draw_row(1, {{"2nd", "RShft", Style::second},
                    {"EXIT", "Esc", Style::dark},
                    {"MORE", "Tab", Style::dark}});
-    draw_three(2, {{"ALPHA", "Caps", Style::alpha},
+    draw_row(2, {{"ALPHA", "Caps", Style::alpha},
                    {"x-VAR", "X", Style::dark},
                    {"DEL", "Del", Style::dark}});
     draw_cursor_pad();
