@@ -81,8 +81,7 @@ void setclr(long index, const RGB_color* color) {
         host_palette.color[i] = RGB_color{uint8_t(color->r & 0x3F), uint8_t(color->g & 0x3F),
                                           uint8_t(color->b & 0x3F)};
     } else if (color_depth == 0x8000) {
-        svga_pal[i] = uint16_t(((color->r >> 1) & 0x1F) << 10 | ((color->g >> 1) & 0x1F) << 5 |
-                               ((color->b >> 1) & 0x1F));
+        svga_pal[i] = rgb_to_555(*color);
     }
 }
 

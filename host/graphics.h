@@ -14,6 +14,15 @@ struct RGB_palette {
     RGB_color color[256];
 };
 
+// A 6-bit DAC component widened to 8 bits, so that 63 becomes 255.
+constexpr uint8_t dac_to_8bit(uint8_t c) { return uint8_t((c << 2) | (c >> 4)); }
+
+// The 15-bit colour of a palette entry: each 6-bit component halved to 5
+// bits, red in bits 10 to 14, green in 5 to 9, blue in 0 to 4.
+constexpr uint16_t rgb_to_555(const RGB_color& c) {
+    return uint16_t(((c.r >> 1) & 0x1F) << 10 | ((c.g >> 1) & 0x1F) << 5 | ((c.b >> 1) & 0x1F));
+}
+
 // The bytes that the drawing routines address: 640 x 480, one per pixel.
 constexpr int frame_width = 640;
 constexpr int frame_height = 480;

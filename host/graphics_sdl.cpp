@@ -182,9 +182,6 @@ bool open_window() {
     return true;
 }
 
-// 6-bit DAC component to 8 bits, so that 63 becomes 255.
-inline uint32_t widen(uint8_t c) { return uint32_t((c << 2) | (c >> 4)); }
-
 }  // namespace
 
 int initgraph() {
@@ -216,7 +213,8 @@ void putscreen() {
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         const RGB_color& c = presented_palette->color[i];
-        colours[i] = 0xFF000000u | widen(c.r) << 16 | widen(c.g) << 8 | widen(c.b);
+        colours[i] = 0xFF000000u | uint32_t(dac_to_8bit(c.r)) << 16 |
+                     uint32_t(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
     }
     for (int i = 0; i < frame_bytes; ++i) converted[i] = colours[presented_pixels[i]];
     SDL_UpdateTexture(texture, nullptr, converted, frame_width * int(sizeof(uint32_t)));

@@ -47,10 +47,6 @@ bool header_is_usable(const pcx_header& h) {
     return h.width + 1 <= h.bytes_per_line;
 }
 
-uint16_t pack_555(const RGB_color& c) {
-    return uint16_t(((c.r >> 1) & 0x1F) << 10 | ((c.g >> 1) & 0x1F) << 5 | ((c.b >> 1) & 0x1F));
-}
-
 }  // namespace
 
 int PCX_load(const char* filename, pcx_picture* image) {
@@ -101,7 +97,7 @@ int PCX_load(const char* filename, pcx_picture* image) {
         }
         if (count > size - stored) count = size - stored;  // runs stop at the buffer's end
         if (hi_colour) {
-            const uint16_t colour = pack_555(image->palette.color[value]);
+            const uint16_t colour = rgb_to_555(image->palette.color[value]);
             for (long i = 0; i < count; ++i) image->bf_hi[stored + i] = colour;
         } else {
             for (long i = 0; i < count; ++i) buffer[stored + i] = value;

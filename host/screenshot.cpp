@@ -14,9 +14,9 @@ int save_png(const char* filename) {
     std::vector<uint8_t> rgb(size_t(frame_bytes) * 3);
     for (int i = 0; i < frame_bytes; ++i) {
         const RGB_color& c = presented_palette->color[presented_pixels[i]];
-        rgb[3 * i] = uint8_t((c.r << 2) | (c.r >> 4));
-        rgb[3 * i + 1] = uint8_t((c.g << 2) | (c.g >> 4));
-        rgb[3 * i + 2] = uint8_t((c.b << 2) | (c.b >> 4));
+        rgb[3 * i] = dac_to_8bit(c.r);
+        rgb[3 * i + 1] = dac_to_8bit(c.g);
+        rgb[3 * i + 2] = dac_to_8bit(c.b);
     }
     png_image image;
     std::memset(&image, 0, sizeof image);
