@@ -272,18 +272,20 @@ void draw_calculator() {
     text(lcd_x - 30, lcd_y - 22, "TI-86", title_text, 8);
     text(lcd_x + 128 + 30 - text_width("LORVANE", 6), lcd_y - 22, "LORVANE", note_text, 6);
 
-    // Ten rows of keys, as on the calculator.
+    // Ten rows of keys, as on the calculator. A punctuation key's hint shows
+    // both legends of its PC keycap: the lone glyphs (` ' . ,) are only a few
+    // pixels, and either legend works, since shift is not in the matrix.
     draw_row(0, {{"F1", "F1", Style::grey},
                  {"F2", "F2", Style::grey},
                  {"F3", "F3", Style::grey},
                  {"F4", "F4", Style::grey},
                  {"F5", "F5", Style::grey}});
     draw_row(1, {{"2nd", "RShft", Style::second},
-                   {"EXIT", "Esc", Style::dark},
-                   {"MORE", "Tab", Style::dark}});
+                 {"EXIT", "Esc", Style::dark},
+                 {"MORE", "Tab", Style::dark}});
     draw_row(2, {{"ALPHA", "Caps", Style::alpha},
-                   {"x-VAR", "X", Style::dark},
-                   {"DEL", "Del", Style::dark}});
+                 {"x-VAR", "X", Style::dark},
+                 {"DEL", "Del", Style::dark}});
     draw_cursor_pad();
     draw_row(3, {{"GRAPH", "G", Style::dark},
                  {"STAT", "F7", Style::dark},
@@ -294,30 +296,30 @@ void draw_calculator() {
                  {"SIN", "S", Style::dark},
                  {"COS", "C", Style::dark},
                  {"TAN", "T", Style::dark},
-                 {"^", "`", Style::dark}});
+                 {"^", "`~", Style::dark}});
     draw_row(5, {{"LN", "L", Style::dark},
                  {"EE", "E", Style::dark},
-                 {"(", "[", Style::dark},
-                 {")", "]", Style::dark},
-                 {"\xF6", "/", Style::dark}});
-    draw_row(6, {{"x\xFD", "'", Style::dark},
+                 {"(", "[{", Style::dark},
+                 {")", "]}", Style::dark},
+                 {"\xF6", "/?", Style::dark}});
+    draw_row(6, {{"x\xFD", "'\"", Style::dark},
                  {"7", "7", Style::number},
                  {"8", "8", Style::number},
                  {"9", "9", Style::number},
                  {"x", "Pad*", Style::dark}});
-    draw_row(7, {{",", ",", Style::dark},
+    draw_row(7, {{",", ",<", Style::dark},
                  {"4", "4", Style::number},
                  {"5", "5", Style::number},
                  {"6", "6", Style::number},
-                 {"-", "-", Style::dark}});
-    draw_row(8, {{"STO\x10", ";", Style::dark},
+                 {"-", "-_", Style::dark}});
+    draw_row(8, {{"STO\x10", ";:", Style::dark},
                  {"1", "1", Style::number},
                  {"2", "2", Style::number},
                  {"3", "3", Style::number},
-                 {"+", "=", Style::dark}});
-    draw_row(9, {{"ON", "\\", Style::dark},
+                 {"+", "=+", Style::dark}});
+    draw_row(9, {{"ON", "\\|", Style::dark},
                  {"0", "0", Style::number},
-                 {".", ".", Style::number},
+                 {".", ".>", Style::number},
                  {"(-)", "N", Style::number},
                  {"ENTER", "Enter", Style::dark}});
 }
