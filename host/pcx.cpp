@@ -117,18 +117,18 @@ void PCX_put(pcx_picture* image, int x, int y) {
     const pcx_header& h = image->header;
     const int screen_w = std::min(max_x, frame_width);
     const int screen_h = std::min(max_y, frame_height);
-    const int width = h.width + 1;
     // A picture left of the screen loses its left columns, one right of it
-    // draws nothing.
-    const int skip = x < 0 ? -x : 0;
-    int count = width - skip;
-    if (x + width > screen_w) count = screen_w - (x + skip);
+    // draws nothing. Worked out wide, so that no position can overflow.
+    const long long width = h.width + 1;
+    const long long skip = x < 0 ? -(long long)x : 0;
+    const long long left = (long long)x + skip;
+    const long long count = std::min(width - skip, screen_w - left);
     if (count <= 0) return;
-    const int left = x + skip;
     for (int i = 0; i <= h.height; ++i) {
-        const long row = long(y) + i;
+        const long long row = (long long)y + i;
         if (row < 0 || row >= screen_h) continue;
-        cline(xytoi(left, int(row)), image->buffer + long(i) * h.bytes_per_line + skip, count);
+        cline(xytoi(int(left), int(row)), image->buffer + long(i) * h.bytes_per_line + skip,
+              int(count));
     }
 }
 

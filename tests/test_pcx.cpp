@@ -180,7 +180,8 @@ TEST_F(Pcx, DrawingIsClippedOnEverySide) {
     struct {
         int x, y;
     } places[] = {{100, 0}, {0, -10}, {-5, 3}, {-639, 0}, {-640, 0}, {639, 470}, {640, 0},
-                  {0, 480}, {0, -20}, {-100000, 5}, {100000, 5}, {5, -100000}};
+                  {0, 480}, {0, -20}, {-100000, 5}, {100000, 5}, {5, -100000},
+                  {INT32_MAX, 0}, {INT32_MIN, 0}, {0, INT32_MAX}, {0, INT32_MIN}};
     for (auto p : places) {
         clearscreen(0xFE);
         PCX_put(&pic, p.x, p.y);
