@@ -45,7 +45,9 @@ bool tick_stop = false;       // guarded by tick_mutex
 bool divisor_changed = false; // guarded by tick_mutex
 
 void tick_handler() {
-    ++timer_value;
+    // After 2^31 ticks (about 124 days at 200 a second) the count wraps
+    // instead of overflowing.
+    timer_value = int32_t(uint32_t(timer_value) + 1u);
     if (timer_proc) timer_proc();
     if (old_vector) old_vector();
 }

@@ -75,6 +75,14 @@ TEST_F(Timer, WithoutTimerProcTheHandlerOnlyCountsAndChains) {
     EXPECT_EQ(timer_value, 2);
 }
 
+TEST_F(Timer, TheCountWrapsAfterItsLargestValue) {
+    ASSERT_EQ(inittimer(), 0);
+    timer_value = INT32_MAX;
+    host_raise_ticks(1);
+    host_safe_point();
+    EXPECT_EQ(timer_value, INT32_MIN);
+}
+
 TEST_F(Timer, InstallingTwiceIsRefused) {
     ASSERT_EQ(inittimer(), 0);
     EXPECT_EQ(inittimer(), -1);  // it would chain to itself
