@@ -171,6 +171,7 @@ int terminal_key() {
         if (break_flag.exchange(0)) return -1;
         host_safe_point();
         if (k >= 0) return k;
+        if (k == CONIO_TERM_RESIZED) draw();
     }
 }
 
@@ -250,7 +251,7 @@ bool conio_break_requested() {
         // Escape stops the run; other keys typed meanwhile are dropped, as
         // the run has no use for them.
         int k;
-        while ((k = conio_term_key(0)) >= 0)
+        while ((k = conio_term_key(0)) != -1)
             if (k == 27) return true;
     }
     return false;

@@ -57,4 +57,6 @@ void conio_term_close();
 // a terminal with fewer rows than the grid.
 void conio_term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y, int pinned);
 // The next key in getkey's codes, or -1 when none came within a short while.
+// CONIO_TERM_RESIZED says the terminal changed size and wants a redraw.
+constexpr int CONIO_TERM_RESIZED = -2;
 int conio_term_key(int wait_ms);

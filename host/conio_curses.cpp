@@ -31,12 +31,13 @@ int translate(int k) {
         case KEY_BACKSPACE: return 8;
         case 127: return 8;
         case KEY_ENTER: return 13;
+        case KEY_RESIZE: return CONIO_TERM_RESIZED;
         case '\n': return 13;
         default: break;
     }
     if (k >= KEY_F(1) && k <= KEY_F(10)) return scan_key(0x3B + (k - KEY_F(1)));
     if (k >= 0 && k < 256) return k;
-    return -1;  // resize and other events: no key
+    return -1;  // other events: no key
 }
 
 }  // namespace
