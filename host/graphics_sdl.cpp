@@ -136,14 +136,17 @@ void pump_window_events() {
     }
 }
 
+// SDL opens no window wider or taller than 16384 pixels.
+constexpr int largest_scale = 16384 / frame_width;
+
 int pick_scale() {
-    if (graphics_scale > 0) return graphics_scale;
+    if (graphics_scale > 0) return std::min(graphics_scale, largest_scale);
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     // Leave room for the window's title bar and frame.
     const int by_width = (usable.w - 16) / frame_width;
     const int by_height = (usable.h - 48) / frame_height;
-    return std::max(1, std::min(by_width, by_height));
+    return std::max(1, std::min({by_width, by_height, largest_scale}));
 }
 
 void destroy_window() {
