@@ -165,6 +165,8 @@ bool open_window() {
     window_scale = scale;
     window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               frame_width * scale, frame_height * scale, SDL_WINDOW_RESIZABLE);
+    // Smaller than one pixel per pixel the picture would be cropped.
+    if (window) SDL_SetWindowMinimumSize(window, frame_width, frame_height);
     // Presenting must not wait for the display's refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);

@@ -65,6 +65,43 @@ TEST_F(Window, WithoutADisplayInitgraphFailsCleanly) {
     EXPECT_EQ(initgraph(), 0);  // and can be opened again once there is one
 }
 
+SDL_Window* lorvane_window() {
+    for (Uint32 id = 1; id < 64; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id))
+            if (!std::strcmp(SDL_GetWindowTitle(w), "Lorvane")) return w;
+    return nullptr;
+}
+
+TEST_F(Window, ResizingScalesByWholeFactorsAndNeverCrops) {
+    ASSERT_EQ(initgraph(), 0);
+    SDL_Window* w = lorvane_window();
+    ASSERT_NE(w, nullptr);
+    SDL_Renderer* r = SDL_GetRenderer(w);
+    ASSERT_NE(r, nullptr);
+    struct {
+        int w, h;          // asked for
+        int got_w, got_h;  // the window's size
+        float scale;
+    } cases[] = {{1300, 1000, 1300, 1000, 2}, {2000, 1000, 2000, 1000, 2},
+                 {1279, 2000, 1279, 2000, 1}, {320, 240, 640, 480, 1}};
+    for (auto c : cases) {
+        SDL_SetWindowSize(w, c.w, c.h);
+        host_wait();
+        int ww, wh;
+        SDL_GetWindowSize(w, &ww, &wh);
+        float sx, sy;
+        SDL_RenderGetScale(r, &sx, &sy);
+        SDL_Rect view;
+        SDL_RenderGetViewport(r, &view);
+        EXPECT_EQ(ww, c.got_w) << c.w << "x" << c.h;
+        EXPECT_EQ(wh, c.got_h) << c.w << "x" << c.h;
+        EXPECT_EQ(sx, c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(sy, c.scale) << c.w << "x" << c.h;
+        EXPECT_GE(view.x, 0) << c.w << "x" << c.h;  // centred, nothing cut off
+        EXPECT_GE(view.y, 0) << c.w << "x" << c.h;
+    }
+}
+
 void push_key(SDL_Scancode sc, bool down) {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
