@@ -3,8 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "debugger/debug.h"
 #include "host/conio.h"
@@ -40,6 +45,26 @@ protected:
         keyboard_reset();
         danx_reset();
     }
+};
+
+// A fresh folder for a run of the whole program: the picture and a small
+// ROM "small.rom" (ld a,$42; ld b,7; nop; jp 0), removed afterwards.
+class ProgramFolder : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/lorvane-run-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::ifstream pcx(std::string(LORVANE_RUN_DIR) + "/lcd.pcx", std::ios::binary);
+        ASSERT_TRUE(pcx.good());
+        std::ofstream(dir + "/lcd.pcx", std::ios::binary) << pcx.rdbuf();
+        std::vector<char> rom(262144, 0);
+        const unsigned char code[] = {0x3E, 0x42, 0x06, 0x07, 0x00, 0xC3, 0x00, 0x00};
+        std::copy(code, code + sizeof code, rom.begin());
+        std::ofstream(dir + "/small.rom", std::ios::binary).write(rom.data(), long(rom.size()));
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 };
 
 }  // namespace debugtest

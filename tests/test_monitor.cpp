@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/debugger_fixture.h"
 #include "tests/monitor_fixture.h"
 
 namespace {
@@ -357,23 +358,15 @@ namespace {
 uint16_t pc_at_shutdown;
 void note_pc() { pc_at_shutdown = _PC; }
 
-class MonitorRun : public ::testing::Test {
+class MonitorRun : public debugtest::ProgramFolder {
 protected:
-    std::string dir, home;
+    std::string home;
     void SetUp() override {
         // Start-up takes the registers as it finds them (all zero in a fresh
         // program); the cases before this one left PC and others behind.
         z80test::reset();
-        char tmpl[] = "/tmp/lorvane-debug-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        std::ifstream pcx(std::string(LORVANE_RUN_DIR) + "/lcd.pcx", std::ios::binary);
-        ASSERT_TRUE(pcx.good());
-        std::ofstream(dir + "/lcd.pcx", std::ios::binary) << pcx.rdbuf();
-        std::vector<char> rom(262144, 0);
-        const unsigned char code[] = {0x3E, 0x42, 0x06, 0x07, 0x00, 0xC3, 0x00, 0x00};
-        std::copy(code, code + sizeof code, rom.begin());
-        std::ofstream(dir + "/small.rom", std::ios::binary).write(rom.data(), long(rom.size()));
+        ProgramFolder::SetUp();
+        if (HasFatalFailure()) return;
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         home = cwd;
@@ -381,7 +374,7 @@ protected:
     }
     void TearDown() override {
         if (chdir(home.c_str()) != 0) ADD_FAILURE() << "chdir back";
-        std::system(("rm -rf '" + dir + "'").c_str());
+        ProgramFolder::TearDown();
         TI86_before_shutdown = nullptr;
     }
 };

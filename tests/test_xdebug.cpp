@@ -171,24 +171,8 @@ TEST_F(Xdebug, TranscriptHoldsDumpPromptEchoAndMessages) {
 
 namespace {
 
-// A folder with the picture and a small ROM: ld a,$42; ld b,7; nop; jp 0.
-class XdebugRun : public ::testing::Test {
+class XdebugRun : public debugtest::ProgramFolder {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/lorvane-xdebug-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        std::ifstream pcx(std::string(LORVANE_RUN_DIR) + "/lcd.pcx", std::ios::binary);
-        ASSERT_TRUE(pcx.good());
-        std::ofstream(dir + "/lcd.pcx", std::ios::binary) << pcx.rdbuf();
-        std::vector<char> rom(262144, 0);
-        const unsigned char code[] = {0x3E, 0x42, 0x06, 0x07, 0x00, 0xC3, 0x00, 0x00};
-        std::copy(code, code + sizeof code, rom.begin());
-        std::ofstream(dir + "/small.rom", std::ios::binary).write(rom.data(), long(rom.size()));
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
     // Runs the program on these input lines; returns its exit status.
     int run(const std::string& input, std::string& output) {
         std::ofstream(dir + "/in.txt") << input;
