@@ -65,29 +65,26 @@ struct table_builder {
 };
 const table_builder built_tables;
 
-// The keys whose presses change shift_status instead of being buffered.
-bool shift_or_lock_press(uint8_t code) {
-    switch (code) {
-    case 0x36: shift_status |= 0x01; return true;
-    case 0x2A: shift_status |= 0x02; return true;
-    case 0x1D: shift_status |= 0x04; return true;
-    case 0x38: shift_status |= 0x08; return true;
-    case 0x46: shift_status ^= 0x10; return true;
-    case 0x45: shift_status ^= 0x20; return true;
-    case 0x3A: shift_status ^= 0x40; return true;
-    case 0x52: shift_status ^= 0x80; return true;
-    default: return false;
-    }
-}
+// The keys whose presses change shift_status instead of being buffered: a
+// shift key's bit is set while it is held, a lock key's bit flips on every
+// press, repeats included.
+struct shift_key {
+    uint8_t code;
+    uint16_t bit;
+    bool lock;
+};
+constexpr shift_key shift_keys[] = {
+    {KEY_RSHFT, 0x01, false}, {KEY_LSHFT, 0x02, false}, {KEY_CTRL, 0x04, false},
+    {KEY_ALT, 0x08, false},   {KEY_SCROLL, 0x10, true}, {KEY_NUM, 0x20, true},
+    {KEY_CAPS, 0x40, true},   {KEY_INS, 0x80, true},
+};
+constexpr uint16_t either_shift = 0x03;
+constexpr uint16_t caps_lock = 0x40;
 
-void shift_release(uint8_t code) {
-    switch (code) {
-    case 0x36: shift_status &= uint16_t(~0x01); break;
-    case 0x2A: shift_status &= uint16_t(~0x02); break;
-    case 0x1D: shift_status &= uint16_t(~0x04); break;
-    case 0x38: shift_status &= uint16_t(~0x08); break;
-    default: break;
-    }
+const shift_key* find_shift_key(uint8_t code) {
+    for (const auto& k : shift_keys)
+        if (k.code == code) return &k;
+    return nullptr;
 }
 
 // A full ring drops its oldest unread press to make room, so that every
@@ -137,11 +134,17 @@ void keyboard_handler() {
             mark_released(code);
         return;
     }
+    const shift_key* shift = find_shift_key(code);
     if (press) {
         mark_held(code);
-        if (!shift_or_lock_press(code)) buffer_press(code);
-    } else if (mark_released(code)) {
-        shift_release(code);
+        if (!shift)
+            buffer_press(code);
+        else if (shift->lock)
+            shift_status ^= shift->bit;
+        else
+            shift_status |= shift->bit;
+    } else if (mark_released(code) && shift && !shift->lock) {
+        shift_status &= uint16_t(~shift->bit);
     }
 }
 
@@ -183,8 +186,8 @@ int read_key() {
         default: return 0;
         }
     }
-    if (shift_status & 0x03) column += 64;
-    if (shift_status & 0x40) column += 128;
+    if (shift_status & either_shift) column += 64;
+    if (shift_status & caps_lock) column += 128;
     return keymap[column];
 }
 
