@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "graphics.h"
+#include "keyboard.h"
 #include "vectors.h"
 
 namespace {
@@ -35,62 +36,63 @@ struct set1_key {
 };
 
 constexpr set1_key set1_keys[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01, false},
-    {SDL_SCANCODE_1, 0x02, false}, {SDL_SCANCODE_2, 0x03, false},
-    {SDL_SCANCODE_3, 0x04, false}, {SDL_SCANCODE_4, 0x05, false},
-    {SDL_SCANCODE_5, 0x06, false}, {SDL_SCANCODE_6, 0x07, false},
-    {SDL_SCANCODE_7, 0x08, false}, {SDL_SCANCODE_8, 0x09, false},
-    {SDL_SCANCODE_9, 0x0A, false}, {SDL_SCANCODE_0, 0x0B, false},
-    {SDL_SCANCODE_MINUS, 0x0C, false}, {SDL_SCANCODE_EQUALS, 0x0D, false},
-    {SDL_SCANCODE_BACKSPACE, 0x0E, false}, {SDL_SCANCODE_TAB, 0x0F, false},
-    {SDL_SCANCODE_Q, 0x10, false}, {SDL_SCANCODE_W, 0x11, false},
-    {SDL_SCANCODE_E, 0x12, false}, {SDL_SCANCODE_R, 0x13, false},
-    {SDL_SCANCODE_T, 0x14, false}, {SDL_SCANCODE_Y, 0x15, false},
-    {SDL_SCANCODE_U, 0x16, false}, {SDL_SCANCODE_I, 0x17, false},
-    {SDL_SCANCODE_O, 0x18, false}, {SDL_SCANCODE_P, 0x19, false},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A, false}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B, false},
-    {SDL_SCANCODE_RETURN, 0x1C, false}, {SDL_SCANCODE_LCTRL, 0x1D, false},
-    {SDL_SCANCODE_A, 0x1E, false}, {SDL_SCANCODE_S, 0x1F, false},
-    {SDL_SCANCODE_D, 0x20, false}, {SDL_SCANCODE_F, 0x21, false},
-    {SDL_SCANCODE_G, 0x22, false}, {SDL_SCANCODE_H, 0x23, false},
-    {SDL_SCANCODE_J, 0x24, false}, {SDL_SCANCODE_K, 0x25, false},
-    {SDL_SCANCODE_L, 0x26, false}, {SDL_SCANCODE_SEMICOLON, 0x27, false},
-    {SDL_SCANCODE_APOSTROPHE, 0x28, false}, {SDL_SCANCODE_GRAVE, 0x29, false},
-    {SDL_SCANCODE_LSHIFT, 0x2A, false}, {SDL_SCANCODE_BACKSLASH, 0x2B, false},
+    {SDL_SCANCODE_ESCAPE, KEY_ESC, false},
+    {SDL_SCANCODE_1, KEY_1, false}, {SDL_SCANCODE_2, KEY_2, false},
+    {SDL_SCANCODE_3, KEY_3, false}, {SDL_SCANCODE_4, KEY_4, false},
+    {SDL_SCANCODE_5, KEY_5, false}, {SDL_SCANCODE_6, KEY_6, false},
+    {SDL_SCANCODE_7, KEY_7, false}, {SDL_SCANCODE_8, KEY_8, false},
+    {SDL_SCANCODE_9, KEY_9, false}, {SDL_SCANCODE_0, KEY_0, false},
+    {SDL_SCANCODE_MINUS, KEY_MINUS, false}, {SDL_SCANCODE_EQUALS, KEY_EQU, false},
+    {SDL_SCANCODE_BACKSPACE, KEY_BKSPACE, false}, {SDL_SCANCODE_TAB, KEY_TAB, false},
+    {SDL_SCANCODE_Q, KEY_Q, false}, {SDL_SCANCODE_W, KEY_W, false},
+    {SDL_SCANCODE_E, KEY_E, false}, {SDL_SCANCODE_R, KEY_R, false},
+    {SDL_SCANCODE_T, KEY_T, false}, {SDL_SCANCODE_Y, KEY_Y, false},
+    {SDL_SCANCODE_U, KEY_U, false}, {SDL_SCANCODE_I, KEY_I, false},
+    {SDL_SCANCODE_O, KEY_O, false}, {SDL_SCANCODE_P, KEY_P, false},
+    {SDL_SCANCODE_LEFTBRACKET, KEY_LBRAK, false}, {SDL_SCANCODE_RIGHTBRACKET, KEY_RBRAK, false},
+    {SDL_SCANCODE_RETURN, KEY_ENTER, false}, {SDL_SCANCODE_LCTRL, KEY_CTRL, false},
+    {SDL_SCANCODE_A, KEY_A, false}, {SDL_SCANCODE_S, KEY_S, false},
+    {SDL_SCANCODE_D, KEY_D, false}, {SDL_SCANCODE_F, KEY_F, false},
+    {SDL_SCANCODE_G, KEY_G, false}, {SDL_SCANCODE_H, KEY_H, false},
+    {SDL_SCANCODE_J, KEY_J, false}, {SDL_SCANCODE_K, KEY_K, false},
+    {SDL_SCANCODE_L, KEY_L, false}, {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON, false},
+    {SDL_SCANCODE_APOSTROPHE, KEY_APOS, false}, {SDL_SCANCODE_GRAVE, KEY_TILDA, false},
+    {SDL_SCANCODE_LSHIFT, KEY_LSHFT, false}, {SDL_SCANCODE_BACKSLASH, KEY_BKSLASH, false},
     // The ISO key beside Enter sits where the US backslash key sits.
-    {SDL_SCANCODE_NONUSHASH, 0x2B, false},
-    {SDL_SCANCODE_Z, 0x2C, false}, {SDL_SCANCODE_X, 0x2D, false},
-    {SDL_SCANCODE_C, 0x2E, false}, {SDL_SCANCODE_V, 0x2F, false},
-    {SDL_SCANCODE_B, 0x30, false}, {SDL_SCANCODE_N, 0x31, false},
-    {SDL_SCANCODE_M, 0x32, false}, {SDL_SCANCODE_COMMA, 0x33, false},
-    {SDL_SCANCODE_PERIOD, 0x34, false}, {SDL_SCANCODE_SLASH, 0x35, false},
-    {SDL_SCANCODE_RSHIFT, 0x36, false}, {SDL_SCANCODE_KP_MULTIPLY, 0x37, false},
-    {SDL_SCANCODE_LALT, 0x38, false}, {SDL_SCANCODE_SPACE, 0x39, false},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A, false},
-    {SDL_SCANCODE_F1, 0x3B, false}, {SDL_SCANCODE_F2, 0x3C, false},
-    {SDL_SCANCODE_F3, 0x3D, false}, {SDL_SCANCODE_F4, 0x3E, false},
-    {SDL_SCANCODE_F5, 0x3F, false}, {SDL_SCANCODE_F6, 0x40, false},
-    {SDL_SCANCODE_F7, 0x41, false}, {SDL_SCANCODE_F8, 0x42, false},
-    {SDL_SCANCODE_F9, 0x43, false}, {SDL_SCANCODE_F10, 0x44, false},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, false}, {SDL_SCANCODE_SCROLLLOCK, 0x46, false},
+    {SDL_SCANCODE_NONUSHASH, KEY_BKSLASH, false},
+    {SDL_SCANCODE_Z, KEY_Z, false}, {SDL_SCANCODE_X, KEY_X, false},
+    {SDL_SCANCODE_C, KEY_C, false}, {SDL_SCANCODE_V, KEY_V, false},
+    {SDL_SCANCODE_B, KEY_B, false}, {SDL_SCANCODE_N, KEY_N, false},
+    {SDL_SCANCODE_M, KEY_M, false}, {SDL_SCANCODE_COMMA, KEY_COMMA, false},
+    {SDL_SCANCODE_PERIOD, KEY_PERIOD, false}, {SDL_SCANCODE_SLASH, KEY_SLASH, false},
+    {SDL_SCANCODE_RSHIFT, KEY_RSHFT, false}, {SDL_SCANCODE_KP_MULTIPLY, KEY_PADSTAR, false},
+    {SDL_SCANCODE_LALT, KEY_ALT, false}, {SDL_SCANCODE_SPACE, KEY_SPACE, false},
+    {SDL_SCANCODE_CAPSLOCK, KEY_CAPS, false},
+    {SDL_SCANCODE_F1, KEY_F1, false}, {SDL_SCANCODE_F2, KEY_F2, false},
+    {SDL_SCANCODE_F3, KEY_F3, false}, {SDL_SCANCODE_F4, KEY_F4, false},
+    {SDL_SCANCODE_F5, KEY_F5, false}, {SDL_SCANCODE_F6, KEY_F6, false},
+    {SDL_SCANCODE_F7, KEY_F7, false}, {SDL_SCANCODE_F8, KEY_F8, false},
+    {SDL_SCANCODE_F9, KEY_F9, false}, {SDL_SCANCODE_F10, KEY_F10, false},
+    {SDL_SCANCODE_NUMLOCKCLEAR, KEY_NUM, false}, {SDL_SCANCODE_SCROLLLOCK, KEY_SCROLL, false},
     // The keypad, whose digits share their codes with the cursor block.
-    {SDL_SCANCODE_KP_7, 0x47, false}, {SDL_SCANCODE_KP_8, 0x48, false},
-    {SDL_SCANCODE_KP_9, 0x49, false}, {SDL_SCANCODE_KP_MINUS, 0x4A, false},
-    {SDL_SCANCODE_KP_4, 0x4B, false}, {SDL_SCANCODE_KP_5, 0x4C, false},
-    {SDL_SCANCODE_KP_6, 0x4D, false}, {SDL_SCANCODE_KP_PLUS, 0x4E, false},
-    {SDL_SCANCODE_KP_1, 0x4F, false}, {SDL_SCANCODE_KP_2, 0x50, false},
-    {SDL_SCANCODE_KP_3, 0x51, false}, {SDL_SCANCODE_KP_0, 0x52, false},
-    {SDL_SCANCODE_KP_PERIOD, 0x53, false},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false},
-    {SDL_SCANCODE_F11, 0x57, false}, {SDL_SCANCODE_F12, 0x58, false},
+    {SDL_SCANCODE_KP_7, KEY_HOME, false}, {SDL_SCANCODE_KP_8, KEY_UP, false},
+    {SDL_SCANCODE_KP_9, KEY_PGUP, false}, {SDL_SCANCODE_KP_MINUS, KEY_PADMINUS, false},
+    {SDL_SCANCODE_KP_4, KEY_LEFT, false}, {SDL_SCANCODE_KP_5, KEY_CENTER, false},
+    {SDL_SCANCODE_KP_6, KEY_RIGHT, false}, {SDL_SCANCODE_KP_PLUS, KEY_PADPLUS, false},
+    {SDL_SCANCODE_KP_1, KEY_END, false}, {SDL_SCANCODE_KP_2, KEY_DOWN, false},
+    {SDL_SCANCODE_KP_3, KEY_PGDW, false}, {SDL_SCANCODE_KP_0, KEY_INS, false},
+    {SDL_SCANCODE_KP_PERIOD, KEY_DEL, false},
+    {SDL_SCANCODE_NONUSBACKSLASH, KEY_102, false},
+    {SDL_SCANCODE_F11, KEY_F11, false}, {SDL_SCANCODE_F12, KEY_F12, false},
     // The extended keys.
-    {SDL_SCANCODE_KP_ENTER, 0x1C, true}, {SDL_SCANCODE_RCTRL, 0x1D, true},
-    {SDL_SCANCODE_KP_DIVIDE, 0x35, true}, {SDL_SCANCODE_RALT, 0x38, true},
-    {SDL_SCANCODE_HOME, 0x47, true}, {SDL_SCANCODE_UP, 0x48, true},
-    {SDL_SCANCODE_PAGEUP, 0x49, true}, {SDL_SCANCODE_LEFT, 0x4B, true},
-    {SDL_SCANCODE_RIGHT, 0x4D, true}, {SDL_SCANCODE_END, 0x4F, true},
-    {SDL_SCANCODE_DOWN, 0x50, true}, {SDL_SCANCODE_PAGEDOWN, 0x51, true},
-    {SDL_SCANCODE_INSERT, 0x52, true}, {SDL_SCANCODE_DELETE, 0x53, true},
+    {SDL_SCANCODE_KP_ENTER, KEY_ENTER, true}, {SDL_SCANCODE_RCTRL, KEY_CTRL, true},
+    {SDL_SCANCODE_KP_DIVIDE, KEY_SLASH, true}, {SDL_SCANCODE_RALT, KEY_ALT, true},
+    {SDL_SCANCODE_HOME, KEY_HOME, true}, {SDL_SCANCODE_UP, KEY_UP, true},
+    {SDL_SCANCODE_PAGEUP, KEY_PGUP, true}, {SDL_SCANCODE_LEFT, KEY_LEFT, true},
+    {SDL_SCANCODE_RIGHT, KEY_RIGHT, true}, {SDL_SCANCODE_END, KEY_END, true},
+    {SDL_SCANCODE_DOWN, KEY_DOWN, true}, {SDL_SCANCODE_PAGEDOWN, KEY_PGDW, true},
+    {SDL_SCANCODE_INSERT, KEY_INS, true}, {SDL_SCANCODE_DELETE, KEY_DEL, true},
+    // The Windows and menu keys, which have no names of their own.
     {SDL_SCANCODE_LGUI, 0x5B, true}, {SDL_SCANCODE_RGUI, 0x5C, true},
     {SDL_SCANCODE_APPLICATION, 0x5D, true},
 };
@@ -124,7 +126,7 @@ void pump_window_events() {
                 send_key(*k, e.type == SDL_KEYDOWN);
             break;
         case SDL_QUIT:
-            host_keyboard_byte(0x58);  // F12: leave the emulator
+            host_keyboard_byte(KEY_F12);  // the key that leaves the emulator
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
