@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,37 @@ std::vector<uint8_t> make_pcx(int w, int h, F pixel_at) {
 inline std::vector<uint8_t> plain_pcx(int w, int h, uint8_t colour) {
     return make_pcx(w, h, [colour](int, int) { return colour; });
 }
+
+// The machine's state that the state file keeps besides the memory: the
+// page codes, the interrupt flag and the port latches.
+struct SavedFields {
+    uint8_t pages[4];
+    uint32_t interrupts;
+    uint16_t graphwindow;
+    uint8_t keypadmask, contrast, on, power, linkout;
+    bool operator==(const SavedFields& o) const {
+        return memcmp(pages, o.pages, 4) == 0 && interrupts == o.interrupts &&
+               graphwindow == o.graphwindow && keypadmask == o.keypadmask &&
+               contrast == o.contrast && on == o.on && power == o.power && linkout == o.linkout;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const SavedFields& f) {
+    char text[96];
+    snprintf(text, sizeof text, "pages %02X %02X %02X %02X, ints %X, window %04X, %02X %02X %02X %02X %02X",
+             f.pages[0], f.pages[1], f.pages[2], f.pages[3], unsigned(f.interrupts), f.graphwindow,
+             f.keypadmask, f.contrast, f.on, f.power, f.linkout);
+    return os << text;
+}
+
+inline SavedFields saved_fields() {
+    return {{AcPgs[0], AcPgs[1], AcPgs[2], AcPgs[3]}, uint32_t(interrupts), TI86_graphwindow,
+            TI86_keypadmask, contrast_level, onstate, powermode, linkout};
+}
+
+// As at program start.
+constexpr SavedFields fields_at_start = {{0x00, 0x01, 0x00, 0x10}, 0, 0x0000,
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // Every module back to program start.
 inline void reset_all() {

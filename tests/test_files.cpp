@@ -1,8 +1,11 @@
 // The ROM image and the state file "ti86.sta".
 #include "machine_fixture.h"
 
+using machine_test::fields_at_start;
 using machine_test::MachineTest;
 using machine_test::read_file;
+using machine_test::saved_fields;
+using machine_test::SavedFields;
 using machine_test::write_file;
 
 namespace {
@@ -18,6 +21,8 @@ protected:
     }
     // A byte pattern that differs from page to page.
     static uint8_t pattern(size_t i) { return uint8_t(i * 7 + (i >> 14)); }
+    // The first `size` bytes of a state file: the page pattern, then the
+    // fields of in_file, with 9s in the reserved bytes.
     static std::vector<uint8_t> state_bytes(size_t size) {
         std::vector<uint8_t> b(size);
         for (size_t i = 0; i < size && i < TI86_MEMORY_SIZE; i++) b[i] = pattern(i);
@@ -26,18 +31,22 @@ protected:
         for (size_t i = TI86_MEMORY_SIZE; i < size; i++) b[i] = tail[i - TI86_MEMORY_SIZE];
         return b;
     }
-    static void expect_startup_fields() {
-        EXPECT_EQ(AcPgs[0], 0x00);
-        EXPECT_EQ(AcPgs[1], 0x01);
-        EXPECT_EQ(AcPgs[2], 0x00);
-        EXPECT_EQ(AcPgs[3], 0x10);
-        EXPECT_EQ(interrupts, 0);
-        EXPECT_EQ(TI86_graphwindow, 0);
-        EXPECT_EQ(TI86_keypadmask, 0xFF);
-        EXPECT_EQ(contrast_level, 0xFF);
-        EXPECT_EQ(onstate, 0xFF);
-        EXPECT_EQ(powermode, 0xFF);
-        EXPECT_EQ(linkout, 0xFF);
+    static constexpr SavedFields in_file = {{0x41, 0x12, 0x03, 0x15}, 0x80000001u, 0xFC00,
+                                            0xBF, 0x1A, 0x0B, 0x2C, 0x3D};
+    // What a state file with `tail` bytes behind the pages loads: each field
+    // the file holds in full, by where it ends, and the start value of the rest.
+    static SavedFields loaded_from(size_t tail) {
+        SavedFields f = fields_at_start;
+        for (size_t i = 0; i < 4; i++)
+            if (tail >= i + 1) f.pages[i] = in_file.pages[i];
+        if (tail >= 8) f.interrupts = in_file.interrupts;
+        if (tail >= 14) f.graphwindow = in_file.graphwindow;
+        if (tail >= 15) f.keypadmask = in_file.keypadmask;
+        if (tail >= 16) f.contrast = in_file.contrast;
+        if (tail >= 17) f.on = in_file.on;
+        if (tail >= 18) f.power = in_file.power;
+        if (tail >= 19) f.linkout = in_file.linkout;
+        return f;
     }
 };
 
@@ -54,7 +63,7 @@ TEST_F(Files, RomFillsTheRomPagesOnly) {
     ASSERT_EQ(LoadCalc(), 0);
     EXPECT_EQ(memcmp(TI86_memory, rom.data(), 0x40000), 0);
     for (size_t i = 0x40000; i < TI86_MEMORY_SIZE; i++) ASSERT_EQ(TI86_memory[i], 0) << i;
-    expect_startup_fields();
+    EXPECT_EQ(saved_fields(), fields_at_start);
 }
 
 TEST_F(Files, ShortRomLeavesTheRestZero) {
@@ -87,53 +96,30 @@ TEST_F(Files, FullStateRestoresEveryField) {
     uint8_t* const bank1 = Z80_mblocks[1];
     ASSERT_EQ(LoadCalc(), 0);
     for (size_t i = 0; i < TI86_MEMORY_SIZE; i += 0x1001) ASSERT_EQ(TI86_memory[i], pattern(i));
-    EXPECT_EQ(AcPgs[0], 0x41);
-    EXPECT_EQ(AcPgs[1], 0x12);
-    EXPECT_EQ(AcPgs[2], 0x03);
-    EXPECT_EQ(AcPgs[3], 0x15);
-    EXPECT_EQ(uint32_t(interrupts), 0x80000001u);
-    EXPECT_EQ(TI86_graphwindow, 0xFC00);  // reserved bytes skipped
-    EXPECT_EQ(TI86_keypadmask, 0xBF);
-    EXPECT_EQ(contrast_level, 0x1A);
-    EXPECT_EQ(onstate, 0x0B);
-    EXPECT_EQ(powermode, 0x2C);
-    EXPECT_EQ(linkout, 0x3D);
+    EXPECT_EQ(saved_fields(), in_file);  // the reserved bytes skipped, nothing masked
     // The loaded page codes are not applied to the bank table, but the
     // ports read them back already.
     EXPECT_EQ(Z80_mblocks[1], bank1);
     EXPECT_EQ(Vinp(5), 0x42u);
 }
 
-struct ShortStateCase {
-    size_t size;
-    int result;
-    int fields;  // how many of the tail's bytes took effect
-};
-
 TEST_F(Files, ShortStateFiles) {
-    const ShortStateCase cases[] = {
-        {0, 2, 0},          {0x4000, 2, 0},     {0x5FFFF, 2, 0},   {TI86_MEMORY_SIZE, 0, 0},
-        {0x60002, 0, 2},    {0x60007, 0, 4},    {0x60008, 0, 8},   {0x6000D, 0, 8},
-        {0x6000E, 0, 14},   {0x60012, 0, 18},
-    };
-    for (const ShortStateCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "size 0x" << std::hex << c.size);
+    // Fewer than 24 whole pages is invalid.
+    for (size_t size : {size_t(0), size_t(0x4000), size_t(0x5FFFF)}) {
+        SCOPED_TRACE(testing::Message() << "size 0x" << std::hex << size);
+        write_file("ti86.sta", state_bytes(size));
+        EXPECT_EQ(LoadCalc(), 2);
+    }
+    // Whole pages and part of the fields: each field loads only in full.
+    for (size_t tail = 0; tail < 19; tail++) {
+        SCOPED_TRACE(testing::Message() << "size 0x" << std::hex << TI86_MEMORY_SIZE + tail);
         TI86_reset_ports();
         AcPgs[0] = 0x00, AcPgs[1] = 0x01, AcPgs[2] = 0x00, AcPgs[3] = 0x10;
         interrupts = 0;
-        write_file("ti86.sta", state_bytes(c.size));
+        write_file("ti86.sta", state_bytes(TI86_MEMORY_SIZE + tail));
         write_file("ti86.rom", {0x99});  // never used while a state file exists
-        EXPECT_EQ(LoadCalc(), c.result);
-        if (c.result != 0) continue;
-        EXPECT_EQ(AcPgs[0], c.fields >= 1 ? 0x41 : 0x00);
-        EXPECT_EQ(AcPgs[1], c.fields >= 2 ? 0x12 : 0x01);
-        EXPECT_EQ(AcPgs[2], c.fields >= 3 ? 0x03 : 0x00);
-        EXPECT_EQ(AcPgs[3], c.fields >= 4 ? 0x15 : 0x10);
-        EXPECT_EQ(uint32_t(interrupts), c.fields >= 8 ? 0x80000001u : 0u);
-        EXPECT_EQ(TI86_graphwindow, c.fields >= 14 ? 0xFC00 : 0);
-        EXPECT_EQ(TI86_keypadmask, c.fields >= 15 ? 0xBF : 0xFF);
-        EXPECT_EQ(powermode, c.fields >= 18 ? 0x2C : 0xFF);
-        EXPECT_EQ(linkout, c.fields >= 19 ? 0x3D : 0xFF);
+        ASSERT_EQ(LoadCalc(), 0);
+        EXPECT_EQ(saved_fields(), loaded_from(tail));
         EXPECT_EQ(TI86_memory[0], pattern(0));
     }
 }
@@ -163,15 +149,8 @@ TEST_F(Files, SaveThenLoadRoundTrips) {
     interrupts = 0;
     ASSERT_EQ(LoadCalc(), 0);
     for (size_t i = 0; i < TI86_MEMORY_SIZE; i++) ASSERT_EQ(TI86_memory[i], pattern(i)) << i;
-    EXPECT_EQ(AcPgs[1], 0x47);
-    EXPECT_EQ(AcPgs[2], 0x0E);
-    EXPECT_EQ(interrupts, 1);
-    EXPECT_EQ(TI86_graphwindow, 0xC500);
-    EXPECT_EQ(TI86_keypadmask, 0xDF);
-    EXPECT_EQ(contrast_level, 0x11);
-    EXPECT_EQ(onstate, 0x07);
-    EXPECT_EQ(powermode, 0x22);
-    EXPECT_EQ(linkout, 0x33);
+    const SavedFields saved = {{0x00, 0x47, 0x0E, 0x10}, 1, 0xC500, 0xDF, 0x11, 0x07, 0x22, 0x33};
+    EXPECT_EQ(saved_fields(), saved);
 }
 
 TEST_F(Files, SaveThatCannotCreateTheFileIsAFailure) {

@@ -10,12 +10,7 @@ namespace {
 class Ports : public MachineTest {};
 
 TEST_F(Ports, LatchesStartAsAtPowerOn) {
-    EXPECT_EQ(TI86_graphwindow, 0);
-    EXPECT_EQ(TI86_keypadmask, 0xFF);
-    EXPECT_EQ(contrast_level, 0xFF);
-    EXPECT_EQ(onstate, 0xFF);
-    EXPECT_EQ(powermode, 0xFF);
-    EXPECT_EQ(linkout, 0xFF);
+    EXPECT_EQ(machine_test::saved_fields(), machine_test::fields_at_start);
     EXPECT_EQ(ti86_ports::link, 0x00);
 }
 
