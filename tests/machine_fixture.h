@@ -140,6 +140,13 @@ protected:
         write_file("lcd.pcx", plain_pcx(4, 2, 7));
         ASSERT_EQ(InitMem(), 0);
     }
+    // Memory as above and a headless frame buffer of colour 9, a colour
+    // that neither the LCD nor the status line draws.
+    void init_memory_and_screen() {
+        init_memory();
+        ASSERT_EQ(graphics_alloc(), 0);
+        clearscreen(9);
+    }
     std::filesystem::path dir_, old_dir_;
 };
 

@@ -12,9 +12,7 @@ class Lcd : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        init_memory();
-        ASSERT_EQ(graphics_alloc(), 0);
-        clearscreen(9);
+        init_memory_and_screen();
     }
     // The byte the processor sees at Z80 address a.
     static uint8_t& z80(uint16_t a) { return Z80_mblocks[a >> 14][a & 0x3FFF]; }

@@ -33,9 +33,7 @@ class RunLoop : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        init_memory();
-        ASSERT_EQ(graphics_alloc(), 0);
-        clearscreen(9);
+        init_memory_and_screen();
         host_set_vector(HOST_TIMER_VECTOR, test_tick);
         // 0000: OUT (0x80),A   0002: JR 0000
         const uint8_t program[] = {0xD3, 0x80, 0x18, 0xFC};
