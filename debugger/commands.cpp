@@ -66,43 +66,66 @@ void run_count(str* args) {
     for (unsigned i = 0; i < count; i++) Z80_vProcessor();
 }
 
-// One value item on a memory byte. Returns false (message printed) when
-// the item's number fails; advances tmpi by 1, or 2 after a word store.
-bool apply_memory_item(str item, uint16_t& tmpi) {
-    const uint8_t byte = debug_peek(tmpi);
-    uint16_t tmpi2;
-    unsigned result;
+// One value item applied to `value`, a byte (mask 0xFF) or a 16-bit
+// register (0xFFFF): the operator is read from the item's first one or two
+// characters, the number from the rest. The "~" forms are the registers'
+// alone; a memory item such as "&~1" is "&" with the number "~1", which
+// fails. Returns false (message printed) when the number fails or divides
+// by zero, and the target stays as it was.
+bool apply_item(str item, uint32_t value, uint32_t mask, bool not_forms, uint32_t& result) {
+    uint16_t n;
     const char op = char(item.value[0]);
-    if (starts(item, "<<") || starts(item, ">>")) {
-        if (!number(item.right(2), tmpi2)) return false;
-        result = op == '<' ? unsigned(byte) << (tmpi2 % 32) : unsigned(byte) >> (tmpi2 % 32);
-    } else if (op && std::strchr("+-*/|&^:", op)) {
-        if (!number(item.right(1), tmpi2)) return false;
+    const bool two = starts(item, "<<") || starts(item, ">>") ||
+                     (not_forms && (starts(item, "&~") || starts(item, "|~") || starts(item, "^~")));
+    if (two) {
+        if (!number(item.right(2), n)) return false;
         switch (op) {
-            case '+': result = byte + tmpi2; break;
-            case '-': result = unsigned(byte) - tmpi2; break;
-            case '*': result = unsigned(byte) * tmpi2; break;
+            case '&': result = value & ~uint32_t(n); break;
+            case '|': result = value | ~uint32_t(n); break;
+            case '^': result = value ^ ~uint32_t(n); break;
+            case '<': result = value << (n % 32); break;
+            default: result = value >> (n % 32); break;
+        }
+    } else if (op && std::strchr("+-*/&|^", op)) {
+        if (!number(item.right(1), n)) return false;
+        switch (op) {
+            case '+': result = value + n; break;
+            case '-': result = value - n; break;
+            case '*': result = value * n; break;
             case '/':
-                // A zero divisor leaves the byte alone and says so.
-                if ((tmpi2 & 0xFF) == 0) {
+                // A zero divisor leaves the target alone and says so.
+                if ((n & mask) == 0) {
                     cprintf("%s", kInvalidNumber);
                     return false;
                 }
-                result = byte / (tmpi2 & 0xFF);
+                result = value / (n & mask);
                 break;
-            case '|': result = byte | tmpi2; break;
-            case '&': result = byte & tmpi2; break;
-            case '^': result = byte ^ tmpi2; break;
-            default:  // ':' stores a word
-                debug_poke(tmpi, uint8_t(tmpi2));
-                debug_poke(uint16_t(tmpi + 1), uint8_t(tmpi2 >> 8));
-                tmpi = uint16_t(tmpi + 2);
-                return true;
+            case '&': result = value & n; break;
+            case '|': result = value | n; break;
+            default: result = value ^ n; break;
         }
     } else {
-        if (!number(item, tmpi2)) return false;
-        result = tmpi2;
+        if (!number(item, n)) return false;
+        result = n;
     }
+    result &= mask;
+    return true;
+}
+
+// One value item on the memory byte at tmpi, which then advances by 1, or
+// by 2 after a word store (":"). Returns false (message printed) when the
+// item fails.
+bool apply_memory_item(str item, uint16_t& tmpi) {
+    if (item.value[0] == ':') {
+        uint16_t tmpi2;
+        if (!number(item.right(1), tmpi2)) return false;
+        debug_poke(tmpi, uint8_t(tmpi2));
+        debug_poke(uint16_t(tmpi + 1), uint8_t(tmpi2 >> 8));
+        tmpi = uint16_t(tmpi + 2);
+        return true;
+    }
+    uint32_t result;
+    if (!apply_item(item, debug_peek(tmpi), 0xFF, false, result)) return false;
     debug_poke(tmpi, uint8_t(result));
     tmpi = uint16_t(tmpi + 1);
     return true;
@@ -156,49 +179,6 @@ const RegisterName kRegisters[] = {
     {"r", nullptr, &_R},   {"i", nullptr, &_I},
 };
 
-// The register's new value, or false (message printed) when the item's
-// number fails or divides by zero.
-bool register_result(str item, uint32_t reg, int sz, uint32_t& result) {
-    const uint32_t mask = sz == 2 ? 0xFFFF : 0xFF;
-    uint16_t n;
-    const char op = char(item.value[0]);
-    const bool two = starts(item, "&~") || starts(item, "|~") || starts(item, "^~") || starts(item, "<<") ||
-                     starts(item, ">>");
-    if (two) {
-        if (!number(item.right(2), n)) return false;
-        switch (op) {
-            case '&': result = reg & ~uint32_t(n); break;
-            case '|': result = reg | ~uint32_t(n); break;
-            case '^': result = reg ^ ~uint32_t(n); break;
-            case '<': result = reg << (n % 32); break;
-            default: result = reg >> (n % 32); break;
-        }
-    } else if (op && std::strchr("+-*/&|^", op)) {
-        if (!number(item.right(1), n)) return false;
-        switch (op) {
-            case '+': result = reg + n; break;
-            case '-': result = reg - n; break;
-            case '*': result = reg * n; break;
-            case '/':
-                // A zero divisor leaves the register alone and says so.
-                if ((n & mask) == 0) {
-                    cprintf("%s", kInvalidNumber);
-                    return false;
-                }
-                result = reg / (n & mask);
-                break;
-            case '&': result = reg & n; break;
-            case '|': result = reg | n; break;
-            default: result = reg ^ n; break;
-        }
-    } else {
-        if (!number(item, n)) return false;
-        result = n;
-    }
-    result &= mask;
-    return true;
-}
-
 void alter_register(str* args, str op1) {
     int sz;
     if (op1.length == 2)
@@ -229,7 +209,7 @@ void alter_register(str* args, str op1) {
         return;
     }
     uint32_t result;
-    if (!register_result(args[2], sz == 2 ? *wptr : *ptr, sz, result)) return;
+    if (!apply_item(args[2], sz == 2 ? *wptr : *ptr, sz == 2 ? 0xFFFF : 0xFF, true, result)) return;
     if (sz == 2)
         *wptr = uint16_t(result);
     else
