@@ -84,15 +84,19 @@ TEST_F(Commands, BreakEndsOnEscapeHeld) {
 }
 
 TEST_F(Commands, BreakToAnAddressNeverReachedEndsOnAStopRequest) {
-    z80test::load(0, {0x23, 0x18, 0xFD});  // inc hl; jr 0
+    // The loop counts its passes outside the Z80, where no count wraps.
+    z80test::load(0, {0xD3, 0x00, 0x18, 0xFC});  // out (0),a; jr 0
+    static long passes;
+    passes = 0;
+    Z80_outp = [](uint32_t, uint32_t) { passes++; };
     std::thread stopper([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         conio_request_break();
     });
     command("break $100");
     stopper.join();
-    EXPECT_LT(_PC, 3);
-    EXPECT_NE(_HL, 0);  // it did run
+    EXPECT_LT(_PC, 4);
+    EXPECT_GT(passes, 0);  // it did run
 }
 
 TEST_F(Commands, AlterMemoryWithItemsAndWrapping) {
