@@ -1,5 +1,6 @@
 // The console debugger's dump and command cycle, driven by keys in memory,
 // and the lorvane program's console debugger in batch mode.
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,13 +244,23 @@ TEST_F(XdebugRun, InterruptSignalEndsABreakRunThatNeverArrives) {
     close(outp[1]);
     const char first[] = "break $100\n";
     ASSERT_EQ(write(in[1], first, sizeof first - 1), ssize_t(sizeof first - 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The echoed line comes out just before the run starts: only then does
+    // the signal find its handler installed and the run under way.
+    std::string out;
+    char buf[4096];
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (out.find("\n>break $100\n") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+        pollfd ready{outp[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        const ssize_t n = read(outp[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(pid, SIGINT);
     const char second[] = "a hl 7\n";
     ASSERT_EQ(write(in[1], second, sizeof second - 1), ssize_t(sizeof second - 1));
     close(in[1]);
-    std::string out;
-    char buf[4096];
     for (ssize_t n; (n = read(outp[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
     close(outp[0]);
     int status = 0;
