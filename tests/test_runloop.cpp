@@ -92,4 +92,27 @@ TEST_F(RunLoop, StatusLineWithoutTheOnKey) {
     EXPECT_EQ(shown, expected_status("  CPS:1"));
 }
 
+// A tick at every step of a halted processor, which runs no instruction:
+// the event pump, run after each safe point's ticks, raises the next one.
+// F12 goes down at tick 450.
+void counting_tick() {
+    if (++timer_value >= 450) keyboard_state[KEY_F12] = 1;
+}
+void raise_next_tick() { host_raise_ticks(1); }
+
+TEST_F(RunLoop, AHaltedProcessorStillCountsEveryPass) {
+    TI86_memory[0] = 0x76;  // HALT with interrupts disabled: it never wakes
+    host_set_vector(HOST_TIMER_VECTOR, counting_tick);
+    void (*const pump)() = host_event_pump;
+    host_event_pump = raise_next_tick;
+    host_raise_ticks(1);
+    run_ti86();
+    host_event_pump = pump;
+    host_ticks_pending = 0;
+    EXPECT_TRUE(halted);
+    EXPECT_EQ(_PC, 1);
+    EXPECT_EQ(timer_value, 450);
+    EXPECT_EQ(frame_rate, 200);  // one pass a tick, published every 200 ticks
+}
+
 }  // namespace
