@@ -201,6 +201,10 @@ void keyboard_reset() {
     key_buf_wr = key_buf_rd = 0;
     shift_status = 0;
     buffer_flag = 1;
-    closekeys();
+    // As in timer_reset: the vector is put back only if it still holds the
+    // handler.
+    if (installed && host_get_vector(HOST_KEYBOARD_VECTOR) == &keyboard_handler)
+        host_set_vector(HOST_KEYBOARD_VECTOR, old_vector);
+    installed = false;
     old_vector = nullptr;
 }

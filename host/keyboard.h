@@ -48,5 +48,6 @@ void bufferkeys(int on);
 // byte from host_port60.
 void keyboard_handler();
 
-// Puts every variable of the module back as at program start (for tests).
+// Puts every variable of the module back as at program start (for tests);
+// in either order with host_vectors_reset.
 void keyboard_reset();

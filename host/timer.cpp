@@ -132,7 +132,13 @@ void closetimer() {
 }
 
 void timer_reset() {
-    closetimer();
+    // The handler found is put back only while the tick handler is still on
+    // the vector, so that resetting the vector table first or last makes no
+    // difference.
+    stop_tick_thread();
+    if (installed && host_get_vector(HOST_TIMER_VECTOR) == &tick_handler)
+        host_set_vector(HOST_TIMER_VECTOR, old_vector);
+    installed = false;
     timer_value = 0;
     timer_proc = nullptr;
     old_vector = nullptr;

@@ -19,6 +19,6 @@ uint32_t timer_divisor();
 int inittimer();
 void closetimer();
 
-// Puts timer_value, timer_proc and the divisor back as at program start
-// (for tests).
+// Puts timer_value, timer_proc and the divisor back as at program start and
+// stops the tick thread (for tests); in either order with host_vectors_reset.
 void timer_reset();

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
 
@@ -27,6 +28,7 @@ protected:
     void SetUp() override {
         host_vectors_reset();
         timer_reset();
+        keyboard_reset();
         calls.clear();
         keys_seen.clear();
         pumps = 0;
@@ -36,6 +38,7 @@ protected:
         host_event_pump = nullptr;
         host_vectors_reset();
         timer_reset();
+        keyboard_reset();
     }
 };
 
@@ -52,6 +55,29 @@ TEST_F(Vectors, BothVectorsStartAtTheEndOfTheChain) {
     host_set_vector(300, &timer_a);  // ignored, nothing written out of the table
     host_vectors_reset();
     EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
+}
+
+TEST_F(Vectors, ModuleResetsLeaveAFreshTableAlone) {
+    // A test that resets the table before the modules must not find an old
+    // handler put back into it.
+    host_set_vector(HOST_TIMER_VECTOR, &timer_a);
+    host_set_vector(HOST_KEYBOARD_VECTOR, &timer_a);
+    ASSERT_EQ(inittimer(), 0);
+    ASSERT_EQ(initkeys(), 0);
+    host_vectors_reset();
+    timer_reset();
+    keyboard_reset();
+    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
+    EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), &host_end_of_chain);
+    // Reset while installed, the handlers found come back.
+    host_set_vector(HOST_TIMER_VECTOR, &timer_a);
+    host_set_vector(HOST_KEYBOARD_VECTOR, &timer_a);
+    ASSERT_EQ(inittimer(), 0);
+    ASSERT_EQ(initkeys(), 0);
+    timer_reset();
+    keyboard_reset();
+    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &timer_a);
+    EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), &timer_a);
 }
 
 TEST_F(Vectors, KeyboardBytesGoThroughPort60ToTheKeyboardVector) {
