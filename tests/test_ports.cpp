@@ -160,6 +160,13 @@ TEST_F(Ports, KeypadMatrix) {
         {0xDF, {KEY_SEMICOLON, KEY_COMMA, KEY_APOS, KEY_L, KEY_K, KEY_G}, 0x81},
         {0xBF, {KEY_F1, KEY_RSHFT, KEY_ESC, KEY_TAB}, 0x0F},
         {0xBF, {KEY_F2, KEY_F3, KEY_F4}, 0xF1},
+        // With the rows above, every key of the matrix on its own bit.
+        {0xFE, {KEY_RIGHT, KEY_LEFT}, 0xF9},
+        {0xFD, {KEY_EQU, KEY_PADSTAR}, 0xF5},
+        {0xFB, {KEY_3, KEY_6, KEY_T}, 0xD9},
+        {0xF7, {KEY_2, KEY_5, KEY_8, KEY_LBRAK, KEY_F8}, 0xA1},
+        {0xEF, {KEY_1, KEY_4, KEY_7, KEY_E}, 0xE1},
+        {0xBF, {KEY_F5}, 0xFE},
         {0xFF, {KEY_DOWN, KEY_ENTER}, 0xFF},
         // Keys outside the matrix never show, in any group.
         {0x00, {KEY_BKSLASH, KEY_F12, KEY_LSHFT, KEY_A, KEY_SPACE}, 0xFF},
