@@ -269,36 +269,37 @@ TEST_F(StartUp, GraphicsFailureTakesDownTimerKeyboardProcessorAndMemory) {
     EXPECT_EQ(timer_divisor(), divisor);
 }
 
-// A handler that is already installed refuses a second installation, which
-// makes initkeys and inittimer fail in turn.
-TEST_F(StartUp, KeyboardFailureTakesDownProcessorAndMemory) {
-    write_file("lcd.pcx", plain_pcx(8, 8, 3));
-    write_file("ti86.rom", test_rom());
-    ASSERT_EQ(initkeys(), 0);
-    const host_handler keys = host_get_vector(HOST_KEYBOARD_VECTOR);
-    const Outcome o = run_main({});
-    EXPECT_EQ(o.output, "*** Error Initializing Keyboard");
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), host_end_of_chain);
-    EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), keys);
-    EXPECT_EQ(TI86_memory, nullptr);
-    EXPECT_EQ(lcd_screen.buffer, nullptr);
-}
+struct HostFailureCase {
+    const char* message;
+    int (*install)();
+    void (*remove)();
+};
 
-TEST_F(StartUp, TimerFailureTakesDownKeyboardProcessorAndMemory) {
+TEST_F(StartUp, KeyboardAndTimerFailuresTakeDownWhatCameBefore) {
+    // A handler that is already installed refuses a second installation,
+    // which makes initkeys, then inittimer, fail.
+    const HostFailureCase cases[] = {
+        {"*** Error Initializing Keyboard", initkeys, closekeys},
+        {"*** Error Initializing Interrupt", inittimer, closetimer},
+    };
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     write_file("ti86.rom", test_rom());
-    ASSERT_EQ(inittimer(), 0);
-    const host_handler ticks = host_get_vector(HOST_TIMER_VECTOR);
-    const Outcome o = run_main({});
-    EXPECT_EQ(o.output, "*** Error Initializing Interrupt");
-    EXPECT_EQ(o.status, 1);
-    // The processor's handler gave back what it found: the tick handler
-    // installed before start-up.
-    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), ticks);
-    EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), host_end_of_chain);
-    EXPECT_EQ(TI86_memory, nullptr);
-    EXPECT_EQ(lcd_screen.buffer, nullptr);
+    for (const HostFailureCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        ASSERT_EQ(c.install(), 0);
+        const host_handler timer = host_get_vector(HOST_TIMER_VECTOR);
+        const host_handler keys = host_get_vector(HOST_KEYBOARD_VECTOR);
+        const Outcome o = run_main({});
+        EXPECT_EQ(o.output, c.message);
+        EXPECT_EQ(o.status, 1);
+        // Every handler that start-up installed is gone again, and each
+        // vector holds what it held before.
+        EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), timer);
+        EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), keys);
+        EXPECT_EQ(TI86_memory, nullptr);
+        EXPECT_EQ(lcd_screen.buffer, nullptr);
+        c.remove();
+    }
 }
 
 TEST_F(StartUp, ConsoleDebuggerBranchEndsWithoutBanner) {
