@@ -145,7 +145,9 @@ void run_ti86_debug() {
 
     while (!done) {
         if (run) {
-            if (keyboard_state[KEY_ESC]) done = 1;
+            // F12 leaves here too, as everywhere else: the window's close
+            // button presses it.
+            if (keyboard_state[KEY_ESC] || keyboard_state[KEY_F12]) done = 1;
             if (keyboard_state[KEY_S]) run = 0;
             if (keyboard_state[KEY_D]) debugmode = 1;
             if (keyboard_state[KEY_O]) debugmode = 0;

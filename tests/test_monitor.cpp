@@ -142,13 +142,17 @@ void hold_keys(uint32_t, uint32_t) {
     }
 }
 
-TEST_F(Monitor, RunModeEndsOnEscapeAfterOneMoreInstruction) {
-    ram[100] = 0xD3;  // out (0),a
-    held_at_out = {KEY_ESC};
-    Z80_outp = hold_keys;
-    type({KEY_R});
-    run_ti86_debug();
-    EXPECT_EQ(_PC, 103);
+// Escape, or F12 (which closing the window presses).
+TEST_F(Monitor, RunModeEndsOnEscapeOrF12AfterOneMoreInstruction) {
+    for (int key : {KEY_ESC, KEY_F12}) {
+        SetUp();
+        ram[100] = 0xD3;  // out (0),a
+        held_at_out = {key};
+        Z80_outp = hold_keys;
+        type({KEY_R});
+        run_ti86_debug();
+        EXPECT_EQ(_PC, 103) << "key " << key;
+    }
 }
 
 TEST_F(Monitor, RunModeStopsOnSAndStepModeResumes) {
