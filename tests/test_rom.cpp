@@ -97,6 +97,8 @@ std::string screen_row(int row, bool inverted = false) {
 // Text flush right on a row, as the ROM shows results.
 std::string right(const std::string& text) { return std::string(21 - text.size(), ' ') + text; }
 
+struct Screen;
+
 class RomTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -154,6 +156,10 @@ protected:
         const char* argv[] = {"lorvane", "-ticks", ticks.c_str()};
         ASSERT_EQ(lorvane_main(3, const_cast<char**>(argv)), 0);
     }
+
+    // Runs each case on a freshly booted calculator and checks its rows.
+    template <size_t n>
+    void run_screens(const Screen (&cases)[n]);
 
     long at_ = boot_ticks;
     std::filesystem::path dir_, old_dir_;
@@ -241,9 +247,18 @@ struct Screen {
     std::vector<std::pair<int, std::string>> rows;
 };
 
-void expect_rows(const Screen& c) {
-    for (const auto& [row, text] : c.rows)
-        EXPECT_EQ(screen_row(row, row == 0), text) << "row " << row;
+template <size_t n>
+void RomTest::run_screens(const Screen (&cases)[n]) {
+    for (const Screen& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        type(c.keys);
+        if (c.held) hold(c.held);
+        run();
+        for (const auto& [row, text] : c.rows)
+            EXPECT_EQ(screen_row(row, row == 0), text) << "row " << row;
+    }
 }
 
 TEST_F(RomTest, EditsTheLineAndContinuesFromTheAnswer) {
@@ -278,15 +293,7 @@ TEST_F(RomTest, EditsTheLineAndContinuesFromTheAnswer) {
          0,
          {{5, "1234567890+1234567890"}, {6, "5" CURSOR}}},
     };
-    for (const Screen& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        type(c.keys);
-        if (c.held) hold(c.held);
-        run();
-        expect_rows(c);
-    }
+    run_screens(cases);
 }
 
 TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
@@ -313,15 +320,7 @@ TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
          0,
          {{0, "LORVANE CALC  F1:KEYS"}, {5, "7" CURSOR}}},
     };
-    for (const Screen& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        type(c.keys);
-        if (c.held) hold(c.held);
-        run();
-        expect_rows(c);
-    }
+    run_screens(cases);
 }
 
 TEST_F(RomTest, KeyTestScreenCountsTicks) {
