@@ -27,324 +27,324 @@ inline void set_hl(uint8_t mask) { Z80_wr8(_HL, uint8_t(Z80_rd8(_HL) | mask)); }
 
 // clang-format off
 // RLC
-void _a00(const uint8_t*, Z80_pair*) { rlcs(_B); }
-void _a01(const uint8_t*, Z80_pair*) { rlcs(_C); }
-void _a02(const uint8_t*, Z80_pair*) { rlcs(_D); }
-void _a03(const uint8_t*, Z80_pair*) { rlcs(_E); }
-void _a04(const uint8_t*, Z80_pair* sel) { rlcs(sel->b.h); }
-void _a05(const uint8_t*, Z80_pair* sel) { rlcs(sel->b.l); }
-void _a06(const uint8_t*, Z80_pair*) { rlcs(*Z80_rmw(_HL)); }
-void _a07(const uint8_t*, Z80_pair*) { rlcs(_A); }
+Z80_HANDLER(_a00) { rlcs(_B); }
+Z80_HANDLER(_a01) { rlcs(_C); }
+Z80_HANDLER(_a02) { rlcs(_D); }
+Z80_HANDLER(_a03) { rlcs(_E); }
+Z80_HANDLER(_a04) { rlcs(sel->b.h); }
+Z80_HANDLER(_a05) { rlcs(sel->b.l); }
+Z80_HANDLER(_a06) { rlcs(*Z80_rmw(_HL)); }
+Z80_HANDLER(_a07) { rlcs(_A); }
 
 // RRC
-void _a08(const uint8_t*, Z80_pair*) { rrcs(_B); }
-void _a09(const uint8_t*, Z80_pair*) { rrcs(_C); }
-void _a0A(const uint8_t*, Z80_pair*) { rrcs(_D); }
-void _a0B(const uint8_t*, Z80_pair*) { rrcs(_E); }
-void _a0C(const uint8_t*, Z80_pair* sel) { rrcs(sel->b.h); }
-void _a0D(const uint8_t*, Z80_pair* sel) { rrcs(sel->b.l); }
-void _a0E(const uint8_t*, Z80_pair*) { rrcs(*Z80_rmw(_HL)); }
-void _a0F(const uint8_t*, Z80_pair*) { rrcs(_A); }
+Z80_HANDLER(_a08) { rrcs(_B); }
+Z80_HANDLER(_a09) { rrcs(_C); }
+Z80_HANDLER(_a0A) { rrcs(_D); }
+Z80_HANDLER(_a0B) { rrcs(_E); }
+Z80_HANDLER(_a0C) { rrcs(sel->b.h); }
+Z80_HANDLER(_a0D) { rrcs(sel->b.l); }
+Z80_HANDLER(_a0E) { rrcs(*Z80_rmw(_HL)); }
+Z80_HANDLER(_a0F) { rrcs(_A); }
 
 // RL
-void _a10(const uint8_t*, Z80_pair*) { rls(_B); }
-void _a11(const uint8_t*, Z80_pair*) { rls(_C); }
-void _a12(const uint8_t*, Z80_pair*) { rls(_D); }
-void _a13(const uint8_t*, Z80_pair*) { rls(_E); }
-void _a14(const uint8_t*, Z80_pair* sel) { rls(sel->b.h); }
-void _a15(const uint8_t*, Z80_pair* sel) { rls(sel->b.l); }
-void _a16(const uint8_t*, Z80_pair*) { rls(*Z80_rmw(_HL)); }
-void _a17(const uint8_t*, Z80_pair*) { rls(_A); }
+Z80_HANDLER(_a10) { rls(_B); }
+Z80_HANDLER(_a11) { rls(_C); }
+Z80_HANDLER(_a12) { rls(_D); }
+Z80_HANDLER(_a13) { rls(_E); }
+Z80_HANDLER(_a14) { rls(sel->b.h); }
+Z80_HANDLER(_a15) { rls(sel->b.l); }
+Z80_HANDLER(_a16) { rls(*Z80_rmw(_HL)); }
+Z80_HANDLER(_a17) { rls(_A); }
 
 // RR
-void _a18(const uint8_t*, Z80_pair*) { rrs(_B); }
-void _a19(const uint8_t*, Z80_pair*) { rrs(_C); }
-void _a1A(const uint8_t*, Z80_pair*) { rrs(_D); }
-void _a1B(const uint8_t*, Z80_pair*) { rrs(_E); }
-void _a1C(const uint8_t*, Z80_pair* sel) { rrs(sel->b.h); }
-void _a1D(const uint8_t*, Z80_pair* sel) { rrs(sel->b.l); }
-void _a1E(const uint8_t*, Z80_pair*) { rrs(*Z80_rmw(_HL)); }
-void _a1F(const uint8_t*, Z80_pair*) { rrs(_A); }
+Z80_HANDLER(_a18) { rrs(_B); }
+Z80_HANDLER(_a19) { rrs(_C); }
+Z80_HANDLER(_a1A) { rrs(_D); }
+Z80_HANDLER(_a1B) { rrs(_E); }
+Z80_HANDLER(_a1C) { rrs(sel->b.h); }
+Z80_HANDLER(_a1D) { rrs(sel->b.l); }
+Z80_HANDLER(_a1E) { rrs(*Z80_rmw(_HL)); }
+Z80_HANDLER(_a1F) { rrs(_A); }
 
 // SLA
-void _a20(const uint8_t*, Z80_pair*) { slas(_B); }
-void _a21(const uint8_t*, Z80_pair*) { slas(_C); }
-void _a22(const uint8_t*, Z80_pair*) { slas(_D); }
-void _a23(const uint8_t*, Z80_pair*) { slas(_E); }
-void _a24(const uint8_t*, Z80_pair* sel) { slas(sel->b.h); }
-void _a25(const uint8_t*, Z80_pair* sel) { slas(sel->b.l); }
-void _a26(const uint8_t*, Z80_pair*) { slas(*Z80_rmw(_HL)); }
-void _a27(const uint8_t*, Z80_pair*) { slas(_A); }
+Z80_HANDLER(_a20) { slas(_B); }
+Z80_HANDLER(_a21) { slas(_C); }
+Z80_HANDLER(_a22) { slas(_D); }
+Z80_HANDLER(_a23) { slas(_E); }
+Z80_HANDLER(_a24) { slas(sel->b.h); }
+Z80_HANDLER(_a25) { slas(sel->b.l); }
+Z80_HANDLER(_a26) { slas(*Z80_rmw(_HL)); }
+Z80_HANDLER(_a27) { slas(_A); }
 
 // SRA
-void _a28(const uint8_t*, Z80_pair*) { sras(_B); }
-void _a29(const uint8_t*, Z80_pair*) { sras(_C); }
-void _a2A(const uint8_t*, Z80_pair*) { sras(_D); }
-void _a2B(const uint8_t*, Z80_pair*) { sras(_E); }
-void _a2C(const uint8_t*, Z80_pair* sel) { sras(sel->b.h); }
-void _a2D(const uint8_t*, Z80_pair* sel) { sras(sel->b.l); }
-void _a2E(const uint8_t*, Z80_pair*) { sras(*Z80_rmw(_HL)); }
-void _a2F(const uint8_t*, Z80_pair*) { sras(_A); }
+Z80_HANDLER(_a28) { sras(_B); }
+Z80_HANDLER(_a29) { sras(_C); }
+Z80_HANDLER(_a2A) { sras(_D); }
+Z80_HANDLER(_a2B) { sras(_E); }
+Z80_HANDLER(_a2C) { sras(sel->b.h); }
+Z80_HANDLER(_a2D) { sras(sel->b.l); }
+Z80_HANDLER(_a2E) { sras(*Z80_rmw(_HL)); }
+Z80_HANDLER(_a2F) { sras(_A); }
 
 // SLL
-void _a30(const uint8_t*, Z80_pair*) { slls(_B); }
-void _a31(const uint8_t*, Z80_pair*) { slls(_C); }
-void _a32(const uint8_t*, Z80_pair*) { slls(_D); }
-void _a33(const uint8_t*, Z80_pair*) { slls(_E); }
-void _a34(const uint8_t*, Z80_pair* sel) { slls(sel->b.h); }
-void _a35(const uint8_t*, Z80_pair* sel) { slls(sel->b.l); }
-void _a36(const uint8_t*, Z80_pair*) { slls(*Z80_rmw(_HL)); }
-void _a37(const uint8_t*, Z80_pair*) { slls(_A); }
+Z80_HANDLER(_a30) { slls(_B); }
+Z80_HANDLER(_a31) { slls(_C); }
+Z80_HANDLER(_a32) { slls(_D); }
+Z80_HANDLER(_a33) { slls(_E); }
+Z80_HANDLER(_a34) { slls(sel->b.h); }
+Z80_HANDLER(_a35) { slls(sel->b.l); }
+Z80_HANDLER(_a36) { slls(*Z80_rmw(_HL)); }
+Z80_HANDLER(_a37) { slls(_A); }
 
 // SRL
-void _a38(const uint8_t*, Z80_pair*) { srls(_B); }
-void _a39(const uint8_t*, Z80_pair*) { srls(_C); }
-void _a3A(const uint8_t*, Z80_pair*) { srls(_D); }
-void _a3B(const uint8_t*, Z80_pair*) { srls(_E); }
-void _a3C(const uint8_t*, Z80_pair* sel) { srls(sel->b.h); }
-void _a3D(const uint8_t*, Z80_pair* sel) { srls(sel->b.l); }
-void _a3E(const uint8_t*, Z80_pair*) { srls(*Z80_rmw(_HL)); }
-void _a3F(const uint8_t*, Z80_pair*) { srls(_A); }
+Z80_HANDLER(_a38) { srls(_B); }
+Z80_HANDLER(_a39) { srls(_C); }
+Z80_HANDLER(_a3A) { srls(_D); }
+Z80_HANDLER(_a3B) { srls(_E); }
+Z80_HANDLER(_a3C) { srls(sel->b.h); }
+Z80_HANDLER(_a3D) { srls(sel->b.l); }
+Z80_HANDLER(_a3E) { srls(*Z80_rmw(_HL)); }
+Z80_HANDLER(_a3F) { srls(_A); }
 
 // BIT 0
-void _a40(const uint8_t*, Z80_pair*) { bits(_B, 0x01); }
-void _a41(const uint8_t*, Z80_pair*) { bits(_C, 0x01); }
-void _a42(const uint8_t*, Z80_pair*) { bits(_D, 0x01); }
-void _a43(const uint8_t*, Z80_pair*) { bits(_E, 0x01); }
-void _a44(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x01); }
-void _a45(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x01); }
-void _a46(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x01); }
-void _a47(const uint8_t*, Z80_pair*) { bits(_A, 0x01); }
+Z80_HANDLER(_a40) { bits(_B, 0x01); }
+Z80_HANDLER(_a41) { bits(_C, 0x01); }
+Z80_HANDLER(_a42) { bits(_D, 0x01); }
+Z80_HANDLER(_a43) { bits(_E, 0x01); }
+Z80_HANDLER(_a44) { bits(sel->b.h, 0x01); }
+Z80_HANDLER(_a45) { bits(sel->b.l, 0x01); }
+Z80_HANDLER(_a46) { bits(Z80_rd8(_HL), 0x01); }
+Z80_HANDLER(_a47) { bits(_A, 0x01); }
 
 // BIT 1
-void _a48(const uint8_t*, Z80_pair*) { bits(_B, 0x02); }
-void _a49(const uint8_t*, Z80_pair*) { bits(_C, 0x02); }
-void _a4A(const uint8_t*, Z80_pair*) { bits(_D, 0x02); }
-void _a4B(const uint8_t*, Z80_pair*) { bits(_E, 0x02); }
-void _a4C(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x02); }
-void _a4D(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x02); }
-void _a4E(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x02); }
-void _a4F(const uint8_t*, Z80_pair*) { bits(_A, 0x02); }
+Z80_HANDLER(_a48) { bits(_B, 0x02); }
+Z80_HANDLER(_a49) { bits(_C, 0x02); }
+Z80_HANDLER(_a4A) { bits(_D, 0x02); }
+Z80_HANDLER(_a4B) { bits(_E, 0x02); }
+Z80_HANDLER(_a4C) { bits(sel->b.h, 0x02); }
+Z80_HANDLER(_a4D) { bits(sel->b.l, 0x02); }
+Z80_HANDLER(_a4E) { bits(Z80_rd8(_HL), 0x02); }
+Z80_HANDLER(_a4F) { bits(_A, 0x02); }
 
 // BIT 2
-void _a50(const uint8_t*, Z80_pair*) { bits(_B, 0x04); }
-void _a51(const uint8_t*, Z80_pair*) { bits(_C, 0x04); }
-void _a52(const uint8_t*, Z80_pair*) { bits(_D, 0x04); }
-void _a53(const uint8_t*, Z80_pair*) { bits(_E, 0x04); }
-void _a54(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x04); }
-void _a55(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x04); }
-void _a56(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x04); }
-void _a57(const uint8_t*, Z80_pair*) { bits(_A, 0x04); }
+Z80_HANDLER(_a50) { bits(_B, 0x04); }
+Z80_HANDLER(_a51) { bits(_C, 0x04); }
+Z80_HANDLER(_a52) { bits(_D, 0x04); }
+Z80_HANDLER(_a53) { bits(_E, 0x04); }
+Z80_HANDLER(_a54) { bits(sel->b.h, 0x04); }
+Z80_HANDLER(_a55) { bits(sel->b.l, 0x04); }
+Z80_HANDLER(_a56) { bits(Z80_rd8(_HL), 0x04); }
+Z80_HANDLER(_a57) { bits(_A, 0x04); }
 
 // BIT 3
-void _a58(const uint8_t*, Z80_pair*) { bits(_B, 0x08); }
-void _a59(const uint8_t*, Z80_pair*) { bits(_C, 0x08); }
-void _a5A(const uint8_t*, Z80_pair*) { bits(_D, 0x08); }
-void _a5B(const uint8_t*, Z80_pair*) { bits(_E, 0x08); }
-void _a5C(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x08); }
-void _a5D(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x08); }
-void _a5E(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x08); }
-void _a5F(const uint8_t*, Z80_pair*) { bits(_A, 0x08); }
+Z80_HANDLER(_a58) { bits(_B, 0x08); }
+Z80_HANDLER(_a59) { bits(_C, 0x08); }
+Z80_HANDLER(_a5A) { bits(_D, 0x08); }
+Z80_HANDLER(_a5B) { bits(_E, 0x08); }
+Z80_HANDLER(_a5C) { bits(sel->b.h, 0x08); }
+Z80_HANDLER(_a5D) { bits(sel->b.l, 0x08); }
+Z80_HANDLER(_a5E) { bits(Z80_rd8(_HL), 0x08); }
+Z80_HANDLER(_a5F) { bits(_A, 0x08); }
 
 // BIT 4
-void _a60(const uint8_t*, Z80_pair*) { bits(_B, 0x10); }
-void _a61(const uint8_t*, Z80_pair*) { bits(_C, 0x10); }
-void _a62(const uint8_t*, Z80_pair*) { bits(_D, 0x10); }
-void _a63(const uint8_t*, Z80_pair*) { bits(_E, 0x10); }
-void _a64(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x10); }
-void _a65(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x10); }
-void _a66(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x10); }
-void _a67(const uint8_t*, Z80_pair*) { bits(_A, 0x10); }
+Z80_HANDLER(_a60) { bits(_B, 0x10); }
+Z80_HANDLER(_a61) { bits(_C, 0x10); }
+Z80_HANDLER(_a62) { bits(_D, 0x10); }
+Z80_HANDLER(_a63) { bits(_E, 0x10); }
+Z80_HANDLER(_a64) { bits(sel->b.h, 0x10); }
+Z80_HANDLER(_a65) { bits(sel->b.l, 0x10); }
+Z80_HANDLER(_a66) { bits(Z80_rd8(_HL), 0x10); }
+Z80_HANDLER(_a67) { bits(_A, 0x10); }
 
 // BIT 5
-void _a68(const uint8_t*, Z80_pair*) { bits(_B, 0x20); }
-void _a69(const uint8_t*, Z80_pair*) { bits(_C, 0x20); }
-void _a6A(const uint8_t*, Z80_pair*) { bits(_D, 0x20); }
-void _a6B(const uint8_t*, Z80_pair*) { bits(_E, 0x20); }
-void _a6C(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x20); }
-void _a6D(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x20); }
-void _a6E(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x20); }
-void _a6F(const uint8_t*, Z80_pair*) { bits(_A, 0x20); }
+Z80_HANDLER(_a68) { bits(_B, 0x20); }
+Z80_HANDLER(_a69) { bits(_C, 0x20); }
+Z80_HANDLER(_a6A) { bits(_D, 0x20); }
+Z80_HANDLER(_a6B) { bits(_E, 0x20); }
+Z80_HANDLER(_a6C) { bits(sel->b.h, 0x20); }
+Z80_HANDLER(_a6D) { bits(sel->b.l, 0x20); }
+Z80_HANDLER(_a6E) { bits(Z80_rd8(_HL), 0x20); }
+Z80_HANDLER(_a6F) { bits(_A, 0x20); }
 
 // BIT 6
-void _a70(const uint8_t*, Z80_pair*) { bits(_B, 0x40); }
-void _a71(const uint8_t*, Z80_pair*) { bits(_C, 0x40); }
-void _a72(const uint8_t*, Z80_pair*) { bits(_D, 0x40); }
-void _a73(const uint8_t*, Z80_pair*) { bits(_E, 0x40); }
-void _a74(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x40); }
-void _a75(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x40); }
-void _a76(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x40); }
-void _a77(const uint8_t*, Z80_pair*) { bits(_A, 0x40); }
+Z80_HANDLER(_a70) { bits(_B, 0x40); }
+Z80_HANDLER(_a71) { bits(_C, 0x40); }
+Z80_HANDLER(_a72) { bits(_D, 0x40); }
+Z80_HANDLER(_a73) { bits(_E, 0x40); }
+Z80_HANDLER(_a74) { bits(sel->b.h, 0x40); }
+Z80_HANDLER(_a75) { bits(sel->b.l, 0x40); }
+Z80_HANDLER(_a76) { bits(Z80_rd8(_HL), 0x40); }
+Z80_HANDLER(_a77) { bits(_A, 0x40); }
 
 // BIT 7
-void _a78(const uint8_t*, Z80_pair*) { bits(_B, 0x80); }
-void _a79(const uint8_t*, Z80_pair*) { bits(_C, 0x80); }
-void _a7A(const uint8_t*, Z80_pair*) { bits(_D, 0x80); }
-void _a7B(const uint8_t*, Z80_pair*) { bits(_E, 0x80); }
-void _a7C(const uint8_t*, Z80_pair* sel) { bits(sel->b.h, 0x80); }
-void _a7D(const uint8_t*, Z80_pair* sel) { bits(sel->b.l, 0x80); }
-void _a7E(const uint8_t*, Z80_pair*) { bits(Z80_rd8(_HL), 0x80); }
-void _a7F(const uint8_t*, Z80_pair*) { bits(_A, 0x80); }
+Z80_HANDLER(_a78) { bits(_B, 0x80); }
+Z80_HANDLER(_a79) { bits(_C, 0x80); }
+Z80_HANDLER(_a7A) { bits(_D, 0x80); }
+Z80_HANDLER(_a7B) { bits(_E, 0x80); }
+Z80_HANDLER(_a7C) { bits(sel->b.h, 0x80); }
+Z80_HANDLER(_a7D) { bits(sel->b.l, 0x80); }
+Z80_HANDLER(_a7E) { bits(Z80_rd8(_HL), 0x80); }
+Z80_HANDLER(_a7F) { bits(_A, 0x80); }
 
 // RES 0
-void _a80(const uint8_t*, Z80_pair*) { ress(_B, 0x01); }
-void _a81(const uint8_t*, Z80_pair*) { ress(_C, 0x01); }
-void _a82(const uint8_t*, Z80_pair*) { ress(_D, 0x01); }
-void _a83(const uint8_t*, Z80_pair*) { ress(_E, 0x01); }
-void _a84(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x01); }
-void _a85(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x01); }
-void _a86(const uint8_t*, Z80_pair*) { res_hl(0x01); }
-void _a87(const uint8_t*, Z80_pair*) { ress(_A, 0x01); }
+Z80_HANDLER(_a80) { ress(_B, 0x01); }
+Z80_HANDLER(_a81) { ress(_C, 0x01); }
+Z80_HANDLER(_a82) { ress(_D, 0x01); }
+Z80_HANDLER(_a83) { ress(_E, 0x01); }
+Z80_HANDLER(_a84) { ress(sel->b.h, 0x01); }
+Z80_HANDLER(_a85) { ress(sel->b.l, 0x01); }
+Z80_HANDLER(_a86) { res_hl(0x01); }
+Z80_HANDLER(_a87) { ress(_A, 0x01); }
 
 // RES 1
-void _a88(const uint8_t*, Z80_pair*) { ress(_B, 0x02); }
-void _a89(const uint8_t*, Z80_pair*) { ress(_C, 0x02); }
-void _a8A(const uint8_t*, Z80_pair*) { ress(_D, 0x02); }
-void _a8B(const uint8_t*, Z80_pair*) { ress(_E, 0x02); }
-void _a8C(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x02); }
-void _a8D(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x02); }
-void _a8E(const uint8_t*, Z80_pair*) { res_hl(0x02); }
-void _a8F(const uint8_t*, Z80_pair*) { ress(_A, 0x02); }
+Z80_HANDLER(_a88) { ress(_B, 0x02); }
+Z80_HANDLER(_a89) { ress(_C, 0x02); }
+Z80_HANDLER(_a8A) { ress(_D, 0x02); }
+Z80_HANDLER(_a8B) { ress(_E, 0x02); }
+Z80_HANDLER(_a8C) { ress(sel->b.h, 0x02); }
+Z80_HANDLER(_a8D) { ress(sel->b.l, 0x02); }
+Z80_HANDLER(_a8E) { res_hl(0x02); }
+Z80_HANDLER(_a8F) { ress(_A, 0x02); }
 
 // RES 2
-void _a90(const uint8_t*, Z80_pair*) { ress(_B, 0x04); }
-void _a91(const uint8_t*, Z80_pair*) { ress(_C, 0x04); }
-void _a92(const uint8_t*, Z80_pair*) { ress(_D, 0x04); }
-void _a93(const uint8_t*, Z80_pair*) { ress(_E, 0x04); }
-void _a94(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x04); }
-void _a95(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x04); }
-void _a96(const uint8_t*, Z80_pair*) { res_hl(0x04); }
-void _a97(const uint8_t*, Z80_pair*) { ress(_A, 0x04); }
+Z80_HANDLER(_a90) { ress(_B, 0x04); }
+Z80_HANDLER(_a91) { ress(_C, 0x04); }
+Z80_HANDLER(_a92) { ress(_D, 0x04); }
+Z80_HANDLER(_a93) { ress(_E, 0x04); }
+Z80_HANDLER(_a94) { ress(sel->b.h, 0x04); }
+Z80_HANDLER(_a95) { ress(sel->b.l, 0x04); }
+Z80_HANDLER(_a96) { res_hl(0x04); }
+Z80_HANDLER(_a97) { ress(_A, 0x04); }
 
 // RES 3
-void _a98(const uint8_t*, Z80_pair*) { ress(_B, 0x08); }
-void _a99(const uint8_t*, Z80_pair*) { ress(_C, 0x08); }
-void _a9A(const uint8_t*, Z80_pair*) { ress(_D, 0x08); }
-void _a9B(const uint8_t*, Z80_pair*) { ress(_E, 0x08); }
-void _a9C(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x08); }
-void _a9D(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x08); }
-void _a9E(const uint8_t*, Z80_pair*) { res_hl(0x08); }
-void _a9F(const uint8_t*, Z80_pair*) { ress(_A, 0x08); }
+Z80_HANDLER(_a98) { ress(_B, 0x08); }
+Z80_HANDLER(_a99) { ress(_C, 0x08); }
+Z80_HANDLER(_a9A) { ress(_D, 0x08); }
+Z80_HANDLER(_a9B) { ress(_E, 0x08); }
+Z80_HANDLER(_a9C) { ress(sel->b.h, 0x08); }
+Z80_HANDLER(_a9D) { ress(sel->b.l, 0x08); }
+Z80_HANDLER(_a9E) { res_hl(0x08); }
+Z80_HANDLER(_a9F) { ress(_A, 0x08); }
 
 // RES 4
-void _aA0(const uint8_t*, Z80_pair*) { ress(_B, 0x10); }
-void _aA1(const uint8_t*, Z80_pair*) { ress(_C, 0x10); }
-void _aA2(const uint8_t*, Z80_pair*) { ress(_D, 0x10); }
-void _aA3(const uint8_t*, Z80_pair*) { ress(_E, 0x10); }
-void _aA4(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x10); }
-void _aA5(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x10); }
-void _aA6(const uint8_t*, Z80_pair*) { res_hl(0x10); }
-void _aA7(const uint8_t*, Z80_pair*) { ress(_A, 0x10); }
+Z80_HANDLER(_aA0) { ress(_B, 0x10); }
+Z80_HANDLER(_aA1) { ress(_C, 0x10); }
+Z80_HANDLER(_aA2) { ress(_D, 0x10); }
+Z80_HANDLER(_aA3) { ress(_E, 0x10); }
+Z80_HANDLER(_aA4) { ress(sel->b.h, 0x10); }
+Z80_HANDLER(_aA5) { ress(sel->b.l, 0x10); }
+Z80_HANDLER(_aA6) { res_hl(0x10); }
+Z80_HANDLER(_aA7) { ress(_A, 0x10); }
 
 // RES 5
-void _aA8(const uint8_t*, Z80_pair*) { ress(_B, 0x20); }
-void _aA9(const uint8_t*, Z80_pair*) { ress(_C, 0x20); }
-void _aAA(const uint8_t*, Z80_pair*) { ress(_D, 0x20); }
-void _aAB(const uint8_t*, Z80_pair*) { ress(_E, 0x20); }
-void _aAC(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x20); }
-void _aAD(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x20); }
-void _aAE(const uint8_t*, Z80_pair*) { res_hl(0x20); }
-void _aAF(const uint8_t*, Z80_pair*) { ress(_A, 0x20); }
+Z80_HANDLER(_aA8) { ress(_B, 0x20); }
+Z80_HANDLER(_aA9) { ress(_C, 0x20); }
+Z80_HANDLER(_aAA) { ress(_D, 0x20); }
+Z80_HANDLER(_aAB) { ress(_E, 0x20); }
+Z80_HANDLER(_aAC) { ress(sel->b.h, 0x20); }
+Z80_HANDLER(_aAD) { ress(sel->b.l, 0x20); }
+Z80_HANDLER(_aAE) { res_hl(0x20); }
+Z80_HANDLER(_aAF) { ress(_A, 0x20); }
 
 // RES 6
-void _aB0(const uint8_t*, Z80_pair*) { ress(_B, 0x40); }
-void _aB1(const uint8_t*, Z80_pair*) { ress(_C, 0x40); }
-void _aB2(const uint8_t*, Z80_pair*) { ress(_D, 0x40); }
-void _aB3(const uint8_t*, Z80_pair*) { ress(_E, 0x40); }
-void _aB4(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x40); }
-void _aB5(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x40); }
-void _aB6(const uint8_t*, Z80_pair*) { res_hl(0x40); }
-void _aB7(const uint8_t*, Z80_pair*) { ress(_A, 0x40); }
+Z80_HANDLER(_aB0) { ress(_B, 0x40); }
+Z80_HANDLER(_aB1) { ress(_C, 0x40); }
+Z80_HANDLER(_aB2) { ress(_D, 0x40); }
+Z80_HANDLER(_aB3) { ress(_E, 0x40); }
+Z80_HANDLER(_aB4) { ress(sel->b.h, 0x40); }
+Z80_HANDLER(_aB5) { ress(sel->b.l, 0x40); }
+Z80_HANDLER(_aB6) { res_hl(0x40); }
+Z80_HANDLER(_aB7) { ress(_A, 0x40); }
 
 // RES 7
-void _aB8(const uint8_t*, Z80_pair*) { ress(_B, 0x80); }
-void _aB9(const uint8_t*, Z80_pair*) { ress(_C, 0x80); }
-void _aBA(const uint8_t*, Z80_pair*) { ress(_D, 0x80); }
-void _aBB(const uint8_t*, Z80_pair*) { ress(_E, 0x80); }
-void _aBC(const uint8_t*, Z80_pair* sel) { ress(sel->b.h, 0x80); }
-void _aBD(const uint8_t*, Z80_pair* sel) { ress(sel->b.l, 0x80); }
-void _aBE(const uint8_t*, Z80_pair*) { res_hl(0x80); }
-void _aBF(const uint8_t*, Z80_pair*) { ress(_A, 0x80); }
+Z80_HANDLER(_aB8) { ress(_B, 0x80); }
+Z80_HANDLER(_aB9) { ress(_C, 0x80); }
+Z80_HANDLER(_aBA) { ress(_D, 0x80); }
+Z80_HANDLER(_aBB) { ress(_E, 0x80); }
+Z80_HANDLER(_aBC) { ress(sel->b.h, 0x80); }
+Z80_HANDLER(_aBD) { ress(sel->b.l, 0x80); }
+Z80_HANDLER(_aBE) { res_hl(0x80); }
+Z80_HANDLER(_aBF) { ress(_A, 0x80); }
 
 // SET 0
-void _aC0(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x01); }
-void _aC1(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x01); }
-void _aC2(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x01); }
-void _aC3(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x01); }
-void _aC4(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x01); }
-void _aC5(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x01); }
-void _aC6(const uint8_t*, Z80_pair*) { set_hl(0x01); }
-void _aC7(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x01); }
+Z80_HANDLER(_aC0) { _B = uint8_t(_B | 0x01); }
+Z80_HANDLER(_aC1) { _C = uint8_t(_C | 0x01); }
+Z80_HANDLER(_aC2) { _D = uint8_t(_D | 0x01); }
+Z80_HANDLER(_aC3) { _E = uint8_t(_E | 0x01); }
+Z80_HANDLER(_aC4) { sel->b.h = uint8_t(sel->b.h | 0x01); }
+Z80_HANDLER(_aC5) { sel->b.l = uint8_t(sel->b.l | 0x01); }
+Z80_HANDLER(_aC6) { set_hl(0x01); }
+Z80_HANDLER(_aC7) { _A = uint8_t(_A | 0x01); }
 
 // SET 1
-void _aC8(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x02); }
-void _aC9(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x02); }
-void _aCA(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x02); }
-void _aCB(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x02); }
-void _aCC(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x02); }
-void _aCD(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x02); }
-void _aCE(const uint8_t*, Z80_pair*) { set_hl(0x02); }
-void _aCF(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x02); }
+Z80_HANDLER(_aC8) { _B = uint8_t(_B | 0x02); }
+Z80_HANDLER(_aC9) { _C = uint8_t(_C | 0x02); }
+Z80_HANDLER(_aCA) { _D = uint8_t(_D | 0x02); }
+Z80_HANDLER(_aCB) { _E = uint8_t(_E | 0x02); }
+Z80_HANDLER(_aCC) { sel->b.h = uint8_t(sel->b.h | 0x02); }
+Z80_HANDLER(_aCD) { sel->b.l = uint8_t(sel->b.l | 0x02); }
+Z80_HANDLER(_aCE) { set_hl(0x02); }
+Z80_HANDLER(_aCF) { _A = uint8_t(_A | 0x02); }
 
 // SET 2
-void _aD0(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x04); }
-void _aD1(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x04); }
-void _aD2(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x04); }
-void _aD3(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x04); }
-void _aD4(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x04); }
-void _aD5(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x04); }
-void _aD6(const uint8_t*, Z80_pair*) { set_hl(0x04); }
-void _aD7(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x04); }
+Z80_HANDLER(_aD0) { _B = uint8_t(_B | 0x04); }
+Z80_HANDLER(_aD1) { _C = uint8_t(_C | 0x04); }
+Z80_HANDLER(_aD2) { _D = uint8_t(_D | 0x04); }
+Z80_HANDLER(_aD3) { _E = uint8_t(_E | 0x04); }
+Z80_HANDLER(_aD4) { sel->b.h = uint8_t(sel->b.h | 0x04); }
+Z80_HANDLER(_aD5) { sel->b.l = uint8_t(sel->b.l | 0x04); }
+Z80_HANDLER(_aD6) { set_hl(0x04); }
+Z80_HANDLER(_aD7) { _A = uint8_t(_A | 0x04); }
 
 // SET 3
-void _aD8(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x08); }
-void _aD9(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x08); }
-void _aDA(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x08); }
-void _aDB(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x08); }
-void _aDC(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x08); }
-void _aDD(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x08); }
-void _aDE(const uint8_t*, Z80_pair*) { set_hl(0x08); }
-void _aDF(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x08); }
+Z80_HANDLER(_aD8) { _B = uint8_t(_B | 0x08); }
+Z80_HANDLER(_aD9) { _C = uint8_t(_C | 0x08); }
+Z80_HANDLER(_aDA) { _D = uint8_t(_D | 0x08); }
+Z80_HANDLER(_aDB) { _E = uint8_t(_E | 0x08); }
+Z80_HANDLER(_aDC) { sel->b.h = uint8_t(sel->b.h | 0x08); }
+Z80_HANDLER(_aDD) { sel->b.l = uint8_t(sel->b.l | 0x08); }
+Z80_HANDLER(_aDE) { set_hl(0x08); }
+Z80_HANDLER(_aDF) { _A = uint8_t(_A | 0x08); }
 
 // SET 4
-void _aE0(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x10); }
-void _aE1(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x10); }
-void _aE2(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x10); }
-void _aE3(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x10); }
-void _aE4(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x10); }
-void _aE5(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x10); }
-void _aE6(const uint8_t*, Z80_pair*) { set_hl(0x10); }
-void _aE7(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x10); }
+Z80_HANDLER(_aE0) { _B = uint8_t(_B | 0x10); }
+Z80_HANDLER(_aE1) { _C = uint8_t(_C | 0x10); }
+Z80_HANDLER(_aE2) { _D = uint8_t(_D | 0x10); }
+Z80_HANDLER(_aE3) { _E = uint8_t(_E | 0x10); }
+Z80_HANDLER(_aE4) { sel->b.h = uint8_t(sel->b.h | 0x10); }
+Z80_HANDLER(_aE5) { sel->b.l = uint8_t(sel->b.l | 0x10); }
+Z80_HANDLER(_aE6) { set_hl(0x10); }
+Z80_HANDLER(_aE7) { _A = uint8_t(_A | 0x10); }
 
 // SET 5
-void _aE8(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x20); }
-void _aE9(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x20); }
-void _aEA(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x20); }
-void _aEB(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x20); }
-void _aEC(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x20); }
-void _aED(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x20); }
-void _aEE(const uint8_t*, Z80_pair*) { set_hl(0x20); }
-void _aEF(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x20); }
+Z80_HANDLER(_aE8) { _B = uint8_t(_B | 0x20); }
+Z80_HANDLER(_aE9) { _C = uint8_t(_C | 0x20); }
+Z80_HANDLER(_aEA) { _D = uint8_t(_D | 0x20); }
+Z80_HANDLER(_aEB) { _E = uint8_t(_E | 0x20); }
+Z80_HANDLER(_aEC) { sel->b.h = uint8_t(sel->b.h | 0x20); }
+Z80_HANDLER(_aED) { sel->b.l = uint8_t(sel->b.l | 0x20); }
+Z80_HANDLER(_aEE) { set_hl(0x20); }
+Z80_HANDLER(_aEF) { _A = uint8_t(_A | 0x20); }
 
 // SET 6
-void _aF0(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x40); }
-void _aF1(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x40); }
-void _aF2(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x40); }
-void _aF3(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x40); }
-void _aF4(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x40); }
-void _aF5(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x40); }
-void _aF6(const uint8_t*, Z80_pair*) { set_hl(0x40); }
-void _aF7(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x40); }
+Z80_HANDLER(_aF0) { _B = uint8_t(_B | 0x40); }
+Z80_HANDLER(_aF1) { _C = uint8_t(_C | 0x40); }
+Z80_HANDLER(_aF2) { _D = uint8_t(_D | 0x40); }
+Z80_HANDLER(_aF3) { _E = uint8_t(_E | 0x40); }
+Z80_HANDLER(_aF4) { sel->b.h = uint8_t(sel->b.h | 0x40); }
+Z80_HANDLER(_aF5) { sel->b.l = uint8_t(sel->b.l | 0x40); }
+Z80_HANDLER(_aF6) { set_hl(0x40); }
+Z80_HANDLER(_aF7) { _A = uint8_t(_A | 0x40); }
 
 // SET 7
-void _aF8(const uint8_t*, Z80_pair*) { _B = uint8_t(_B | 0x80); }
-void _aF9(const uint8_t*, Z80_pair*) { _C = uint8_t(_C | 0x80); }
-void _aFA(const uint8_t*, Z80_pair*) { _D = uint8_t(_D | 0x80); }
-void _aFB(const uint8_t*, Z80_pair*) { _E = uint8_t(_E | 0x80); }
-void _aFC(const uint8_t*, Z80_pair* sel) { sel->b.h = uint8_t(sel->b.h | 0x80); }
-void _aFD(const uint8_t*, Z80_pair* sel) { sel->b.l = uint8_t(sel->b.l | 0x80); }
-void _aFE(const uint8_t*, Z80_pair*) { set_hl(0x80); }
-void _aFF(const uint8_t*, Z80_pair*) { _A = uint8_t(_A | 0x80); }
+Z80_HANDLER(_aF8) { _B = uint8_t(_B | 0x80); }
+Z80_HANDLER(_aF9) { _C = uint8_t(_C | 0x80); }
+Z80_HANDLER(_aFA) { _D = uint8_t(_D | 0x80); }
+Z80_HANDLER(_aFB) { _E = uint8_t(_E | 0x80); }
+Z80_HANDLER(_aFC) { sel->b.h = uint8_t(sel->b.h | 0x80); }
+Z80_HANDLER(_aFD) { sel->b.l = uint8_t(sel->b.l | 0x80); }
+Z80_HANDLER(_aFE) { set_hl(0x80); }
+Z80_HANDLER(_aFF) { _A = uint8_t(_A | 0x80); }
 // clang-format on
 
 // Row: the byte after CB divided by 16; column: its low hex digit.

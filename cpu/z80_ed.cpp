@@ -151,49 +151,49 @@ inline void outxr(int dir) {
 // ---- Handlers --------------------------------------------------------------
 
 // IN r,(C); 70 sets the flags only and keeps the byte in tmpv.
-void _x40(const uint8_t*, Z80_pair*) { inCs(_B); }
-void _x48(const uint8_t*, Z80_pair*) { inCs(_C); }
-void _x50(const uint8_t*, Z80_pair*) { inCs(_D); }
-void _x58(const uint8_t*, Z80_pair*) { inCs(_E); }
-void _x60(const uint8_t*, Z80_pair* sel) { inCs(sel->b.h); }
-void _x68(const uint8_t*, Z80_pair* sel) { inCs(sel->b.l); }
-void _x70(const uint8_t*, Z80_pair*) { inCs(tmpv); }
-void _x78(const uint8_t*, Z80_pair*) { inCs(_A); }
+Z80_HANDLER(_x40) { inCs(_B); }
+Z80_HANDLER(_x48) { inCs(_C); }
+Z80_HANDLER(_x50) { inCs(_D); }
+Z80_HANDLER(_x58) { inCs(_E); }
+Z80_HANDLER(_x60) { inCs(sel->b.h); }
+Z80_HANDLER(_x68) { inCs(sel->b.l); }
+Z80_HANDLER(_x70) { inCs(tmpv); }
+Z80_HANDLER(_x78) { inCs(_A); }
 
 // OUT (C),r; 71 sends 0.
-void _x41(const uint8_t*, Z80_pair*) { outCs(_B); }
-void _x49(const uint8_t*, Z80_pair*) { outCs(_C); }
-void _x51(const uint8_t*, Z80_pair*) { outCs(_D); }
-void _x59(const uint8_t*, Z80_pair*) { outCs(_E); }
-void _x61(const uint8_t*, Z80_pair* sel) { outCs(sel->b.h); }
-void _x69(const uint8_t*, Z80_pair* sel) { outCs(sel->b.l); }
-void _x71(const uint8_t*, Z80_pair*) { outCs(0); }
-void _x79(const uint8_t*, Z80_pair*) { outCs(_A); }
+Z80_HANDLER(_x41) { outCs(_B); }
+Z80_HANDLER(_x49) { outCs(_C); }
+Z80_HANDLER(_x51) { outCs(_D); }
+Z80_HANDLER(_x59) { outCs(_E); }
+Z80_HANDLER(_x61) { outCs(sel->b.h); }
+Z80_HANDLER(_x69) { outCs(sel->b.l); }
+Z80_HANDLER(_x71) { outCs(0); }
+Z80_HANDLER(_x79) { outCs(_A); }
 
 // SBC HL,rr and ADC HL,rr.
-void _x42(const uint8_t*, Z80_pair* sel) { sbch(sel, _BC); }
-void _x52(const uint8_t*, Z80_pair* sel) { sbch(sel, _DE); }
-void _x62(const uint8_t*, Z80_pair* sel) { sbch(sel, sel->w); }
-void _x72(const uint8_t*, Z80_pair* sel) { sbch(sel, _SP); }
-void _x4A(const uint8_t*, Z80_pair* sel) { adch(sel, _BC); }
-void _x5A(const uint8_t*, Z80_pair* sel) { adch(sel, _DE); }
-void _x6A(const uint8_t*, Z80_pair* sel) { adch(sel, sel->w); }
-void _x7A(const uint8_t*, Z80_pair* sel) { adch(sel, _SP); }
+Z80_HANDLER(_x42) { sbch(sel, _BC); }
+Z80_HANDLER(_x52) { sbch(sel, _DE); }
+Z80_HANDLER(_x62) { sbch(sel, sel->w); }
+Z80_HANDLER(_x72) { sbch(sel, _SP); }
+Z80_HANDLER(_x4A) { adch(sel, _BC); }
+Z80_HANDLER(_x5A) { adch(sel, _DE); }
+Z80_HANDLER(_x6A) { adch(sel, sel->w); }
+Z80_HANDLER(_x7A) { adch(sel, _SP); }
 
 // LD (nn),rr: PC is past nn before the guarded store.
-void _x43(const uint8_t* op, Z80_pair*) { Z80_wr16(Z80_imm16(op), _BC); }
-void _x53(const uint8_t* op, Z80_pair*) { Z80_wr16(Z80_imm16(op), _DE); }
-void _x63(const uint8_t* op, Z80_pair* sel) { Z80_wr16(Z80_imm16(op), sel->w); }
-void _x73(const uint8_t* op, Z80_pair*) { Z80_wr16(Z80_imm16(op), _SP); }
+Z80_HANDLER(_x43) { Z80_wr16(Z80_imm16(op), _BC); }
+Z80_HANDLER(_x53) { Z80_wr16(Z80_imm16(op), _DE); }
+Z80_HANDLER(_x63) { Z80_wr16(Z80_imm16(op), sel->w); }
+Z80_HANDLER(_x73) { Z80_wr16(Z80_imm16(op), _SP); }
 
 // LD rr,(nn).
-void _x4B(const uint8_t* op, Z80_pair*) { _BC = Z80_rd16(Z80_imm16(op)); }
-void _x5B(const uint8_t* op, Z80_pair*) { _DE = Z80_rd16(Z80_imm16(op)); }
-void _x6B(const uint8_t* op, Z80_pair* sel) { sel->w = Z80_rd16(Z80_imm16(op)); }
-void _x7B(const uint8_t* op, Z80_pair*) { _SP = Z80_rd16(Z80_imm16(op)); }
+Z80_HANDLER(_x4B) { _BC = Z80_rd16(Z80_imm16(op)); }
+Z80_HANDLER(_x5B) { _DE = Z80_rd16(Z80_imm16(op)); }
+Z80_HANDLER(_x6B) { sel->w = Z80_rd16(Z80_imm16(op)); }
+Z80_HANDLER(_x7B) { _SP = Z80_rd16(Z80_imm16(op)); }
 
 // NEG: 0 - A, with the flags of that subtraction.
-void _x44(const uint8_t*, Z80_pair*) {
+Z80_HANDLER(_x44) {
     uint8_t old = _A, r = uint8_t(-old);
     uint8_t f = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(r) | Z80_FLAG_N);
     if (old & 0x0F) f |= Z80_FLAG_H;
@@ -205,26 +205,26 @@ void _x44(const uint8_t*, Z80_pair*) {
 
 // RETN restores IFF1 from the copy that interrupt acceptance left in IFF2;
 // RETI is a plain return.
-void _x45(const uint8_t*, Z80_pair*) {
+Z80_HANDLER(_x45) {
     _PC = Z80_pop();
     __IFF1 = __IFF2;
 }
-void _x4D(const uint8_t*, Z80_pair*) { Z80_ret(); }
+Z80_HANDLER(_x4D) { Z80_ret(); }
 
 // IM 0, IM 1, IM 2.
-void _x46(const uint8_t*, Z80_pair*) { __IM = 0; }
-void _x56(const uint8_t*, Z80_pair*) { __IM = 1; }
-void _x5E(const uint8_t*, Z80_pair*) { __IM = 2; }
+Z80_HANDLER(_x46) { __IM = 0; }
+Z80_HANDLER(_x56) { __IM = 1; }
+Z80_HANDLER(_x5E) { __IM = 2; }
 
 // I and R; LD R,A sets all eight bits.
-void _x47(const uint8_t*, Z80_pair*) { _I = _A; }
-void _x4F(const uint8_t*, Z80_pair*) { _R = _A; }
-void _x57(const uint8_t*, Z80_pair*) { ld_a_with_iff2(_I); }
-void _x5F(const uint8_t*, Z80_pair*) { ld_a_with_iff2(_R); }
+Z80_HANDLER(_x47) { _I = _A; }
+Z80_HANDLER(_x4F) { _R = _A; }
+Z80_HANDLER(_x57) { ld_a_with_iff2(_I); }
+Z80_HANDLER(_x5F) { ld_a_with_iff2(_R); }
 
 // RRD: a plain guarded write, so a read-only byte leaves A and the flags
 // untouched as well.
-void _x67(const uint8_t*, Z80_pair*) {
+Z80_HANDLER(_x67) {
     if (!Z80_writable(_HL)) return;
     uint8_t* m = Z80_host(_HL);
     uint8_t old = *m;
@@ -234,7 +234,7 @@ void _x67(const uint8_t*, Z80_pair*) {
 }
 
 // RLD: a read-modify-write, so a read-only byte still changes A and flags.
-void _x6F(const uint8_t*, Z80_pair*) {
+Z80_HANDLER(_x6F) {
     uint8_t* m = Z80_rmw(_HL);
     uint8_t old = *m;
     *m = uint8_t(old << 4 | (_A & 0x0F));
@@ -243,22 +243,22 @@ void _x6F(const uint8_t*, Z80_pair*) {
 }
 
 // Block instructions: I forms count up, D forms down, R forms repeat.
-void _xA0(const uint8_t*, Z80_pair*) { ldx(+1); }
-void _xA8(const uint8_t*, Z80_pair*) { ldx(-1); }
-void _xB0(const uint8_t*, Z80_pair*) { ldxr(+1); }
-void _xB8(const uint8_t*, Z80_pair*) { ldxr(-1); }
-void _xA1(const uint8_t*, Z80_pair*) { cpx(+1); }
-void _xA9(const uint8_t*, Z80_pair*) { cpx(-1); }
-void _xB1(const uint8_t*, Z80_pair*) { cpxr(+1); }
-void _xB9(const uint8_t*, Z80_pair*) { cpxr(-1); }
-void _xA2(const uint8_t*, Z80_pair*) { inx(+1); }
-void _xAA(const uint8_t*, Z80_pair*) { inx(-1); }
-void _xB2(const uint8_t*, Z80_pair*) { inxr(+1); }
-void _xBA(const uint8_t*, Z80_pair*) { inxr(-1); }
-void _xA3(const uint8_t*, Z80_pair*) { outx(+1); }
-void _xAB(const uint8_t*, Z80_pair*) { outx(-1); }
-void _xB3(const uint8_t*, Z80_pair*) { outxr(+1); }
-void _xBB(const uint8_t*, Z80_pair*) { outxr(-1); }
+Z80_HANDLER(_xA0) { ldx(+1); }
+Z80_HANDLER(_xA8) { ldx(-1); }
+Z80_HANDLER(_xB0) { ldxr(+1); }
+Z80_HANDLER(_xB8) { ldxr(-1); }
+Z80_HANDLER(_xA1) { cpx(+1); }
+Z80_HANDLER(_xA9) { cpx(-1); }
+Z80_HANDLER(_xB1) { cpxr(+1); }
+Z80_HANDLER(_xB9) { cpxr(-1); }
+Z80_HANDLER(_xA2) { inx(+1); }
+Z80_HANDLER(_xAA) { inx(-1); }
+Z80_HANDLER(_xB2) { inxr(+1); }
+Z80_HANDLER(_xBA) { inxr(-1); }
+Z80_HANDLER(_xA3) { outx(+1); }
+Z80_HANDLER(_xAB) { outx(-1); }
+Z80_HANDLER(_xB3) { outxr(+1); }
+Z80_HANDLER(_xBB) { outxr(-1); }
 
 }  // namespace
 
@@ -273,9 +273,9 @@ Z80_handler Z80_xredirect[256] = {
     /* 2x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
     /* 3x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
     /* 4x */ _x40,    _x41,    _x42,    _x43,    _x44,    _x45,    _x46,    _x47,    _x48,    _x49,    _x4A,    _x4B,    _x44,    _x4D,    _x46,    _x4F,
-    /* 5x */ _x50,    _x51,    _x52,    _x53,    _x44,    Z80_ret, _x56,    _x57,    _x58,    _x59,    _x5A,    _x5B,    _x44,    Z80_ret, _x5E,    _x5F,
-    /* 6x */ _x60,    _x61,    _x62,    _x63,    _x44,    Z80_ret, _x56,    _x67,    _x68,    _x69,    _x6A,    _x6B,    _x44,    Z80_ret, _x46,    _x6F,
-    /* 7x */ _x70,    _x71,    _x72,    _x73,    _x44,    Z80_ret, _x56,    _00,     _x78,    _x79,    _x7A,    _x7B,    _x44,    Z80_ret, _x5E,    _00,
+    /* 5x */ _x50,    _x51,    _x52,    _x53,    _x44,    _C9,     _x56,    _x57,    _x58,    _x59,    _x5A,    _x5B,    _x44,    _C9,     _x5E,    _x5F,
+    /* 6x */ _x60,    _x61,    _x62,    _x63,    _x44,    _C9,     _x56,    _x67,    _x68,    _x69,    _x6A,    _x6B,    _x44,    _C9,     _x46,    _x6F,
+    /* 7x */ _x70,    _x71,    _x72,    _x73,    _x44,    _C9,     _x56,    _00,     _x78,    _x79,    _x7A,    _x7B,    _x44,    _C9,     _x5E,    _00,
     /* 8x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
     /* 9x */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
     /* Ax */ _xA0,    _xA1,    _xA2,    _xA3,    _00,     _00,     _00,     _00,     _xA8,    _xA9,    _xAA,    _xAB,    _00,     _00,     _00,     _00,

@@ -24,12 +24,12 @@ inline uint8_t index_byte(const uint8_t* op, Z80_pair* sel) {
 
 // INC and DEC (IX+d): read-modify-writes, so a read-only byte still sets
 // the flags.
-void _i34(const uint8_t* op, Z80_pair* sel) { incs(*Z80_rmw(index_address(op, sel))); }
-void _i35(const uint8_t* op, Z80_pair* sel) { decs(*Z80_rmw(index_address(op, sel))); }
+Z80_HANDLER(_i34) { incs(*Z80_rmw(index_address(op, sel))); }
+Z80_HANDLER(_i35) { decs(*Z80_rmw(index_address(op, sel))); }
 
 // LD (IX+d),n: n follows d and is read at its own address; PC is past both
 // before the guarded store.
-void _i36(const uint8_t* op, Z80_pair* sel) {
+Z80_HANDLER(_i36) {
     uint16_t a = index_address(op, sel);
     uint8_t n = Z80_rd8(_PC);
     _PC = uint16_t(_PC + 1);
@@ -37,32 +37,32 @@ void _i36(const uint8_t* op, Z80_pair* sel) {
 }
 
 // LD r,(IX+d), to the real registers.
-void _i46(const uint8_t* op, Z80_pair* sel) { _B = index_byte(op, sel); }
-void _i4E(const uint8_t* op, Z80_pair* sel) { _C = index_byte(op, sel); }
-void _i56(const uint8_t* op, Z80_pair* sel) { _D = index_byte(op, sel); }
-void _i5E(const uint8_t* op, Z80_pair* sel) { _E = index_byte(op, sel); }
-void _i66(const uint8_t* op, Z80_pair* sel) { _H = index_byte(op, sel); }
-void _i6E(const uint8_t* op, Z80_pair* sel) { _L = index_byte(op, sel); }
-void _i7E(const uint8_t* op, Z80_pair* sel) { _A = index_byte(op, sel); }
+Z80_HANDLER(_i46) { _B = index_byte(op, sel); }
+Z80_HANDLER(_i4E) { _C = index_byte(op, sel); }
+Z80_HANDLER(_i56) { _D = index_byte(op, sel); }
+Z80_HANDLER(_i5E) { _E = index_byte(op, sel); }
+Z80_HANDLER(_i66) { _H = index_byte(op, sel); }
+Z80_HANDLER(_i6E) { _L = index_byte(op, sel); }
+Z80_HANDLER(_i7E) { _A = index_byte(op, sel); }
 
 // LD (IX+d),r, from the real registers: guarded writes.
-void _i70(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _B); }
-void _i71(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _C); }
-void _i72(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _D); }
-void _i73(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _E); }
-void _i74(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _H); }
-void _i75(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _L); }
-void _i77(const uint8_t* op, Z80_pair* sel) { Z80_wr8(index_address(op, sel), _A); }
+Z80_HANDLER(_i70) { Z80_wr8(index_address(op, sel), _B); }
+Z80_HANDLER(_i71) { Z80_wr8(index_address(op, sel), _C); }
+Z80_HANDLER(_i72) { Z80_wr8(index_address(op, sel), _D); }
+Z80_HANDLER(_i73) { Z80_wr8(index_address(op, sel), _E); }
+Z80_HANDLER(_i74) { Z80_wr8(index_address(op, sel), _H); }
+Z80_HANDLER(_i75) { Z80_wr8(index_address(op, sel), _L); }
+Z80_HANDLER(_i77) { Z80_wr8(index_address(op, sel), _A); }
 
 // The accumulator operations with (IX+d).
-void _i86(const uint8_t* op, Z80_pair* sel) { adds(index_byte(op, sel)); }
-void _i8E(const uint8_t* op, Z80_pair* sel) { adcs(index_byte(op, sel)); }
-void _i96(const uint8_t* op, Z80_pair* sel) { subs(index_byte(op, sel)); }
-void _i9E(const uint8_t* op, Z80_pair* sel) { sbcs(index_byte(op, sel)); }
-void _iA6(const uint8_t* op, Z80_pair* sel) { ands(index_byte(op, sel)); }
-void _iAE(const uint8_t* op, Z80_pair* sel) { xors(index_byte(op, sel)); }
-void _iB6(const uint8_t* op, Z80_pair* sel) { ors(index_byte(op, sel)); }
-void _iBE(const uint8_t* op, Z80_pair* sel) { cps(index_byte(op, sel)); }
+Z80_HANDLER(_i86) { adds(index_byte(op, sel)); }
+Z80_HANDLER(_i8E) { adcs(index_byte(op, sel)); }
+Z80_HANDLER(_i96) { subs(index_byte(op, sel)); }
+Z80_HANDLER(_i9E) { sbcs(index_byte(op, sel)); }
+Z80_HANDLER(_iA6) { ands(index_byte(op, sel)); }
+Z80_HANDLER(_iAE) { xors(index_byte(op, sel)); }
+Z80_HANDLER(_iB6) { ors(index_byte(op, sel)); }
+Z80_HANDLER(_iBE) { cps(index_byte(op, sel)); }
 
 // ---- DDCB page ---------------------------------------------------------------
 
@@ -116,7 +116,7 @@ uint8_t* const ddcb_registers[8] = {&_B, &_C, &_D, &_E, &_H, &_L, nullptr, &_A};
 // memory is never written. The memory target is the byte itself, or tmpv
 // when its bank is read-only and the operation would write (anything but
 // BIT), so a refused rotate still sets its flags.
-void _iCB(const uint8_t* op, Z80_pair* sel) {
+Z80_HANDLER(_iCB) {
     uint16_t a = index_address(op, sel);
     uint8_t code = Z80_rd8(_PC);
     _PC = uint16_t(_PC + 1);
@@ -151,7 +151,7 @@ Z80_handler Z80_iredirect[256] = {
     /* 9x */ _90,   _91,   _92,   _93,   _94,   _95,   _i96,  _97,   _98,   _99,   _9A,   _9B,   _9C,   _9D,   _i9E,  _9F,
     /* Ax */ _A0,   _A1,   _A2,   _A3,   _A4,   _A5,   _iA6,  _A7,   _A8,   _A9,   _AA,   _AB,   _AC,   _AD,   _iAE,  op_AF,
     /* Bx */ _B0,   _B1,   _B2,   _B3,   _B4,   _B5,   _iB6,  _B7,   _B8,   _B9,   _BA,   _BB,   op_BC, _BD,   _iBE,  _BF,
-    /* Cx */ _C0,   _C1,   _C2,   _C3,   _C4,   _C5,   _C6,   _C7,   _C8,   Z80_ret, _CA,   _iCB,  _CC,   _CD,   _CE,   _CF,
+    /* Cx */ _C0,   _C1,   _C2,   _C3,   _C4,   _C5,   _C6,   _C7,   _C8,   _C9,   _CA,   _iCB,  _CC,   _CD,   _CE,   _CF,
     /* Dx */ _D0,   _D1,   _D2,   _D3,   _D4,   _D5,   _D6,   _D7,   _D8,   _D9,   _DA,   _DB,   _DC,   _DD,   op_DE, _DF,
     /* Ex */ _E0,   _E1,   _E2,   _E3,   _E4,   _E5,   _E6,   _E7,   _E8,   _E9,   _EA,   _EB,   _EC,   _ED,   _EE,   _EF,
     /* Fx */ _F0,   _F1,   _F2,   _F3,   _F4,   _F5,   _F6,   _F7,   _F8,   _F9,   _FA,   _FB,   _FC,   _FD,   _FE,   _FF,};

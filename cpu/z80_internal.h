@@ -3,8 +3,28 @@
 // Only files of cpu/ include this.
 #pragma once
 
+#include "host/vectors.h"
 #include "z80.h"
 #include "z80_handlers.h"
+
+// ---- Handlers that end the step ------------------------------------------
+//
+// Every handler that a table holds ends with the safe point, so that the
+// instruction is over when ticks are serviced and the step itself has
+// nothing left to do after dispatching: it jumps to the handler instead of
+// calling it, and the handler returns straight to the step's caller. The
+// step's own call, the return into it and its epilogue cost about a fifth of
+// the time of an average instruction. The prefix handlers (CB, ED, DD, FD)
+// are plain functions: they go on to a handler of their page, which ends
+// the step. Z80_HANDLER(name) { body } defines the handler `name` around the
+// body; the body sees the operand position as `op` and the selector as `sel`.
+#define Z80_HANDLER(name)                                                                  \
+    static void name##_body(const uint8_t* op, Z80_pair* sel);                              \
+    void name(const uint8_t* op, Z80_pair* sel) {                                           \
+        name##_body(op, sel);                                                               \
+        host_safe_point();                                                                  \
+    }                                                                                       \
+    static void name##_body([[maybe_unused]] const uint8_t* op, [[maybe_unused]] Z80_pair* sel)
 
 // ---- Memory access -------------------------------------------------------
 //

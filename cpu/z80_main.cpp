@@ -111,7 +111,7 @@ inline void add_27() {
 
 }  // namespace
 
-#define HANDLER(name) void name([[maybe_unused]] const uint8_t* op, [[maybe_unused]] Z80_pair* sel)
+#define HANDLER(name) Z80_HANDLER(name)
 
 void Z80_ret(const uint8_t*, Z80_pair*) { _PC = Z80_pop(); }
 
@@ -362,7 +362,7 @@ HANDLER(_BF) { alu<cps, 7>(sel); }  // CP A
 HANDLER(_76) { halted = 1; }
 
 // ---- C0 to FF ----
-// RET itself is Z80_ret in the table; _C9 serves tables that name it.
+// RET is the shared body Z80_ret; the tables hold _C9, which ends the step.
 HANDLER(_C9) { Z80_ret(); }
 HANDLER(_C0) { if (holds<NZ>()) Z80_ret(); }
 HANDLER(_C8) { if (holds<Z>()) Z80_ret(); }
@@ -464,7 +464,7 @@ Z80_handler Z80_redirect[256] = {
 /* 9x */ _90, _91, _92, _93, _94, _95, _96, _97, _98, _99, _9A, _9B, _9C, _9D, _9E, _9F,
 /* Ax */ _A0, _A1, _A2, _A3, _A4, _A5, _A6, _A7, _A8, _A9, _AA, _AB, _AC, _AD, _AE, op_AF,
 /* Bx */ _B0, _B1, _B2, _B3, _B4, _B5, _B6, _B7, _B8, _B9, _BA, _BB, op_BC, _BD, _BE, _BF,
-/* Cx */ _C0, _C1, _C2, _C3, _C4, _C5, _C6, _C7, _C8, Z80_ret, _CA, _CB, _CC, _CD, _CE, _CF,
+/* Cx */ _C0, _C1, _C2, _C3, _C4, _C5, _C6, _C7, _C8, _C9, _CA, _CB, _CC, _CD, _CE, _CF,
 /* Dx */ _D0, _D1, _D2, _D3, _D4, _D5, _D6, _D7, _D8, _D9, _DA, _DB, _DC, _DD, op_DE, _DF,
 /* Ex */ _E0, _E1, _E2, _E3, _E4, _E5, _E6, _E7, _E8, _E9, _EA, _EB, _EC, _ED, _EE, _EF,
 /* Fx */ _F0, _F1, _F2, _F3, _F4, _F5, _F6, _F7, _F8, _F9, _FA, _FB, _FC, _FD, _FE, _FF,

@@ -1,11 +1,12 @@
 // The processor's state, and the step that runs one instruction.
 //
 // A step counts R, fetches the opcode through the bank table, works out the
-// operand position (the host address of the byte after the opcode) and calls
-// the handler that the main page's table holds, with HL as the index
-// selector. Prefix bytes are handlers of their own: CB and ED fetch one more
-// byte and dispatch through their page; DD and FD switch the selector to IX
-// or IY and dispatch through the index page.
+// operand position (the host address of the byte after the opcode) and hands
+// over to the handler that the main page's table holds, with HL as the index
+// selector; the handler ends the step with the safe point (z80_internal.h).
+// Prefix bytes are handlers of their own: CB and ED fetch one more byte and
+// dispatch through their page; DD and FD switch the selector to IX or IY and
+// dispatch through the index page.
 #include "cpu/z80_internal.h"
 #include "host/vectors.h"
 
@@ -49,7 +50,10 @@ void run_index_prefixes(const uint8_t* at_pc, Z80_pair* sel) {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
         Z80_handler handler = Z80_iredirect[*at_pc];
         if (handler != _DD && handler != _FD) break;
-        if (count == max_prefixes_per_step) return;
+        if (count == max_prefixes_per_step) {
+            host_safe_point();  // no handler runs to end this step
+            return;
+        }
         sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
         uint16_t pc = _PC;
         _PC = uint16_t(pc + 1);
@@ -62,9 +66,13 @@ void run_index_prefixes(const uint8_t* at_pc, Z80_pair* sel) {
 
 __attribute__((hot)) void Z80_vProcessor() {
     _R = uint8_t(_R + 1);
-    if (!halted) run_byte(Z80_host(_PC), Z80_redirect, &Z80_regs.HL);
-    // Ticks are serviced here, between two instructions, never inside one.
-    host_safe_point();
+    if (halted) {
+        host_safe_point();
+        return;
+    }
+    // The handler ends the step with the safe point, so ticks are serviced
+    // between two instructions, never inside one; this is a jump to it.
+    run_byte(Z80_host(_PC), Z80_redirect, &Z80_regs.HL);
 }
 
 // The prefixes take the byte at their operand position as the next opcode.

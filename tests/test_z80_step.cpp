@@ -217,4 +217,63 @@ TEST(Z80Step, PendingTicksAreServicedAtTheEndOfAStep) {
     host_vectors_reset();
 }
 
+// Each handler of a table ends the step with the safe point, and the step
+// only hands over to it, so every instruction of every page must service a
+// pending tick once, after it has run, whatever prefixes led to it.
+TEST(Z80Step, EveryInstructionEndsWithTheSafePoint) {
+    const std::vector<uint8_t> pages[] = {{}, {0xCB}, {0xED}, {0xDD}, {0xFD}, {0xDD, 0xCB, 0x01}, {0xFD, 0xCB, 0x01}};
+    host_vectors_reset();
+    host_set_vector(HOST_TIMER_VECTOR, count_tick);
+    for (const std::vector<uint8_t>& prefix : pages) {
+        for (int op = 0; op < 256; op++) {
+            SCOPED_TRACE(testing::Message() << "prefix bytes " << prefix.size() << ", op " << std::hex << op);
+            reset();
+            std::vector<uint8_t> code = prefix;
+            code.push_back(uint8_t(op));
+            uint16_t at = P;
+            for (uint8_t b : code) ram[at++] = b;
+            _PC = P;
+            _SP = 0xC000;
+            _BC = 1;  // block instructions end after one transfer
+            ticks_seen = 0;
+            host_raise_ticks(1);
+            step();
+            EXPECT_EQ(1, ticks_seen);
+            step();
+            EXPECT_EQ(1, ticks_seen);
+        }
+    }
+    host_vectors_reset();
+}
+
+// A step that stops in the middle of a run of prefixes runs no handler, and
+// still services ticks.
+TEST(Z80Step, AStepCutInARunOfPrefixesServicesTicks) {
+    reset();
+    std::memset(ram, 0xDD, sizeof ram);
+    host_vectors_reset();
+    host_set_vector(HOST_TIMER_VECTOR, count_tick);
+    ticks_seen = 0;
+    host_raise_ticks(1);
+    step();
+    EXPECT_EQ(1, ticks_seen);
+    host_vectors_reset();
+}
+
+// While halted the step fetches nothing, and ticks are still serviced.
+TEST(Z80Step, AHaltedStepServicesTicks) {
+    reset();
+    ram[P] = 0x76;
+    _PC = P;
+    host_vectors_reset();
+    host_set_vector(HOST_TIMER_VECTOR, count_tick);
+    step();
+    ticks_seen = 0;
+    host_raise_ticks(1);
+    step();
+    EXPECT_EQ(1, ticks_seen);
+    EXPECT_EQ(P + 1, _PC);
+    host_vectors_reset();
+}
+
 }  // namespace
