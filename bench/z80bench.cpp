@@ -3,12 +3,18 @@
 // The mix is a program of the project's own, a loop that never ends: 8-bit
 // arithmetic, 16-bit arithmetic, BCD counting with DAA, a block copy with
 // LDIR and a byte-by-byte copy, CB bit operations, an IX/IY-indexed loop,
-// and calls and returns. It runs in 64 KB of flat, writable memory for a
-// fixed number of instructions; every pass prints million instructions per
-// second and nanoseconds per instruction, the best of a few rounds.
+// and calls and returns. A second program, a short loop of seven
+// instructions that all have an operand byte (immediate loads, immediate
+// arithmetic, a relative jump), shows what moving PC past operands costs
+// and how well the one dispatch site of the step follows a short loop whose
+// instructions take no branches of their own. Each runs in 64 KB of flat,
+// writable memory for a fixed number of instructions; every pass prints
+// million instructions per second and nanoseconds per instruction, the best
+// of a few rounds.
 //
 // Usage: z80bench [instructions per round]
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +96,23 @@ const uint8_t mix[] = {
     0xC9,                   // 0081  ret
 };
 
+// The short loop: every instruction has an operand byte.
+const uint8_t short_loop[] = {
+    0x31, 0xF0, 0xFF,       // 0000  ld sp, 0xFFF0
+    0x3E, 0x05,             // 0003  loop: ld a, 5
+    0xC6, 0x03,             // 0005  add a, 3
+    0x06, 0x07,             // 0007  ld b, 7
+    0x0E, 0x09,             // 0009  ld c, 9
+    0xE6, 0x0F,             // 000B  and 0x0F
+    0xFE, 0x08,             // 000D  cp 8
+    0x18, 0xF2,             // 000F  jr loop
+};
+
+struct Program {
+    const uint8_t* code;
+    std::size_t size;
+};
+
 constexpr long default_instructions = 200'000'000;
 constexpr int rounds = 3;
 
@@ -98,11 +121,11 @@ uint8_t memory[0x10000];
 void no_output(uint32_t, uint32_t) {}
 uint32_t no_input(uint32_t) { return 0xFF; }
 
-// A fresh processor on flat RAM with the mix at address 0.
-void load_mix() {
+// A fresh processor on flat RAM with the program at address 0.
+void load_program(const Program& program) {
     std::memset(&Z80_regs, 0, sizeof Z80_regs);
     std::memset(memory, 0, sizeof memory);
-    std::memcpy(memory, mix, sizeof mix);
+    std::memcpy(memory, program.code, program.size);
     for (int i = 0; i < 0x100; i++) memory[0x8000 + i] = uint8_t(i * 7);
     Z80_bpblock = 14;
     Z80_dmask = 0x3FFF;
@@ -115,9 +138,9 @@ void load_mix() {
 }
 
 // A fast figure from a broken processor is worth nothing: after a round
-// the mix must still be inside its own code with its stack in place.
-bool mix_still_running() {
-    bool in_code = _PC < sizeof mix;
+// the program must still be inside its own code with its stack in place.
+bool still_running(const Program& program) {
+    bool in_code = _PC < program.size;
     bool stack_in_place = _SP == 0xFFF0 || _SP == 0xFFEE || _SP == 0xFFEC;
     return in_code && stack_in_place && !halted;
 }
@@ -129,11 +152,13 @@ void bare_step(long instructions) {
 
 struct Pass {
     const char* name;
+    Program program;
     void (*run)(long instructions);
 };
 
 const Pass passes[] = {
-    {"bare step", bare_step},
+    {"bare step", {mix, sizeof mix}, bare_step},
+    {"short loop", {short_loop, sizeof short_loop}, bare_step},
 };
 
 }  // namespace
@@ -152,13 +177,13 @@ int main(int argc, char** argv) {
     for (const Pass& pass : passes) {
         double best = 0;
         for (int round = 0; round < rounds; round++) {
-            load_mix();
+            load_program(pass.program);
             auto start = std::chrono::steady_clock::now();
             pass.run(instructions);
             std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             if (round == 0 || took.count() < best) best = took.count();
-            if (!mix_still_running()) {
-                std::fprintf(stderr, "%s: the mix went astray (PC=%04X SP=%04X)\n", pass.name, _PC, _SP);
+            if (!still_running(pass.program)) {
+                std::fprintf(stderr, "%s: the program went astray (PC=%04X SP=%04X)\n", pass.name, _PC, _SP);
                 return 1;
             }
         }
