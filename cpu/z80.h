@@ -90,8 +90,16 @@ extern void (*Z80_outp)(uint32_t port, uint32_t val);
 extern uint32_t (*Z80_inp)(uint32_t port);
 
 // A handler gets the operand position (host address of the byte after the
-// opcode byte just fetched) and the index selector (HL, IX or IY).
-using Z80_handler = void (*)(const uint8_t* op, Z80_pair* sel);
+// opcode byte just fetched) together with the Z80 address it stands for,
+// which is also the value of `_PC` on entry, and the index selector (HL, IX
+// or IY). With PC handed over in a host register, a handler that reads
+// operand bytes need not load `_PC` right after the step stored it: such a
+// load waits several cycles for the store to be forwarded.
+struct Z80_operand {
+    const uint8_t* at;
+    uint16_t pc;
+};
+using Z80_handler = void (*)(Z80_operand op, Z80_pair* sel);
 // A handler of the DDCB page works on its chosen target byte.
 using Z80_ia_handler = void (*)(uint8_t* target);
 
@@ -106,7 +114,7 @@ void Z80_vProcessor();
 // One acceptance attempt of a maskable interrupt, from the main thread.
 void Z80_interrupt();
 // The RET instruction: PC := pop. Also callable directly, without arguments.
-void Z80_ret(const uint8_t* op = nullptr, Z80_pair* sel = nullptr);
+void Z80_ret(Z80_operand op = {}, Z80_pair* sel = nullptr);
 
 // Install and remove the processor's handler on the host's timer vector.
 int initZ80();

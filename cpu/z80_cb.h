@@ -74,4 +74,4 @@ inline void bits(uint8_t v, uint8_t mask) {
 inline void ress(uint8_t& v, uint8_t mask) { v = uint8_t(v & ~mask); }
 
 // The DDCB page's entry: DD CB d op and FD CB d op.
-void _iCB(const uint8_t* op, Z80_pair* sel);
+void _iCB(Z80_operand op, Z80_pair* sel);

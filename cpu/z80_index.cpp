@@ -14,11 +14,11 @@
 namespace {
 
 // IX + d, with d the signed byte at the operand position; PC moves past it.
-inline uint16_t index_address(const uint8_t* op, Z80_pair* sel) {
+inline uint16_t index_address(Z80_operand op, Z80_pair* sel) {
     return uint16_t(sel->w + int8_t(Z80_imm8(op)));
 }
 
-inline uint8_t index_byte(const uint8_t* op, Z80_pair* sel) {
+inline uint8_t index_byte(Z80_operand op, Z80_pair* sel) {
     return Z80_rd8(index_address(op, sel));
 }
 
@@ -31,8 +31,8 @@ Z80_HANDLER(_i35) { decs(*Z80_rmw(index_address(op, sel))); }
 // before the guarded store.
 Z80_HANDLER(_i36) {
     uint16_t a = index_address(op, sel);
-    uint8_t n = Z80_rd8(_PC);
-    _PC = uint16_t(_PC + 1);
+    uint8_t n = Z80_rd8(uint16_t(op.pc + 1));
+    _PC = uint16_t(op.pc + 2);
     Z80_wr8(a, n);
 }
 
@@ -118,8 +118,8 @@ uint8_t* const ddcb_registers[8] = {&_B, &_C, &_D, &_E, &_H, &_L, nullptr, &_A};
 // BIT), so a refused rotate still sets its flags.
 Z80_HANDLER(_iCB) {
     uint16_t a = index_address(op, sel);
-    uint8_t code = Z80_rd8(_PC);
-    _PC = uint16_t(_PC + 1);
+    uint8_t code = Z80_rd8(uint16_t(op.pc + 1));
+    _PC = uint16_t(op.pc + 2);
     uint8_t* target = ddcb_registers[code & 7];
     if (target) {
         *target = Z80_rd8(a);

@@ -19,12 +19,12 @@
 // the step. Z80_HANDLER(name) { body } defines the handler `name` around the
 // body; the body sees the operand position as `op` and the selector as `sel`.
 #define Z80_HANDLER(name)                                                                  \
-    static void name##_body(const uint8_t* op, Z80_pair* sel);                              \
-    void name(const uint8_t* op, Z80_pair* sel) {                                           \
+    static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
+    void name(Z80_operand op, Z80_pair* sel) {                                              \
         name##_body(op, sel);                                                               \
         host_safe_point();                                                                  \
     }                                                                                       \
-    static void name##_body([[maybe_unused]] const uint8_t* op, [[maybe_unused]] Z80_pair* sel)
+    static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
 
 // ---- Memory access -------------------------------------------------------
 //
@@ -92,18 +92,17 @@ inline uint16_t Z80_pop() {
 // Immediate operands. The first byte is at the operand position; a second
 // byte is read through the bank table so an operand that straddles two
 // banks comes from the page the next address shows.
-inline uint8_t Z80_imm8(const uint8_t* op) {
-    _PC = uint16_t(_PC + 1);
-    return *op;
+inline uint8_t Z80_imm8(Z80_operand op) {
+    _PC = uint16_t(op.pc + 1);
+    return *op.at;
 }
 
-inline uint16_t Z80_imm16(const uint8_t* op) {
-    uint16_t pc = _PC;
+inline uint16_t Z80_imm16(Z80_operand op) {
     // Only an operand whose first byte ends its bank needs the table; the
     // test is a branch, so the common case waits for no lookup.
-    uint8_t high = (unsigned(pc) & Z80_dmask) != Z80_dmask ? op[1] : Z80_rd8(uint16_t(pc + 1));
-    _PC = uint16_t(pc + 2);
-    return uint16_t(op[0] | high << 8);
+    uint8_t high = (unsigned(op.pc) & Z80_dmask) != Z80_dmask ? op.at[1] : Z80_rd8(uint16_t(op.pc + 1));
+    _PC = uint16_t(op.pc + 2);
+    return uint16_t(op.at[0] | high << 8);
 }
 
 // ---- Flags ---------------------------------------------------------------

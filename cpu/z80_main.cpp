@@ -58,25 +58,25 @@ inline bool holds() {
     if constexpr (cc == M) return _F & Z80_FLAG_S;
 }
 
-inline void jr(const uint8_t* op, bool taken) {
+inline void jr(Z80_operand op, bool taken) {
     int8_t e = int8_t(Z80_imm8(op));
-    if (taken) _PC = uint16_t(_PC + e);
+    if (taken) _PC = uint16_t(op.pc + 1 + e);
 }
 
-inline void jp(const uint8_t* op, bool taken) {
+inline void jp(Z80_operand op, bool taken) {
     uint16_t nn = Z80_imm16(op);
     if (taken) _PC = nn;
 }
 
 // A return address that cannot be pushed cancels the jump: the CALL or RST
 // then behaves as if its condition had failed.
-inline void call(const uint8_t* op, bool taken) {
+inline void call(Z80_operand op, bool taken) {
     uint16_t nn = Z80_imm16(op);
-    if (taken && Z80_push(_PC)) _PC = nn;
+    if (taken && Z80_push(uint16_t(op.pc + 2))) _PC = nn;
 }
 
-inline void rst(uint16_t target) {
-    if (Z80_push(_PC)) _PC = target;
+inline void rst(Z80_operand op, uint16_t target) {
+    if (Z80_push(op.pc)) _PC = target;
 }
 
 inline void exchange(uint16_t& a, uint16_t& b) {
@@ -113,7 +113,7 @@ inline void add_27() {
 
 #define HANDLER(name) Z80_HANDLER(name)
 
-void Z80_ret(const uint8_t*, Z80_pair*) { _PC = Z80_pop(); }
+void Z80_ret(Z80_operand, Z80_pair*) { _PC = Z80_pop(); }
 
 // ---- 00 to 3F ----
 HANDLER(_00) {}  // NOP; also every undefined ED byte
@@ -402,14 +402,14 @@ HANDLER(_EC) { call(op, holds<PE>()); }
 HANDLER(_F4) { call(op, holds<P>()); }
 HANDLER(_FC) { call(op, holds<M>()); }
 
-HANDLER(_C7) { rst(0x00); }
-HANDLER(_CF) { rst(0x08); }
-HANDLER(_D7) { rst(0x10); }
-HANDLER(_DF) { rst(0x18); }
-HANDLER(_E7) { rst(0x20); }
-HANDLER(_EF) { rst(0x28); }
-HANDLER(_F7) { rst(0x30); }
-HANDLER(_FF) { rst(0x38); }
+HANDLER(_C7) { rst(op, 0x00); }
+HANDLER(_CF) { rst(op, 0x08); }
+HANDLER(_D7) { rst(op, 0x10); }
+HANDLER(_DF) { rst(op, 0x18); }
+HANDLER(_E7) { rst(op, 0x20); }
+HANDLER(_EF) { rst(op, 0x28); }
+HANDLER(_F7) { rst(op, 0x30); }
+HANDLER(_FF) { rst(op, 0x38); }
 
 HANDLER(_C6) { adds(Z80_imm8(op)); }
 HANDLER(_CE) { adcs(Z80_imm8(op)); }

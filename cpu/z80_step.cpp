@@ -31,12 +31,13 @@ namespace {
     return Z80_host(uint16_t(pc + 1));
 }
 
-// Runs the byte at PC, whose host address is at_pc, through table: PC moves
+// Runs the byte at pc, whose host address is at_pc, through table: PC moves
 // past it and the handler gets the operand position that follows.
-[[gnu::always_inline]] inline void run_byte(const uint8_t* at_pc, const Z80_handler* table, Z80_pair* sel) {
-    uint16_t pc = _PC;
-    _PC = uint16_t(pc + 1);
-    table[*at_pc](operand_position(at_pc, pc), sel);
+[[gnu::always_inline]] inline void run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_handler* table,
+                                            Z80_pair* sel) {
+    uint16_t next = uint16_t(pc + 1);
+    _PC = next;
+    table[*at_pc]({operand_position(at_pc, pc), next}, sel);
 }
 
 // A run of DD and FD bytes is one instruction whose last prefix picks the
@@ -45,7 +46,7 @@ namespace {
 // prefixes; the rest are taken up by the next step.
 constexpr int max_prefixes_per_step = 256;
 
-void run_index_prefixes(const uint8_t* at_pc, Z80_pair* sel) {
+void run_index_prefixes(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel) {
     for (int count = 1;; count++) {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
         Z80_handler handler = Z80_iredirect[*at_pc];
@@ -55,11 +56,11 @@ void run_index_prefixes(const uint8_t* at_pc, Z80_pair* sel) {
             return;
         }
         sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
-        uint16_t pc = _PC;
         _PC = uint16_t(pc + 1);
         at_pc = operand_position(at_pc, pc);
+        pc = uint16_t(pc + 1);
     }
-    run_byte(at_pc, Z80_iredirect, sel);
+    run_byte(at_pc, pc, Z80_iredirect, sel);
 }
 
 }  // namespace
@@ -72,16 +73,17 @@ __attribute__((hot)) void Z80_vProcessor() {
     }
     // The handler ends the step with the safe point, so ticks are serviced
     // between two instructions, never inside one; this is a jump to it.
-    run_byte(Z80_host(_PC), Z80_redirect, &Z80_regs.HL);
+    uint16_t pc = _PC;
+    run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL);
 }
 
 // The prefixes take the byte at their operand position as the next opcode.
 // CB: the selector stays HL (DD CB has its own handler on the index page).
-void _CB(const uint8_t* op, Z80_pair*) { run_byte(op, Z80_aredirect, &Z80_regs.HL); }
+void _CB(Z80_operand op, Z80_pair*) { run_byte(op.at, op.pc, Z80_aredirect, &Z80_regs.HL); }
 
 // ED keeps the selector, so DD ED 42 is SBC IX,BC.
-void _ED(const uint8_t* op, Z80_pair* sel) { run_byte(op, Z80_xredirect, sel); }
+void _ED(Z80_operand op, Z80_pair* sel) { run_byte(op.at, op.pc, Z80_xredirect, sel); }
 
-void _DD(const uint8_t* op, Z80_pair*) { run_index_prefixes(op, &Z80_regs.IX); }
+void _DD(Z80_operand op, Z80_pair*) { run_index_prefixes(op.at, op.pc, &Z80_regs.IX); }
 
-void _FD(const uint8_t* op, Z80_pair*) { run_index_prefixes(op, &Z80_regs.IY); }
+void _FD(Z80_operand op, Z80_pair*) { run_index_prefixes(op.at, op.pc, &Z80_regs.IY); }
