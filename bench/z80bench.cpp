@@ -12,6 +12,12 @@
 // million instructions per second and nanoseconds per instruction, the best
 // of a few rounds.
 //
+// A last pass runs the mix in the plain run's own loop (the step, its tick
+// and key tests, a redraw of the LCD and status line every 13 ticks into a
+// frame buffer without a window) for three seconds of the 200 Hz timer, and
+// prints the loop's own instruction count for the last full second: the
+// figure the status line shows.
+//
 // Usage: z80bench [instructions per round]
 #include <chrono>
 #include <cstddef>
@@ -21,6 +27,11 @@
 #include <cstring>
 
 #include "cpu/z80.h"
+#include "host/graphics.h"
+#include "host/keyboard.h"
+#include "host/timer.h"
+#include "host/vectors.h"
+#include "machine/ti86.h"
 
 namespace {
 
@@ -161,6 +172,26 @@ const Pass passes[] = {
     {"short loop", {short_loop, sizeof short_loop}, bare_step},
 };
 
+// The plain run's loop on the mix, timed by the tick thread: the step's
+// safe point services the ticks, and a scripted F12 ends the loop after
+// three seconds. Returns the instructions of the last full second, or -1.
+long emulation_loop_rate() {
+    load_program({mix, sizeof mix});
+    if (graphics_alloc() != 0 || initZ80() != 0 || initkeys() != 0 || inittimer() != 0) return -1;
+    timer_program(5965);
+    const long start = timer_value;
+    t1 = nt = lt = t2 = start;
+    frm_rate = frame_rate = 0;
+    host_script_key(start + 3 * refresh_rate, KEY_F12);
+    run_ti86();
+    timer_program(65535);
+    closetimer();
+    closekeys();
+    closeZ80();
+    graphics_free();
+    return still_running({mix, sizeof mix}) ? frame_rate : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,5 +221,12 @@ int main(int argc, char** argv) {
         std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction\n", pass.name,
                     instructions / best / 1e6, best * 1e9 / instructions);
     }
+    const long rate = emulation_loop_rate();
+    if (rate <= 0) {
+        std::fprintf(stderr, "emulation loop: the program went astray (PC=%04X SP=%04X)\n", _PC, _SP);
+        return 1;
+    }
+    std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction\n", "run loop",
+                rate / 1e6, 1e9 / rate);
     return 0;
 }
