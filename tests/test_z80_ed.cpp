@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #include "z80_fixture.h"
@@ -14,173 +13,19 @@ namespace {
 
 using namespace z80test;
 
-// ---- A case: start state, bytes at 0x0000, expected state -----------------
-
-enum Field {
-    A, F, B, C, D, E, H, L, IXH, BC, DE, HL, IX, IY, SP, PC, R, I, IM, IFF1, IFF2, TMPV,
-    MEM,        // value: the byte; arg: its address
-    FLAGS,      // value: bits that must be set; arg: bits that must be clear
-    IN_VALUE,   // (before) what the first input reads; each later one reads 1 more
-    INS,        // number of inputs
-    IN_PORT,    // value: port of input number arg
-    OUTS,       // number of outputs
-    OUT_PORT,   // value: port of output number arg
-    OUT_VALUE,  // value: value of output number arg
-};
-const char* const field_names[] = {"A", "F", "B", "C", "D", "E", "H", "L", "IXH", "BC", "DE", "HL", "IX", "IY",
-                                   "SP", "PC", "R", "I", "IM", "IFF1", "IFF2", "tmpv", "memory", "flags",
-                                   "input value", "inputs", "input port", "outputs", "output port",
-                                   "output value"};
-
-struct Item {
-    Field field;
-    uint32_t value;
-    uint32_t arg = 0;
-};
-Item mem(uint16_t addr, uint8_t v) { return {MEM, v, addr}; }
-Item flags(uint8_t set, uint8_t clear) { return {FLAGS, set, clear}; }
-Item in_port(uint32_t n, uint32_t port) { return {IN_PORT, port, n}; }
-Item out(uint32_t n, uint32_t port) { return {OUT_PORT, port, n}; }
-
-// Each input reads one more than the one before, so the order of the bytes
-// an INIR stores shows.
-uint32_t first_in = 0xFF;
-uint32_t counting_in(uint32_t port) {
-    ins.push_back(port);
-    return first_in + uint32_t(ins.size() - 1);
-}
-
-uint8_t* byte_of(Field f) {
-    switch (f) {
-        case A: return &_A;
-        case F: return &_F;
-        case B: return &_B;
-        case C: return &_C;
-        case D: return &_D;
-        case E: return &_E;
-        case H: return &_H;
-        case L: return &_L;
-        case IXH: return &__XH;
-        case R: return &_R;
-        case I: return &_I;
-        case IM: return &__IM;
-        case IFF1: return &__IFF1;
-        case IFF2: return &__IFF2;
-        case TMPV: return &tmpv;
-        default: return nullptr;
-    }
-}
-
-uint16_t* word_of(Field f) {
-    switch (f) {
-        case BC: return &_BC;
-        case DE: return &_DE;
-        case HL: return &_HL;
-        case IX: return &_IX;
-        case IY: return &_IY;
-        case SP: return &_SP;
-        case PC: return &_PC;
-        default: return nullptr;
-    }
-}
-
-void put(const Item& it) {
-    if (it.field == MEM) ram[it.arg] = uint8_t(it.value);
-    else if (it.field == IN_VALUE) first_in = it.value;
-    else if (uint16_t* w = word_of(it.field)) *w = uint16_t(it.value);
-    else *byte_of(it.field) = uint8_t(it.value);
-}
-
-uint32_t get(const Item& it) {
-    switch (it.field) {
-        case MEM: return ram[it.arg];
-        case INS: return uint32_t(ins.size());
-        case OUTS: return uint32_t(outs.size());
-        case IN_PORT: return it.arg < ins.size() ? ins[it.arg] : ~0u;
-        case OUT_PORT: return it.arg < outs.size() ? outs[it.arg].first : ~0u;
-        case OUT_VALUE: return it.arg < outs.size() ? outs[it.arg].second : ~0u;
-        default:
-            if (uint16_t* w = word_of(it.field)) return *w;
-            return *byte_of(it.field);
-    }
-}
-
-void expect(const Item& it) {
-    if (it.field == FLAGS) {
-        EXPECT_EQ(_F & it.value, it.value) << "flags that should be set, F=" << std::hex << int(_F);
-        EXPECT_EQ(_F & it.arg, 0u) << "flags that should be clear, F=" << std::hex << int(_F);
-        return;
-    }
-    EXPECT_EQ(get(it), it.value) << field_names[it.field] << " (arg " << std::hex << it.arg << ")";
-}
-
-struct Case {
-    const char* what;
-    std::vector<uint8_t> code;
-    std::vector<Item> before;
-    std::vector<Item> after;
-    std::vector<int> refused_banks = {};
-    void (*prepare)() = nullptr;  // for a mapping the plain fixture lacks
-};
-
-// Whether an expectation on `named` already covers register f.
-bool covers(Field named, Field f) {
-    switch (f) {
-        case F: return named == F || named == FLAGS;
-        case BC: return named == BC || named == B || named == C;
-        case DE: return named == DE || named == D || named == E;
-        case HL: return named == HL || named == H || named == L;
-        case IX: return named == IX || named == IXH;
-        default: return named == f;
-    }
-}
-
-// The registers a case that does not name them expects unchanged. PC must
-// end past the code unless the case names it; R is left to the cases that
-// name it.
-const Field kept[] = {A, F, BC, DE, HL, IX, IY, SP, PC, I, IM, IFF1, IFF2, TMPV};
-
-void run(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        reset();
-        first_in = 0xFF;
-        Z80_inp = counting_in;
-        for (size_t i = 0; i < c.code.size(); i++) ram[i] = c.code[i];
-        for (const Item& it : c.before) put(it);
-        for (int bank : c.refused_banks) refuse(bank);
-        if (c.prepare) c.prepare();
-        uint32_t was[std::size(kept)];
-        for (size_t i = 0; i < std::size(kept); i++) was[i] = get({kept[i], 0});
-        step();
-        for (const Item& it : c.after) expect(it);
-        for (size_t i = 0; i < std::size(kept); i++) {
-            bool named = false;
-            for (const Item& it : c.after) named |= covers(it.field, kept[i]);
-            uint32_t want = kept[i] == PC ? uint32_t(c.code.size()) : was[i];
-            if (!named) {
-                EXPECT_EQ(get({kept[i], 0}), want) << field_names[kept[i]] << " should not change";
-            }
-        }
-    }
-}
-
-constexpr uint8_t S = Z80_FLAG_S, Z = Z80_FLAG_Z, Hf = Z80_FLAG_H, PV = Z80_FLAG_PV, N = Z80_FLAG_N,
-                  Cf = Z80_FLAG_C, X53 = Z80_FLAG_5 | Z80_FLAG_3;
-
 // ---- Tables ---------------------------------------------------------------
 
 TEST(EdPage, PortsThroughC) {
-    run({
+    run_cases({
         {"IN A,(C) passes C with a zero high byte and clears C", {0xED, 0x78},
-         {{BC, 0x1234}, {IN_VALUE, 0x03}, {F, Cf | Hf | N | X53}},
-         {{A, 0x03}, {INS, 1}, in_port(0, 0x0034), flags(PV | X53, S | Z | Hf | N | Cf), {PC, 2}}},
+         {{BC, 0x1234}, {IN_VALUE, 0x03}, {F, fC | fH | fN | f53}},
+         {{A, 0x03}, {INS, 1}, in_port(0, 0x0034), flags(fV | f53, fS | fZ | fH | fN | fC), {PC, 2}}},
         {"IN B,(C) of a negative byte", {0xED, 0x40}, {{C, 0x10}, {IN_VALUE, 0x80}},
-         {{B, 0x80}, flags(S, Z | PV | Cf)}},
+         {{B, 0x80}, flags(fS, fZ | fV | fC)}},
         {"IN (C) sets the flags only", {0xED, 0x70}, {{BC, 0x0110}, {IN_VALUE, 0x00}, {H, 0x77}},
-         {{TMPV, 0}, {BC, 0x0110}, {H, 0x77}, {L, 0}, flags(Z | PV, S)}},
+         {{TMPV, 0}, {BC, 0x0110}, {H, 0x77}, {L, 0}, flags(fZ | fV, fS)}},
         {"IN L,(C) keeps only the low byte of the hook's value", {0xED, 0x68}, {{C, 0x01}, {IN_VALUE, 0x1F0}},
-         {{L, 0xF0}, flags(S | PV, Z)}},
+         {{L, 0xF0}, flags(fS | fV, fZ)}},
         {"OUT (C),A", {0xED, 0x79}, {{BC, 0x1234}, {A, 0x41}, {F, 0xFF}},
          {{OUTS, 1}, out(0, 0x0034), {OUT_VALUE, 0x41}, {F, 0xFF}, {PC, 2}}},
         {"OUT (C),0", {0xED, 0x71}, {{C, 0x05}, {A, 0x41}}, {{OUTS, 1}, out(0, 0x05), {OUT_VALUE, 0}}},
@@ -189,25 +34,27 @@ TEST(EdPage, PortsThroughC) {
 }
 
 TEST(EdPage, SixteenBitAdcSbc) {
-    run({
+    run_cases({
         {"SBC HL,DE borrows out of bit 12", {0xED, 0x52}, {{HL, 0x1000}, {DE, 0x0001}},
-         {{HL, 0x0FFF}, flags(Hf | N, Cf | Z | S | PV)}},
-        {"SBC HL,HL with carry", {0xED, 0x62}, {{HL, 0x1234}, {F, Cf}}, {{HL, 0xFFFF}, flags(S | Cf | Hf | N, Z | PV)}},
+         {{HL, 0x0FFF}, flags(fH | fN, fC | fZ | fS | fV)}},
+        {"SBC HL,HL with carry", {0xED, 0x62}, {{HL, 0x1234}, {F, fC}},
+         {{HL, 0xFFFF}, flags(fS | fC | fH | fN, fZ | fV)}},
         {"SBC HL,BC signed overflow", {0xED, 0x42}, {{HL, 0x8000}, {BC, 0x0001}},
-         {{HL, 0x7FFF}, flags(PV | Hf | N, S | Z | Cf)}},
-        {"SBC HL,SP to zero", {0xED, 0x72}, {{HL, 0x1234}, {SP, 0x1233}, {F, Cf}}, {{HL, 0}, flags(Z | N, S | Cf | Hf)}},
+         {{HL, 0x7FFF}, flags(fV | fH | fN, fS | fZ | fC)}},
+        {"SBC HL,SP to zero", {0xED, 0x72}, {{HL, 0x1234}, {SP, 0x1233}, {F, fC}},
+         {{HL, 0}, flags(fZ | fN, fS | fC | fH)}},
         {"ADC HL,DE carries out of bit 11", {0xED, 0x5A}, {{HL, 0x0800}, {DE, 0x0800}},
-         {{HL, 0x1000}, flags(Hf, N | Cf | Z | S | PV)}},
-        {"ADC HL,BC of 0xFFFF and carry", {0xED, 0x4A}, {{HL, 0x1234}, {BC, 0xFFFF}, {F, Cf | N}},
-         {{HL, 0x1234}, flags(Cf | Hf, N | Z | S | PV)}},
-        {"ADC HL,HL signed overflow", {0xED, 0x6A}, {{HL, 0x4000}}, {{HL, 0x8000}, flags(S | PV, Z | Cf | Hf)}},
-        {"ADC HL,SP to zero keeps bits 5/3", {0xED, 0x7A}, {{HL, 0xFFFF}, {SP, 0x0001}, {F, X53}},
-         {{HL, 0}, flags(Z | Cf | Hf | X53, S | PV | N)}},
+         {{HL, 0x1000}, flags(fH, fN | fC | fZ | fS | fV)}},
+        {"ADC HL,BC of 0xFFFF and carry", {0xED, 0x4A}, {{HL, 0x1234}, {BC, 0xFFFF}, {F, fC | fN}},
+         {{HL, 0x1234}, flags(fC | fH, fN | fZ | fS | fV)}},
+        {"ADC HL,HL signed overflow", {0xED, 0x6A}, {{HL, 0x4000}}, {{HL, 0x8000}, flags(fS | fV, fZ | fC | fH)}},
+        {"ADC HL,SP to zero keeps bits 5/3", {0xED, 0x7A}, {{HL, 0xFFFF}, {SP, 0x0001}, {F, f53}},
+         {{HL, 0}, flags(fZ | fC | fH | f53, fS | fV | fN)}},
     });
 }
 
 TEST(EdPage, LoadsReturnsModesIAndR) {
-    run({
+    run_cases({
         {"LD (nn),BC", {0xED, 0x43, 0x00, 0xC0}, {{BC, 0x1234}}, {mem(0xC000, 0x34), mem(0xC001, 0x12), {PC, 4}}},
         {"LD (nn),SP refused", {0xED, 0x73, 0x00, 0xC0}, {{SP, 0x1234}}, {mem(0xC000, 0), mem(0xC001, 0), {PC, 4}},
          {3}},
@@ -215,10 +62,10 @@ TEST(EdPage, LoadsReturnsModesIAndR) {
         {"LD DE,(nn)", {0xED, 0x5B, 0x00, 0xC0}, {mem(0xC000, 0x34), mem(0xC001, 0x12)}, {{DE, 0x1234}, {PC, 4}}},
         {"LD SP,(nn)", {0xED, 0x7B, 0xFF, 0x3F}, {mem(0x3FFF, 0x01), mem(0x4000, 0x80)}, {{SP, 0x8001}}},
         {"LD HL,(nn)", {0xED, 0x6B, 0x00, 0xC0}, {mem(0xC000, 0x78), mem(0xC001, 0x56)}, {{HL, 0x5678}}},
-        {"NEG of 0x80", {0xED, 0x44}, {{A, 0x80}}, {{A, 0x80}, flags(PV | Cf | S | N, Hf | Z)}},
-        {"NEG of 0", {0xED, 0x44}, {{A, 0x00}, {F, Cf}}, {{A, 0x00}, flags(Z | N, Cf | Hf | S | PV)}},
-        {"NEG of 1", {0xED, 0x44}, {{A, 0x01}}, {{A, 0xFF}, flags(S | Hf | N | Cf, Z | PV)}},
-        {"NEG copy at ED 7C", {0xED, 0x7C}, {{A, 0x10}}, {{A, 0xF0}, flags(S | N | Cf, Hf | Z)}},
+        {"NEG of 0x80", {0xED, 0x44}, {{A, 0x80}}, {{A, 0x80}, flags(fV | fC | fS | fN, fH | fZ)}},
+        {"NEG of 0", {0xED, 0x44}, {{A, 0x00}, {F, fC}}, {{A, 0x00}, flags(fZ | fN, fC | fH | fS | fV)}},
+        {"NEG of 1", {0xED, 0x44}, {{A, 0x01}}, {{A, 0xFF}, flags(fS | fH | fN | fC, fZ | fV)}},
+        {"NEG copy at ED 7C", {0xED, 0x7C}, {{A, 0x10}}, {{A, 0xF0}, flags(fS | fN | fC, fH | fZ)}},
         {"RETN copies IFF2 into IFF1", {0xED, 0x45}, {{SP, 0xC000}, mem(0xC000, 0x34), mem(0xC001, 0x12), {IFF2, 1}},
          {{PC, 0x1234}, {SP, 0xC002}, {IFF1, 1}, {IFF2, 1}}},
         {"RETI leaves IFF1", {0xED, 0x4D}, {{SP, 0xC000}, mem(0xC000, 0x34), mem(0xC001, 0x12), {IFF2, 1}},
@@ -233,24 +80,24 @@ TEST(EdPage, LoadsReturnsModesIAndR) {
         {"IM 2 copy at ED 7E", {0xED, 0x7E}, {}, {{IM, 2}}},
         {"LD I,A", {0xED, 0x47}, {{A, 0x9A}}, {{I, 0x9A}}},
         {"LD R,A sets all eight bits", {0xED, 0x4F}, {{A, 0x85}, {R, 0x10}}, {{R, 0x85}}},
-        {"LD A,I reports IFF2, Z unchanged", {0xED, 0x57}, {{I, 0x00}, {A, 0x55}, {IFF2, 1}}, {{A, 0}, {F, PV}}},
+        {"LD A,I reports IFF2, Z unchanged", {0xED, 0x57}, {{I, 0x00}, {A, 0x55}, {IFF2, 1}}, {{A, 0}, {F, fV}}},
         {"LD A,R with IFF2 = 0 keeps the other flags", {0xED, 0x5F}, {{R, 0x10}, {F, 0xFF}},
-         {{A, 0x11}, {F, 0xFF & ~PV}}},
+         {{A, 0x11}, {F, 0xFF & ~fV}}},
     });
 }
 
 TEST(EdPage, RrdRldAndUndefinedBytes) {
-    run({
-        {"RRD", {0xED, 0x67}, {{A, 0x12}, {HL, 0xC000}, mem(0xC000, 0x34), {F, Cf | Hf | N}},
-         {{A, 0x14}, mem(0xC000, 0x23), flags(PV, S | Z | Hf | N | Cf)}},
+    run_cases({
+        {"RRD", {0xED, 0x67}, {{A, 0x12}, {HL, 0xC000}, mem(0xC000, 0x34), {F, fC | fH | fN}},
+         {{A, 0x14}, mem(0xC000, 0x23), flags(fV, fS | fZ | fH | fN | fC)}},
         {"RLD", {0xED, 0x6F}, {{A, 0x12}, {HL, 0xC000}, mem(0xC000, 0x34)},
-         {{A, 0x13}, mem(0xC000, 0x42), flags(0, S | Z | PV | Hf | N | Cf)}},
-        {"RRD read-only changes nothing", {0xED, 0x67}, {{A, 0x12}, {HL, 0xC000}, mem(0xC000, 0x34), {F, Cf}},
-         {{A, 0x12}, mem(0xC000, 0x34), {F, Cf}, {PC, 2}}, {3}},
-        {"RLD read-only works on tmpv", {0xED, 0x6F}, {{A, 0x12}, {HL, 0xC000}, mem(0xC000, 0x34), {F, Cf}},
+         {{A, 0x13}, mem(0xC000, 0x42), flags(0, fS | fZ | fV | fH | fN | fC)}},
+        {"RRD read-only changes nothing", {0xED, 0x67}, {{A, 0x12}, {HL, 0xC000}, mem(0xC000, 0x34), {F, fC}},
+         {{A, 0x12}, mem(0xC000, 0x34), {F, fC}, {PC, 2}}, {3}},
+        {"RLD read-only works on tmpv", {0xED, 0x6F}, {{A, 0x12}, {HL, 0xC000}, mem(0xC000, 0x34), {F, fC}},
          {{A, 0x13}, mem(0xC000, 0x34), {TMPV, 0x42}, {F, 0}}, {3}},
         {"RLD to a zero A", {0xED, 0x6F}, {{A, 0x00}, {HL, 0xC000}, mem(0xC000, 0x0F)},
-         {{A, 0x00}, mem(0xC000, 0xF0), flags(Z | PV, S)}},
+         {{A, 0x00}, mem(0xC000, 0xF0), flags(fZ | fV, fS)}},
         {"ED 00", {0xED, 0x00}, {{A, 0x12}, {F, 0xFF}, {BC, 0x3456}}, {{PC, 2}, {A, 0x12}, {F, 0xFF}, {BC, 0x3456}, {R, 1}}},
         {"ED 77", {0xED, 0x77}, {{A, 0x12}, {F, 0xFF}, {HL, 0xC000}}, {{PC, 2}, {A, 0x12}, {F, 0xFF}, {HL, 0xC000}}},
         {"ED FF", {0xED, 0xFF}, {{A, 0x12}, {F, 0x00}, {SP, 0x8000}}, {{PC, 2}, {A, 0x12}, {F, 0x00}, {SP, 0x8000}}},
@@ -264,17 +111,17 @@ TEST(EdPage, RrdRldAndUndefinedBytes) {
 void alias_bank3_to_bank1() { Z80_mblocks[3] = ram + 0x4000; }
 
 TEST(EdPage, BlockTransfers) {
-    run({
+    run_cases({
         {"LDIR with DE = HL + 1 fills the range", {0xED, 0xB0},
-         {{HL, 0xC000}, {DE, 0xC001}, {BC, 3}, mem(0xC000, 0x55), {F, S | Z | Cf | Hf | PV | N}},
+         {{HL, 0xC000}, {DE, 0xC001}, {BC, 3}, mem(0xC000, 0x55), {F, fS | fZ | fC | fH | fV | fN}},
          {mem(0xC001, 0x55), mem(0xC002, 0x55), mem(0xC003, 0x55), mem(0xC004, 0), {HL, 0xC003}, {DE, 0xC004},
-          {BC, 0}, flags(S | Z | Cf, Hf | PV | N), {PC, 2}, {R, 1}}},
+          {BC, 0}, flags(fS | fZ | fC, fH | fV | fN), {PC, 2}, {R, 1}}},
         {"LDIR with BC = 0 copies nothing", {0xED, 0xB0},
-         {{HL, 0xC000}, {DE, 0xD000}, {BC, 0}, mem(0xC000, 0x55), {F, PV | Hf | N}},
+         {{HL, 0xC000}, {DE, 0xD000}, {BC, 0}, mem(0xC000, 0x55), {F, fV | fH | fN}},
          {mem(0xD000, 0), {HL, 0xC000}, {DE, 0xD000}, {BC, 0}, {F, 0}}},
         {"LDIR to a read-only first byte changes nothing", {0xED, 0xB0},
-         {{HL, 0x4000}, {DE, 0xC000}, {BC, 2}, mem(0x4000, 0x55), {F, PV | Hf | N}},
-         {mem(0xC000, 0), {HL, 0x4000}, {DE, 0xC000}, {BC, 2}, {F, PV | Hf | N}, {PC, 2}}, {3}},
+         {{HL, 0x4000}, {DE, 0xC000}, {BC, 2}, mem(0x4000, 0x55), {F, fV | fH | fN}},
+         {mem(0xC000, 0), {HL, 0x4000}, {DE, 0xC000}, {BC, 2}, {F, fV | fH | fN}, {PC, 2}}, {3}},
         {"LDIR into a read-only bank drops those bytes only", {0xED, 0xB0},
          {{HL, 0x4000}, {DE, 0xBFFE}, {BC, 4}, mem(0x4000, 1), mem(0x4001, 2), mem(0x4002, 3), mem(0x4003, 4)},
          {mem(0xBFFE, 1), mem(0xBFFF, 2), mem(0xC000, 0), mem(0xC001, 0), {HL, 0x4004}, {DE, 0xC002}, {BC, 0}},
@@ -288,107 +135,107 @@ TEST(EdPage, BlockTransfers) {
         {"LDDR copies falling", {0xED, 0xB8},
          {{HL, 0xC002}, {DE, 0xC012}, {BC, 3}, mem(0xC000, 1), mem(0xC001, 2), mem(0xC002, 3)},
          {mem(0xC010, 1), mem(0xC011, 2), mem(0xC012, 3), mem(0xC00F, 0), {HL, 0xBFFF}, {DE, 0xC00F}, {BC, 0},
-          flags(0, PV | Hf | N)}},
+          flags(0, fV | fH | fN)}},
         {"LDDR with DE = HL - 1 fills downwards", {0xED, 0xB8},
          {{HL, 0xC003}, {DE, 0xC002}, {BC, 3}, mem(0xC003, 0x77)},
          {mem(0xC002, 0x77), mem(0xC001, 0x77), mem(0xC000, 0x77), mem(0xBFFF, 0), {HL, 0xC000}, {DE, 0xBFFF},
           {BC, 0}}},
         {"LDI with BC = 1 reaches 0: P/V = 1", {0xED, 0xA0},
-         {{HL, 0xC000}, {DE, 0xC100}, {BC, 1}, mem(0xC000, 0x66), {F, Z | Cf | Hf | N}},
-         {mem(0xC100, 0x66), {HL, 0xC001}, {DE, 0xC101}, {BC, 0}, flags(PV | Z | Cf, Hf | N)}},
-        {"LDI with BC = 2: P/V = 0", {0xED, 0xA0}, {{HL, 0xC000}, {DE, 0xC100}, {BC, 2}, {F, PV | Cf}},
-         {{BC, 1}, {HL, 0xC001}, {DE, 0xC101}, flags(Cf, PV | Z)}},
+         {{HL, 0xC000}, {DE, 0xC100}, {BC, 1}, mem(0xC000, 0x66), {F, fZ | fC | fH | fN}},
+         {mem(0xC100, 0x66), {HL, 0xC001}, {DE, 0xC101}, {BC, 0}, flags(fV | fZ | fC, fH | fN)}},
+        {"LDI with BC = 2: P/V = 0", {0xED, 0xA0}, {{HL, 0xC000}, {DE, 0xC100}, {BC, 2}, {F, fV | fC}},
+         {{BC, 1}, {HL, 0xC001}, {DE, 0xC101}, flags(fC, fV | fZ)}},
         {"LDI to a read-only byte changes nothing", {0xED, 0xA0},
-         {{HL, 0x4000}, {DE, 0xC000}, {BC, 1}, mem(0x4000, 0x66), {F, Hf}},
-         {mem(0xC000, 0), {HL, 0x4000}, {DE, 0xC000}, {BC, 1}, {F, Hf}}, {3}},
+         {{HL, 0x4000}, {DE, 0xC000}, {BC, 1}, mem(0x4000, 0x66), {F, fH}},
+         {mem(0xC000, 0), {HL, 0x4000}, {DE, 0xC000}, {BC, 1}, {F, fH}}, {3}},
         {"LDD", {0xED, 0xA8}, {{HL, 0xC000}, {DE, 0xC100}, {BC, 1}, mem(0xC000, 0x66)},
-         {mem(0xC100, 0x66), {HL, 0xBFFF}, {DE, 0xC0FF}, {BC, 0}, flags(PV, 0)}},
+         {mem(0xC100, 0x66), {HL, 0xBFFF}, {DE, 0xC0FF}, {BC, 0}, flags(fV, 0)}},
     });
 }
 
 TEST(EdPage, BlockCompares) {
-    run({
+    run_cases({
         {"CPI match keeps C, reports the counter", {0xED, 0xA1},
-         {{A, 0x10}, {HL, 0xC000}, {BC, 2}, mem(0xC000, 0x10), {F, Cf}},
-         {{HL, 0xC001}, {BC, 1}, {A, 0x10}, flags(Z | N | Cf, PV | S | Hf)}},
+         {{A, 0x10}, {HL, 0xC000}, {BC, 2}, mem(0xC000, 0x10), {F, fC}},
+         {{HL, 0xC001}, {BC, 1}, {A, 0x10}, flags(fZ | fN | fC, fV | fS | fH)}},
         {"CPI takes S and H from the comparison", {0xED, 0xA1},
          {{A, 0x10}, {HL, 0xC000}, {BC, 1}, mem(0xC000, 0x11)},
-         {{BC, 0}, {HL, 0xC001}, flags(S | Hf | N | PV, Z | Cf)}},
+         {{BC, 0}, {HL, 0xC001}, flags(fS | fH | fN | fV, fZ | fC)}},
         {"CPD counts down", {0xED, 0xA9}, {{A, 0x10}, {HL, 0xC000}, {BC, 1}},
-         {{HL, 0xBFFF}, {BC, 0}, flags(PV | N, Z)}},
+         {{HL, 0xBFFF}, {BC, 0}, flags(fV | fN, fZ)}},
         {"CPIR stops at the third byte", {0xED, 0xB1},
          {{A, 0x33}, {HL, 0xC000}, {BC, 10}, mem(0xC000, 0x11), mem(0xC001, 0x22), mem(0xC002, 0x33)},
-         {{HL, 0xC003}, {BC, 7}, flags(Z | N, PV)}},
+         {{HL, 0xC003}, {BC, 7}, flags(fZ | fN, fV)}},
         {"CPIR without a match runs BC down", {0xED, 0xB1}, {{A, 0x33}, {HL, 0xC000}, {BC, 4}},
-         {{HL, 0xC004}, {BC, 0}, flags(PV | N, Z)}},
+         {{HL, 0xC004}, {BC, 0}, flags(fV | fN, fZ)}},
         {"CPIR with BC = 0 compares all 65536 bytes", {0xED, 0xB1}, {{A, 0x77}, {HL, 0xC000}, {BC, 0}},
-         {{HL, 0xC000}, {BC, 0}, flags(PV, Z), {PC, 2}, {R, 1}}},
+         {{HL, 0xC000}, {BC, 0}, flags(fV, fZ), {PC, 2}, {R, 1}}},
         {"CPDR finds a byte below", {0xED, 0xB9},
          {{A, 0x44}, {HL, 0xC005}, {BC, 10}, mem(0xC003, 0x44)},
-         {{HL, 0xC002}, {BC, 7}, flags(Z, PV)}},
+         {{HL, 0xC002}, {BC, 7}, flags(fZ, fV)}},
         {"CPIR reads every byte through the bank table", {0xED, 0xB1},
          {{A, 0x5A}, {HL, 0xBFFF}, {BC, 3}, mem(0x4000, 0x5A)},
-         {{HL, 0xC001}, {BC, 1}, flags(Z, PV)}, {}, alias_bank3_to_bank1},
+         {{HL, 0xC001}, {BC, 1}, flags(fZ, fV)}, {}, alias_bank3_to_bank1},
     });
 }
 
 TEST(EdPage, BlockPorts) {
-    run({
-        {"INI", {0xED, 0xA2}, {{HL, 0xC000}, {BC, 0x0210}, {IN_VALUE, 0x42}, {F, Cf | S | PV}},
+    run_cases({
+        {"INI", {0xED, 0xA2}, {{HL, 0xC000}, {BC, 0x0210}, {IN_VALUE, 0x42}, {F, fC | fS | fV}},
          {mem(0xC000, 0x42), {HL, 0xC001}, {B, 1}, {C, 0x10}, {INS, 1}, in_port(0, 0x0210),
-          flags(N | Cf | S | PV, Z)}},
+          flags(fN | fC | fS | fV, fZ)}},
         {"IND with B = 1 reaches 0", {0xED, 0xAA}, {{HL, 0xC000}, {BC, 0x0110}, {IN_VALUE, 0x42}},
-         {mem(0xC000, 0x42), {HL, 0xBFFF}, {B, 0}, flags(Z | N, 0)}},
+         {mem(0xC000, 0x42), {HL, 0xBFFF}, {B, 0}, flags(fZ | fN, 0)}},
         {"INI to a read-only byte reads no port", {0xED, 0xA2}, {{HL, 0xC000}, {BC, 0x0210}, {F, 0}},
          {{INS, 0}, {HL, 0xC000}, {B, 2}, {F, 0}}, {3}},
         {"INIR with B = 0 does 256 inputs", {0xED, 0xB2}, {{HL, 0x8000}, {BC, 0x0010}, {IN_VALUE, 0}},
          {{INS, 256}, in_port(0, 0x0010), in_port(1, 0xFF10), in_port(255, 0x0110), mem(0x8000, 0x00),
-          mem(0x80FF, 0xFF), mem(0x8100, 0), {HL, 0x8100}, {B, 0}, flags(Z | N, 0), {PC, 2}}},
+          mem(0x80FF, 0xFF), mem(0x8100, 0), {HL, 0x8100}, {B, 0}, flags(fZ | fN, 0), {PC, 2}}},
         {"INIR to a read-only first byte does nothing", {0xED, 0xB2}, {{HL, 0xC000}, {BC, 0x0310}, {F, 0}},
          {{INS, 0}, {HL, 0xC000}, {B, 3}, {F, 0}}, {3}},
         {"INIR into a read-only bank reads every port, drops those bytes", {0xED, 0xB2},
          {{HL, 0xBFFF}, {BC, 0x0310}, {IN_VALUE, 0x20}},
-         {{INS, 3}, mem(0xBFFF, 0x20), mem(0xC000, 0), mem(0xC001, 0), {HL, 0xC002}, {B, 0}, flags(Z | N, 0)},
+         {{INS, 3}, mem(0xBFFF, 0x20), mem(0xC000, 0), mem(0xC001, 0), {HL, 0xC002}, {B, 0}, flags(fZ | fN, 0)},
          {3}},
         {"INDR", {0xED, 0xBA}, {{HL, 0xC001}, {BC, 0x0210}, {IN_VALUE, 0x20}},
          {{INS, 2}, in_port(0, 0x0210), in_port(1, 0x0110), mem(0xC001, 0x20), mem(0xC000, 0x21), {HL, 0xBFFF},
-          {B, 0}, flags(Z | N, 0)}},
-        {"OUTI", {0xED, 0xA3}, {{HL, 0xC000}, {BC, 0x0210}, mem(0xC000, 0x99), {F, Cf}},
-         {{OUTS, 1}, out(0, 0x0210), {OUT_VALUE, 0x99}, {HL, 0xC001}, {B, 1}, flags(N | Cf, Z)}},
+          {B, 0}, flags(fZ | fN, 0)}},
+        {"OUTI", {0xED, 0xA3}, {{HL, 0xC000}, {BC, 0x0210}, mem(0xC000, 0x99), {F, fC}},
+         {{OUTS, 1}, out(0, 0x0210), {OUT_VALUE, 0x99}, {HL, 0xC001}, {B, 1}, flags(fN | fC, fZ)}},
         {"OUTD with B = 1", {0xED, 0xAB}, {{HL, 0xC000}, {BC, 0x0110}, mem(0xC000, 0x99)},
-         {{OUTS, 1}, out(0, 0x0110), {HL, 0xBFFF}, {B, 0}, flags(Z | N, 0)}},
+         {{OUTS, 1}, out(0, 0x0110), {HL, 0xBFFF}, {B, 0}, flags(fZ | fN, 0)}},
         {"OTIR sends each byte with B before its decrement", {0xED, 0xB3},
          {{HL, 0xC000}, {BC, 0x0310}, mem(0xC000, 0xA1), mem(0xC001, 0xA2), mem(0xC002, 0xA3)},
          {{OUTS, 3}, out(0, 0x0310), {OUT_VALUE, 0xA1, 0}, out(1, 0x0210), {OUT_VALUE, 0xA2, 1},
-          out(2, 0x0110), {OUT_VALUE, 0xA3, 2}, {HL, 0xC003}, {B, 0}, flags(Z | N, 0)}},
+          out(2, 0x0110), {OUT_VALUE, 0xA3, 2}, {HL, 0xC003}, {B, 0}, flags(fZ | fN, 0)}},
         {"OTIR with B = 0 does 256 outputs", {0xED, 0xB3}, {{HL, 0xC000}, {BC, 0x0010}},
-         {{OUTS, 256}, out(255, 0x0110), {HL, 0xC100}, {B, 0}, flags(Z | N, 0)}},
+         {{OUTS, 256}, out(255, 0x0110), {HL, 0xC100}, {B, 0}, flags(fZ | fN, 0)}},
         {"OTDR", {0xED, 0xBB}, {{HL, 0xC001}, {BC, 0x0210}, mem(0xC000, 0xA1), mem(0xC001, 0xA2)},
-         {{OUTS, 2}, {OUT_VALUE, 0xA2, 0}, {OUT_VALUE, 0xA1, 1}, {HL, 0xBFFF}, {B, 0}, flags(Z | N, 0)}},
+         {{OUTS, 2}, {OUT_VALUE, 0xA2, 0}, {OUT_VALUE, 0xA1, 1}, {HL, 0xBFFF}, {B, 0}, flags(fZ | fN, 0)}},
     });
 }
 
 // DD or FD before ED moves H, L and HL to the index register; RRD, RLD and
 // the block instructions keep HL itself.
 TEST(EdPage, AfterIndexPrefixes) {
-    run({
-        {"DD ED 42 is SBC IX,BC", {0xDD, 0xED, 0x42}, {{IX, 0x1000}, {BC, 0x0001}, {HL, 0x5555}, {F, Cf}},
-         {{IX, 0x0FFE}, {HL, 0x5555}, flags(Hf | N, Cf), {PC, 3}, {R, 2}}},
-        {"FD ED 6A is ADC IY,IY", {0xFD, 0xED, 0x6A}, {{IY, 0x4000}, {HL, 0x1111}}, {{IY, 0x8000}, {HL, 0x1111}, flags(S | PV, Z | Cf | Hf | N)}},
+    run_cases({
+        {"DD ED 42 is SBC IX,BC", {0xDD, 0xED, 0x42}, {{IX, 0x1000}, {BC, 0x0001}, {HL, 0x5555}, {F, fC}},
+         {{IX, 0x0FFE}, {HL, 0x5555}, flags(fH | fN, fC), {PC, 3}, {R, 2}}},
+        {"FD ED 6A is ADC IY,IY", {0xFD, 0xED, 0x6A}, {{IY, 0x4000}, {HL, 0x1111}}, {{IY, 0x8000}, {HL, 0x1111}, flags(fS | fV, fZ | fC | fH | fN)}},
         {"DD FD ED 52: the last prefix decides", {0xDD, 0xFD, 0xED, 0x52}, {{IX, 0x0100}, {IY, 0x0300}, {DE, 0x0100}},
-         {{IY, 0x0200}, {IX, 0x0100}, {PC, 4}, {R, 3}, flags(N, Cf | Hf | Z | S | PV)}},
+         {{IY, 0x0200}, {IX, 0x0100}, {PC, 4}, {R, 3}, flags(fN, fC | fH | fZ | fS | fV)}},
         {"FD DD ED 6B is LD IX,(nn)", {0xFD, 0xDD, 0xED, 0x6B, 0x00, 0xC0}, {mem(0xC000, 0xCD), mem(0xC001, 0xAB)},
          {{IX, 0xABCD}, {IY, 0}, {HL, 0}, {PC, 6}}},
         {"DD ED 63 is LD (nn),IX", {0xDD, 0xED, 0x63, 0x00, 0xC0}, {{IX, 0x1234}, {HL, 0x5678}},
          {mem(0xC000, 0x34), mem(0xC001, 0x12), {PC, 5}}},
-        {"DD ED 60 is IN IXH,(C)", {0xDD, 0xED, 0x60}, {{C, 0x07}, {IN_VALUE, 0x5A}}, {{IXH, 0x5A}, {H, 0}, flags(PV, S | Z | Hf | N | Cf)}},
+        {"DD ED 60 is IN IXH,(C)", {0xDD, 0xED, 0x60}, {{C, 0x07}, {IN_VALUE, 0x5A}}, {{IXH, 0x5A}, {H, 0}, flags(fV, fS | fZ | fH | fN | fC)}},
         {"DD ED 69 is OUT (C),IXL", {0xDD, 0xED, 0x69}, {{C, 0x07}, {IX, 0x1234}, {L, 0x99}},
          {{OUT_VALUE, 0x34}}},
         {"DD ED B0 is a plain LDIR", {0xDD, 0xED, 0xB0},
          {{HL, 0xC000}, {DE, 0xC100}, {BC, 2}, {IX, 0x8000}, mem(0xC000, 7), mem(0x8000, 9)},
-         {mem(0xC100, 7), {HL, 0xC002}, {DE, 0xC102}, {BC, 0}, {IX, 0x8000}, flags(0, Hf | PV | N)}},
+         {mem(0xC100, 7), {HL, 0xC002}, {DE, 0xC102}, {BC, 0}, {IX, 0x8000}, flags(0, fH | fV | fN)}},
         {"FD ED 67 is RRD on HL", {0xFD, 0xED, 0x67}, {{A, 0x12}, {HL, 0xC000}, {IY, 0x8000}, mem(0xC000, 0x34)},
-         {{A, 0x14}, mem(0xC000, 0x23), mem(0x8000, 0), flags(PV, S | Z | Hf | N | Cf)}},
+         {{A, 0x14}, mem(0xC000, 0x23), mem(0x8000, 0), flags(fV, fS | fZ | fH | fN | fC)}},
     });
 }
 
@@ -431,7 +278,7 @@ TEST(EdPage, UndocumentedCopies) {
         _A = 0x01;
         step();
         EXPECT_EQ(_A, 0xFF);
-        EXPECT_EQ(_F, S | Hf | N | Cf);
+        EXPECT_EQ(_F, fS | fH | fN | fC);
     }
     const std::pair<int, int> modes[] = {{0x46, 0}, {0x4E, 0}, {0x66, 1}, {0x6E, 0},
                                          {0x56, 1}, {0x76, 1}, {0x5E, 2}, {0x7E, 2}};

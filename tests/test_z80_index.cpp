@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
 
 #include "z80_fixture.h"
@@ -13,143 +12,21 @@ namespace {
 
 using namespace z80test;
 
-// ---- A case: start state, bytes at 0x0000, expected state -----------------
-
-enum Field { A, F, B, C, D, E, H, L, IXH, IXL, BC, DE, HL, IX, IY, SP, PC, R, TMPV, MEM, FLAGS };
-const char* const field_names[] = {"A",  "F",  "B",  "C",  "D", "E", "H",    "L",      "IXH",  "IXL", "BC",
-                                   "DE", "HL", "IX", "IY", "SP", "PC", "R", "tmpv", "memory", "flags"};
-
-// MEM: value is the byte, arg its address. FLAGS: value the bits that must
-// be set, arg the bits that must be clear.
-struct Item {
-    Field field;
-    uint32_t value;
-    uint32_t arg = 0;
-};
-Item mem(uint16_t addr, uint8_t v) { return {MEM, v, addr}; }
-Item flags(uint8_t set, uint8_t clear) { return {FLAGS, set, clear}; }
-
-uint8_t* byte_of(Field f) {
-    switch (f) {
-        case A: return &_A;
-        case F: return &_F;
-        case B: return &_B;
-        case C: return &_C;
-        case D: return &_D;
-        case E: return &_E;
-        case H: return &_H;
-        case L: return &_L;
-        case IXH: return &__XH;
-        case IXL: return &__XL;
-        case R: return &_R;
-        case TMPV: return &tmpv;
-        default: return nullptr;
-    }
-}
-
-uint16_t* word_of(Field f) {
-    switch (f) {
-        case BC: return &_BC;
-        case DE: return &_DE;
-        case HL: return &_HL;
-        case IX: return &_IX;
-        case IY: return &_IY;
-        case SP: return &_SP;
-        case PC: return &_PC;
-        default: return nullptr;
-    }
-}
-
-void put(const Item& it) {
-    if (it.field == MEM) ram[it.arg] = uint8_t(it.value);
-    else if (uint16_t* w = word_of(it.field)) *w = uint16_t(it.value);
-    else *byte_of(it.field) = uint8_t(it.value);
-}
-
-void expect(const Item& it) {
-    const char* name = field_names[it.field];
-    if (it.field == FLAGS) {
-        EXPECT_EQ(_F & it.value, it.value) << "flags that should be set, F=" << std::hex << int(_F);
-        EXPECT_EQ(_F & it.arg, 0u) << "flags that should be clear, F=" << std::hex << int(_F);
-    } else if (it.field == MEM) {
-        EXPECT_EQ(ram[it.arg], it.value) << name << " at " << std::hex << it.arg;
-    } else if (uint16_t* w = word_of(it.field)) {
-        EXPECT_EQ(*w, it.value) << name;
-    } else {
-        EXPECT_EQ(*byte_of(it.field), it.value) << name;
-    }
-}
-
-struct Case {
-    const char* what;
-    std::vector<uint8_t> code;
-    std::vector<Item> before;
-    std::vector<Item> after;
-    int refused_bank = -1;
-};
-
-// Whether an expectation on `named` already covers register f.
-bool covers(Field named, Field f) {
-    switch (f) {
-        case F: return named == F || named == FLAGS;
-        case BC: return named == BC || named == B || named == C;
-        case DE: return named == DE || named == D || named == E;
-        case HL: return named == HL || named == H || named == L;
-        case IX: return named == IX || named == IXH || named == IXL;
-        default: return named == f;
-    }
-}
-
-// The registers a case that does not name them expects unchanged. PC must
-// end past the code unless the case names it; R is left to the cases that
-// name it.
-const Field kept[] = {A, F, BC, DE, HL, IX, IY, SP, PC, TMPV};
-
-uint32_t value_of(Field f) {
-    if (uint16_t* w = word_of(f)) return *w;
-    return *byte_of(f);
-}
-
-void run(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        reset();
-        for (size_t i = 0; i < c.code.size(); i++) ram[i] = c.code[i];
-        for (const Item& it : c.before) put(it);
-        if (c.refused_bank >= 0) refuse(c.refused_bank);
-        uint32_t was[std::size(kept)];
-        for (size_t i = 0; i < std::size(kept); i++) was[i] = value_of(kept[i]);
-        step();
-        for (const Item& it : c.after) expect(it);
-        for (size_t i = 0; i < std::size(kept); i++) {
-            bool named = false;
-            for (const Item& it : c.after) named |= covers(it.field, kept[i]);
-            uint32_t want = kept[i] == PC ? uint32_t(c.code.size()) : was[i];
-            if (!named) {
-                EXPECT_EQ(value_of(kept[i]), want) << field_names[kept[i]] << " should not change";
-            }
-        }
-    }
-}
-
-constexpr uint8_t S = Z80_FLAG_S, Z = Z80_FLAG_Z, Hf = Z80_FLAG_H, PV = Z80_FLAG_PV, N = Z80_FLAG_N,
-                  Cf = Z80_FLAG_C;
-
 // ---- Tables ---------------------------------------------------------------
 
 // Main-page handlers that work through the selector become IX and IY forms.
 TEST(IndexPage, SelectorForms) {
-    run({
+    run_cases({
         {"DD 21 loads IX", {0xDD, 0x21, 0x34, 0x12}, {}, {{IX, 0x1234}, {HL, 0}, {R, 2}}},
         {"FD 21 loads IY", {0xFD, 0x21, 0x34, 0x12}, {}, {{IY, 0x1234}, {IX, 0}, {HL, 0}}},
         {"DD DD 21: every prefix counts R", {0xDD, 0xDD, 0x21, 0x34, 0x12}, {}, {{IX, 0x1234}, {R, 3}}},
         {"FD DD 21: the last prefix decides", {0xFD, 0xDD, 0x21, 0x34, 0x12}, {}, {{IX, 0x1234}, {IY, 0}}},
         {"DD 26 loads IXH", {0xDD, 0x26, 0x12}, {}, {{IXH, 0x12}, {H, 0}}},
-        {"DD 2C increments IXL", {0xDD, 0x2C}, {{IX, 0x10FF}}, {{IX, 0x1000}, flags(Z | Hf, N)}},
+        {"DD 2C increments IXL", {0xDD, 0x2C}, {{IX, 0x10FF}}, {{IX, 0x1000}, flags(fZ | fH, fN)}},
         {"FD 7C loads A from IYH", {0xFD, 0x7C}, {{IY, 0xAB00}, {H, 0x11}}, {{A, 0xAB}}},
         {"DD 65 is LD IXH,IXL", {0xDD, 0x65}, {{IX, 0x1234}, {HL, 0x5678}}, {{IX, 0x3434}, {HL, 0x5678}}},
-        {"DD 84 is ADD A,IXH", {0xDD, 0x84}, {{A, 0x01}, {IX, 0x7F00}}, {{A, 0x80}, flags(S | Hf | PV, Cf)}},
-        {"DD 29 is ADD IX,IX", {0xDD, 0x29}, {{IX, 0x0800}, {HL, 0x1111}}, {{IX, 0x1000}, {HL, 0x1111}, flags(Hf, N)}},
+        {"DD 84 is ADD A,IXH", {0xDD, 0x84}, {{A, 0x01}, {IX, 0x7F00}}, {{A, 0x80}, flags(fS | fH | fV, fC)}},
+        {"DD 29 is ADD IX,IX", {0xDD, 0x29}, {{IX, 0x0800}, {HL, 0x1111}}, {{IX, 0x1000}, {HL, 0x1111}, flags(fH, fN)}},
         {"DD 23 adds 2 to R", {0xDD, 0x23}, {{IX, 0xFFFF}}, {{IX, 0}, {R, 2}}},
         {"DD EB exchanges DE and IX", {0xDD, 0xEB}, {{DE, 0x1111}, {IX, 0x2222}, {HL, 0x3333}},
          {{DE, 0x2222}, {IX, 0x1111}, {HL, 0x3333}}},
@@ -163,7 +40,7 @@ TEST(IndexPage, SelectorForms) {
 }
 
 TEST(IndexPage, DisplacedMemory) {
-    run({
+    run_cases({
         {"DD 7E FE: negative displacement", {0xDD, 0x7E, 0xFE}, {{IX, 0x8002}, mem(0x8000, 0x42)}, {{A, 0x42}}},
         {"DD 66 loads H, not IXH", {0xDD, 0x66, 0x05}, {{IX, 0x8000}, mem(0x8005, 0x42)},
          {{H, 0x42}, {IX, 0x8000}}},
@@ -173,78 +50,59 @@ TEST(IndexPage, DisplacedMemory) {
         {"IX + d wraps at 64 KB", {0xDD, 0x56, 0x02}, {{IX, 0xFFFF}, mem(0x0001, 0x56)}, {{D, 0x56}}},
         {"DD 74 stores H, not IXH", {0xDD, 0x74, 0x01}, {{IX, 0xC000}, {HL, 0x1234}}, {mem(0xC001, 0x12)}},
         {"FD 77 stores A", {0xFD, 0x77, 0xFF}, {{IY, 0xC001}, {A, 0x99}}, {mem(0xC000, 0x99)}},
-        {"DD 75 refused", {0xDD, 0x75, 0x00}, {{IX, 0xC000}, {L, 0x99}}, {mem(0xC000, 0x00)}, 3},
+        {"DD 75 refused", {0xDD, 0x75, 0x00}, {{IX, 0xC000}, {L, 0x99}}, {mem(0xC000, 0x00)}, {3}},
         {"DD 36 stores n", {0xDD, 0x36, 0x02, 0x99}, {{IX, 0xC000}}, {mem(0xC002, 0x99)}},
-        {"DD 36 refused: PC past all four bytes", {0xDD, 0x36, 0x02, 0x99}, {{IX, 0xC000}}, {mem(0xC002, 0)}, 3},
+        {"DD 36 refused: PC past all four bytes", {0xDD, 0x36, 0x02, 0x99}, {{IX, 0xC000}}, {mem(0xC002, 0)}, {3}},
         {"DD 35 to zero", {0xDD, 0x35, 0x00}, {{IX, 0xC000}, mem(0xC000, 0x01)},
-         {mem(0xC000, 0x00), flags(Z | N, S | Hf | PV)}},
+         {mem(0xC000, 0x00), flags(fZ | fN, fS | fH | fV)}},
         {"DD 34 on a read-only byte sets the flags only", {0xDD, 0x34, 0x00}, {{IX, 0xC000}, mem(0xC000, 0x7F)},
-         {mem(0xC000, 0x7F), {TMPV, 0x80}, flags(S | Hf | PV, Z | N)}, 3},
+         {mem(0xC000, 0x7F), {TMPV, 0x80}, flags(fS | fH | fV, fZ | fN)}, {3}},
         {"FD 86 adds (IY+d)", {0xFD, 0x86, 0x01}, {{IY, 0xC000}, {A, 0x7F}, mem(0xC001, 0x01)},
-         {{A, 0x80}, flags(S | Hf | PV, Z | N | Cf)}},
-        {"DD 8E adds with carry", {0xDD, 0x8E, 0x00}, {{IX, 0xC000}, {A, 0x10}, {F, Cf}, mem(0xC000, 0xFF)},
-         {{A, 0x10}, flags(Cf | Hf, Z | PV)}},
+         {{A, 0x80}, flags(fS | fH | fV, fZ | fN | fC)}},
+        {"DD 8E adds with carry", {0xDD, 0x8E, 0x00}, {{IX, 0xC000}, {A, 0x10}, {F, fC}, mem(0xC000, 0xFF)},
+         {{A, 0x10}, flags(fC | fH, fZ | fV)}},
         {"DD 96 subtracts", {0xDD, 0x96, 0x00}, {{IX, 0xC000}, {A, 0x80}, mem(0xC000, 0x01)},
-         {{A, 0x7F}, flags(PV | Hf | N, Cf | S)}},
-        {"DD 9E subtracts with carry", {0xDD, 0x9E, 0x00}, {{IX, 0xC000}, {A, 0x10}, {F, Cf}, mem(0xC000, 0xFF)},
-         {{A, 0x10}, flags(Cf | Hf | N, Z)}},
+         {{A, 0x7F}, flags(fV | fH | fN, fC | fS)}},
+        {"DD 9E subtracts with carry", {0xDD, 0x9E, 0x00}, {{IX, 0xC000}, {A, 0x10}, {F, fC}, mem(0xC000, 0xFF)},
+         {{A, 0x10}, flags(fC | fH | fN, fZ)}},
         {"DD A6 ands", {0xDD, 0xA6, 0x00}, {{IX, 0xC000}, {A, 0xF0}, mem(0xC000, 0x0F)},
-         {{A, 0}, flags(Z | Hf | PV, Cf | N)}},
-        {"DD AE xors", {0xDD, 0xAE, 0x00}, {{IX, 0xC000}, {A, 0xFF}, mem(0xC000, 0x0F)}, {{A, 0xF0}, flags(S | PV, Hf)}},
-        {"DD B6 ors", {0xDD, 0xB6, 0x00}, {{IX, 0xC000}, {A, 0x01}, mem(0xC000, 0x02)}, {{A, 0x03}, flags(PV, Z)}},
+         {{A, 0}, flags(fZ | fH | fV, fC | fN)}},
+        {"DD AE xors", {0xDD, 0xAE, 0x00}, {{IX, 0xC000}, {A, 0xFF}, mem(0xC000, 0x0F)}, {{A, 0xF0}, flags(fS | fV, fH)}},
+        {"DD B6 ors", {0xDD, 0xB6, 0x00}, {{IX, 0xC000}, {A, 0x01}, mem(0xC000, 0x02)}, {{A, 0x03}, flags(fV, fZ)}},
         {"DD BE compares, A stays", {0xDD, 0xBE, 0x00}, {{IX, 0xC000}, {A, 0x42}, mem(0xC000, 0x42)},
-         {{A, 0x42}, flags(Z | N, Cf)}},
+         {{A, 0x42}, flags(fZ | fN, fC)}},
     });
 }
 
 TEST(IndexPage, DdcbForms) {
-    run({
+    run_cases({
         {"DD CB 03 06 rotates the byte", {0xDD, 0xCB, 0x03, 0x06}, {{IX, 0xC000}, mem(0xC003, 0x81)},
-         {mem(0xC003, 0x03), flags(Cf, S | Z), {R, 2}}},
+         {mem(0xC003, 0x03), flags(fC, fS | fZ), {R, 2}}},
         {"DD CB 03 00 rotates a copy in B", {0xDD, 0xCB, 0x03, 0x00}, {{IX, 0xC000}, mem(0xC003, 0x81)},
-         {{B, 0x03}, mem(0xC003, 0x81), flags(Cf, 0)}},
+         {{B, 0x03}, mem(0xC003, 0x81), flags(fC, 0)}},
         {"DD CB 03 47: BIT leaves the byte in A", {0xDD, 0xCB, 0x03, 0x47}, {{IX, 0xC000}, mem(0xC003, 0x01)},
-         {{A, 0x01}, flags(Hf, Z | N | Cf)}},
-        {"DD CB 00 C6 on a read-only byte", {0xDD, 0xCB, 0x00, 0xC6}, {{IX, 0xC000}}, {mem(0xC000, 0x00), {TMPV, 0x01}}, 3},
+         {{A, 0x01}, flags(fH, fZ | fN | fC)}},
+        {"DD CB 00 C6 on a read-only byte", {0xDD, 0xCB, 0x00, 0xC6}, {{IX, 0xC000}}, {mem(0xC000, 0x00), {TMPV, 0x01}}, {3}},
         {"DD CB 00 06 on a read-only byte sets the flags", {0xDD, 0xCB, 0x00, 0x06}, {{IX, 0xC000}, mem(0xC000, 0x80)},
-         {mem(0xC000, 0x80), {TMPV, 0x01}, flags(Cf, Z | S | PV)}, 3},
+         {mem(0xC000, 0x80), {TMPV, 0x01}, flags(fC, fZ | fS | fV)}, {3}},
         {"DD CB 00 46 reads a read-only byte", {0xDD, 0xCB, 0x00, 0x46}, {{IX, 0xC000}, mem(0xC000, 0x00)},
-         {flags(Z | Hf, 0)}, 3},
-        {"DD CB 00 7E tests bit 7", {0xDD, 0xCB, 0x00, 0x7E}, {{IX, 0xC000}, mem(0xC000, 0x80)}, {flags(Hf, Z)}},
+         {flags(fZ | fH, 0)}, {3}},
+        {"DD CB 00 7E tests bit 7", {0xDD, 0xCB, 0x00, 0x7E}, {{IX, 0xC000}, mem(0xC000, 0x80)}, {flags(fH, fZ)}},
         {"DD CB 00 86 resets bit 0", {0xDD, 0xCB, 0x00, 0x86}, {{IX, 0xC000}, mem(0xC000, 0xFF)}, {mem(0xC000, 0xFE)}},
         {"DD CB 00 C5 sets bit 0 of a copy in L", {0xDD, 0xCB, 0x00, 0xC5}, {{IX, 0xC000}, mem(0xC000, 0x80)},
          {{L, 0x81}, mem(0xC000, 0x80)}},
         {"DD CB 00 BC resets bit 7 of a copy in H", {0xDD, 0xCB, 0x00, 0xBC}, {{IX, 0xC000}, mem(0xC000, 0xFF)},
          {{H, 0x7F}, {IXH, 0xC0}, mem(0xC000, 0xFF)}},
         {"DD CB 00 81 on a read-only byte still loads C", {0xDD, 0xCB, 0x00, 0x81}, {{IX, 0xC000}, mem(0xC000, 0xFF)},
-         {{C, 0xFE}, mem(0xC000, 0xFF)}, 3},
-        {"FD CB FF 16: RL (IY-1) through the carry", {0xFD, 0xCB, 0xFF, 0x16}, {{IY, 0xC001}, {F, Cf}, mem(0xC000, 0x40)},
-         {mem(0xC000, 0x81), flags(S | PV, Cf)}},
+         {{C, 0xFE}, mem(0xC000, 0xFF)}, {3}},
+        {"FD CB FF 16: RL (IY-1) through the carry", {0xFD, 0xCB, 0xFF, 0x16}, {{IY, 0xC001}, {F, fC}, mem(0xC000, 0x40)},
+         {mem(0xC000, 0x81), flags(fS | fV, fC)}},
         {"FD DD CB 01 FE: the last prefix decides", {0xFD, 0xDD, 0xCB, 0x01, 0xFE}, {{IX, 0xC000}, {IY, 0x8000}},
          {mem(0xC001, 0x80), mem(0x8001, 0x00), {R, 3}}},
     });
 }
 
 // ---- Every DDCB byte hits the right target and operation --------------------
-
-uint8_t reference(uint8_t op, uint8_t v, bool c) {
-    uint8_t bit = uint8_t(1 << ((op >> 3) & 7));
-    switch (op >> 6) {
-        case 1: return v;  // BIT
-        case 2: return uint8_t(v & ~bit);
-        case 3: return uint8_t(v | bit);
-    }
-    switch (op >> 3) {
-        case 0: return uint8_t(v << 1 | v >> 7);
-        case 1: return uint8_t(v >> 1 | v << 7);
-        case 2: return uint8_t(v << 1 | c);
-        case 3: return uint8_t(v >> 1 | c << 7);
-        case 4: return uint8_t(v << 1);
-        case 5: return uint8_t(v >> 1 | (v & 0x80));
-        case 6: return uint8_t(v << 1 | 1);
-        default: return uint8_t(v >> 1);
-    }
-}
 
 TEST(IndexPage, EveryDdcbByteDecodesItsTargetAndOperation) {
     const uint8_t regs[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0x77};  // B C D E H L - A
@@ -257,10 +115,10 @@ TEST(IndexPage, EveryDdcbByteDecodesItsTargetAndOperation) {
             _IY = 0x8000;
             ram[0x8010] = v;
             _B = regs[0], _C = regs[1], _D = regs[2], _E = regs[3], _H = regs[4], _L = regs[5], _A = regs[7];
-            _F = Cf;
+            _F = fC;
             if (read_only) refuse(2);
             step();
-            uint8_t result = reference(uint8_t(op), v, true);
+            uint8_t result = cb_result(uint8_t(op), v, true);
             const uint8_t now[8] = {_B, _C, _D, _E, _H, _L, 0, _A};
             for (int r = 0; r < 8; r++) {
                 if (r == 6) continue;

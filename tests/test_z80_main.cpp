@@ -12,7 +12,7 @@ constexpr uint16_t P = 0x8000;  // where the code of a case starts
 constexpr uint16_t M = 0xC000;  // data and stack, in bank 3
 
 TEST(Z80Main, LoadsAndSixteenBitCounts) {
-    run_cases({
+    run_regs_cases({
         {"NOP", {0x00}, {af(1, 0xFF), 2, 3, 4, 5, P}, {af(1, 0xFF), 2, 3, 4, 5, P + 1}},
         {"LD BC,nn", {0x01, 0x34, 0x12}, {0, 0, 0, 0, 0, P}, {0, 0x1234, 0, 0, 0, P + 3}},
         {"LD DE,nn", {0x11, 0xCD, 0xAB}, {0, 0, 0, 0, 0, P}, {0, 0, 0xABCD, 0, 0, P + 3}},
@@ -70,7 +70,7 @@ TEST(Z80Main, EveryRegisterToRegisterLoad) {
 }
 
 TEST(Z80Main, IncrementAndDecrement) {
-    run_cases({
+    run_regs_cases({
         {"INC B of 0xFF: Z, H; C kept", {0x04}, {af(0, fC), 0xFF00}, {af(0, fZ | fH | fC), 0, 0, 0, 0, P + 1}},
         {"INC C of 0x7F: S, H, P/V", {0x0C}, {0, 0x007F}, {af(0, fS | fH | fV), 0x0080, 0, 0, 0, P + 1}},
         {"INC D clears N", {0x14}, {af(0, fN), 0, 0x0100}, {0, 0, 0x0200, 0, 0, P + 1}},
@@ -91,7 +91,7 @@ TEST(Z80Main, IncrementAndDecrement) {
 }
 
 TEST(Z80Main, AccumulatorRotatesAndSingleByteOperations) {
-    run_cases({
+    run_regs_cases({
         // The rotates clear N only: H stays, and S, Z, P/V are not computed.
         {"RLCA of 0x80 keeps H", {0x07}, {af(0x80, fH | fN)}, {af(0x01, fH | fC), 0, 0, 0, 0, P + 1}},
         {"RRCA of 0x01", {0x0F}, {af(0x01, fS | fZ | fV)}, {af(0x80, fS | fZ | fV | fC), 0, 0, 0, 0, P + 1}},
@@ -120,7 +120,7 @@ TEST(Z80Main, AccumulatorRotatesAndSingleByteOperations) {
 }
 
 TEST(Z80Main, AccumulatorArithmeticAndLogic) {
-    run_cases({
+    run_regs_cases({
         {"ADD A,1 of 0x7F", {0xC6, 0x01}, {af(0x7F, 0)}, {af(0x80, fS | fH | fV), 0, 0, 0, 0, P + 2}},
         {"ADD A,B to zero", {0x80}, {af(0x80, fN), 0x8000}, {af(0x00, fZ | fV | fC), 0x8000, 0, 0, 0, P + 1}},
         {"ADD A,(HL)", {0x86}, {af(0x01, 0), 0, 0, M}, {af(0x03, 0), 0, 0, M, 0, P + 1}, {{M, 2, 2}}},
@@ -225,7 +225,7 @@ TEST(Z80Main, AccumulatorOperandsMatchImmediateForms) {
 }
 
 TEST(Z80Main, JumpsAndLoops) {
-    run_cases({
+    run_regs_cases({
         {"DJNZ with B = 1 falls through", {0x10, 0xFE}, {af(0, 0xFF), 0x0100}, {af(0, 0xFF), 0, 0, 0, 0, P + 2}},
         {"DJNZ with B = 0 jumps", {0x10, 0xFE}, {af(0, 0), 0x0000}, {af(0, 0), 0xFF00, 0, 0, 0, P}},
         {"JR -2 jumps to itself", {0x18, 0xFE}, {}, {0, 0, 0, 0, 0, P}},
@@ -249,7 +249,7 @@ TEST(Z80Main, JumpsAndLoops) {
 }
 
 TEST(Z80Main, StackCallsAndReturns) {
-    run_cases({
+    run_regs_cases({
         {"POP BC", {0xC1}, {0, 0, 0, 0, M}, {0, 0x1234, 0, 0, M + 2, P + 1}, {{M, 0x34, 0x34}, {M + 1, 0x12, 0x12}}},
         {"POP DE", {0xD1}, {0, 0, 0, 0, M}, {0, 0, 0x1234, 0, M + 2, P + 1}, {{M, 0x34, 0x34}, {M + 1, 0x12, 0x12}}},
         {"POP HL", {0xE1}, {0, 0, 0, 0, M}, {0, 0, 0, 0x1234, M + 2, P + 1}, {{M, 0x34, 0x34}, {M + 1, 0x12, 0x12}}},
@@ -292,7 +292,7 @@ TEST(Z80Main, StackCallsAndReturns) {
 // A refused store ends the instruction with PC past all of its bytes and
 // nothing else done.
 TEST(Z80Main, RefusedStores) {
-    run_cases({
+    run_regs_cases({
         {"LD (0x0010),A", {0x32, 0x10, 0x00}, {af(0x5A, 0)}, {af(0x5A, 0), 0, 0, 0, 0, P + 3}, {{0x0010, 0, 0}}, 0},
         {"LD (BC),A", {0x02}, {af(0x5A, 0), M}, {af(0x5A, 0), M, 0, 0, 0, P + 1}, {{M, 0, 0}}, 3},
         {"LD (DE),A", {0x12}, {af(0x5A, 0), 0, M}, {af(0x5A, 0), 0, M, 0, 0, P + 1}, {{M, 0, 0}}, 3},

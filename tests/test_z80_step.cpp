@@ -57,7 +57,7 @@ TEST(Z80Step, RefreshCountsEveryFetchAndPrefix) {
 }
 
 TEST(Z80Step, LastPrefixChoosesTheIndexRegister) {
-    run_cases({
+    run_regs_cases({
         {"DD 21 loads IX", {0xDD, 0x21, 0x34, 0x12}, {}, {0, 0, 0, 0, 0, P + 4, 0x1234, 0}},
         {"FD 21 loads IY", {0xFD, 0x21, 0x34, 0x12}, {}, {0, 0, 0, 0, 0, P + 4, 0, 0x1234}},
         {"FD DD 21 loads IX", {0xFD, 0xDD, 0x21, 0x34, 0x12}, {}, {0, 0, 0, 0, 0, P + 5, 0x1234, 0}},
