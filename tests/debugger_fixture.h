@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "debugger/debug.h"
 #include "host/conio.h"
 #include "host/keyboard.h"
+#include "tests/temp_folder.h"
 #include "tests/z80_fixture.h"
 #include "text/danx.h"
 
@@ -53,9 +55,8 @@ class ProgramFolder : public ::testing::Test {
 protected:
     std::string dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/lorvane-run-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        folder_.emplace("run");
+        dir = folder_->path().string();
         std::ifstream pcx(std::string(LORVANE_RUN_DIR) + "/lcd.pcx", std::ios::binary);
         ASSERT_TRUE(pcx.good());
         std::ofstream(dir + "/lcd.pcx", std::ios::binary) << pcx.rdbuf();
@@ -64,7 +65,12 @@ protected:
         std::copy(code, code + sizeof code, rom.begin());
         std::ofstream(dir + "/small.rom", std::ios::binary).write(rom.data(), long(rom.size()));
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override { folder_.reset(); }
+    // Makes the folder the working folder until TearDown.
+    void enter() { folder_->enter(); }
+
+private:
+    std::optional<testfs::TempFolder> folder_;
 };
 
 }  // namespace debugtest

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "machine/ti86.h"
+#include "tests/temp_folder.h"
 
 namespace machine_test {
 
@@ -123,17 +125,12 @@ class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_all();
-        old_dir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/lorvane-machine-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        folder_.emplace("machine");
+        folder_->enter();
     }
     void TearDown() override {
         reset_all();
-        std::filesystem::current_path(old_dir_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        folder_.reset();
     }
     // Memory with the start-up mapping over a small picture.
     void init_memory() {
@@ -147,7 +144,8 @@ protected:
         ASSERT_EQ(graphics_alloc(), 0);
         clearscreen(9);
     }
-    std::filesystem::path dir_, old_dir_;
+    const std::filesystem::path& folder() const { return folder_->path(); }
+    std::optional<testfs::TempFolder> folder_;
 };
 
 }  // namespace machine_test

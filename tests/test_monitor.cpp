@@ -364,20 +364,15 @@ void note_pc() { pc_at_shutdown = _PC; }
 
 class MonitorRun : public debugtest::ProgramFolder {
 protected:
-    std::string home;
     void SetUp() override {
         // Start-up takes the registers as it finds them (all zero in a fresh
         // program); the cases before this one left PC and others behind.
         z80test::reset();
         ProgramFolder::SetUp();
         if (HasFatalFailure()) return;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        home = cwd;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        enter();
     }
     void TearDown() override {
-        if (chdir(home.c_str()) != 0) ADD_FAILURE() << "chdir back";
         ProgramFolder::TearDown();
         TI86_before_shutdown = nullptr;
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "machine/ti86.h"
+#include "tests/machine_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -53,16 +56,6 @@ void capture_machine() {
         captured.lcd[i] = Z80_mblocks[a >> 14][a & 0x3FFF];
     }
     captured.bank1_page = AcPgs[1];
-}
-
-std::vector<uint8_t> read_all(const std::string& name) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = fopen(name.c_str(), "rb")) {
-        int c;
-        while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-        fclose(f);
-    }
-    return bytes;
 }
 
 // The six pixel columns of text row `row`, pixel row `line`, cell `col`.
@@ -102,15 +95,12 @@ struct Screen;
 class RomTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset();
-        old_dir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/lorvane-rom-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        machine_test::reset_all();
+        folder_.emplace("rom");
         for (const char* name : {"ti86.rom", "lcd.pcx"})
-            std::filesystem::copy_file(std::string(LORVANE_RUN_DIR) + "/" + name, dir_ / name);
-        std::filesystem::current_path(dir_);
-        rom_image = read_all("ti86.rom");
+            std::filesystem::copy_file(std::string(LORVANE_RUN_DIR) + "/" + name, folder_->path() / name);
+        folder_->enter();
+        rom_image = machine_test::read_file("ti86.rom");
         ASSERT_EQ(rom_image.size(), 0x40000u);
         captured = Capture{};
         TI86_before_shutdown = capture_machine;
@@ -118,18 +108,8 @@ protected:
     }
     void TearDown() override {
         TI86_before_shutdown = nullptr;
-        reset();
-        std::filesystem::current_path(old_dir_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    static void reset() {
-        TI86_reset();
-        graphics_reset();
-        keyboard_reset();
-        timer_reset();
-        host_vectors_reset();
-        Z80_regs = Z80_regfile{};
+        machine_test::reset_all();
+        folder_.reset();
     }
 
     // Presses and releases each scan code in turn, from tick at_ on.
@@ -162,7 +142,7 @@ protected:
     void run_screens(const Screen (&cases)[n]);
 
     long at_ = boot_ticks;
-    std::filesystem::path dir_, old_dir_;
+    std::optional<testfs::TempFolder> folder_;
 };
 
 TEST_F(RomTest, BootsIntoTheCalculatorWithItsDataInRamPage17) {

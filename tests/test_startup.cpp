@@ -410,14 +410,14 @@ Outcome run_program_in(const std::filesystem::path& dir) {
 }
 
 TEST_F(StartUp, ProgramInAnEmptyFolder) {
-    const Outcome o = run_program_in(dir_);
+    const Outcome o = run_program_in(folder());
     EXPECT_EQ(o.output, "*** Alloc Memory Error");
     EXPECT_EQ(o.status, 1);
 }
 
 TEST_F(StartUp, ProgramWithOnlyThePicture) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
-    const Outcome o = run_program_in(dir_);
+    const Outcome o = run_program_in(folder());
     EXPECT_EQ(o.output, "*** Error Loading ROM! (Missing)");
     EXPECT_EQ(o.status, 1);
 }
