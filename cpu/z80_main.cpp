@@ -91,6 +91,16 @@ inline void rotate_flags(unsigned carry) {
     _F = uint8_t((_F & ~(Z80_FLAG_N | Z80_FLAG_C)) | carry);
 }
 
+// Both branches of DAA end alike: S, Z and parity from the new A, C when the
+// correction holds 0x60 (so a set C stays set), N kept.
+inline void daa_result(uint8_t r, uint8_t corr, bool h) {
+    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_N));
+    if (h) f |= Z80_FLAG_H;
+    if (corr & 0x60) f |= Z80_FLAG_C;
+    _A = r;
+    _F = uint8_t(f | Z80_sz(r) | Z80_parity(r));
+}
+
 // DAA's correction: 0x06 for the low digit, 0x60 for the high one.
 inline uint8_t daa_correction(uint8_t a, uint8_t low) {
     uint8_t corr = (_F & Z80_FLAG_H) || low > 9 ? 0x06 : 0x00;
@@ -98,356 +108,343 @@ inline uint8_t daa_correction(uint8_t a, uint8_t low) {
     return corr;
 }
 
-// DAA after an addition (N = 0).
+// DAA's addition branch (N = 0): A plus the correction, H from the low
+// digit.
 inline void add_27() {
     uint8_t a = _A, low = a & 0x0F, corr = daa_correction(a, low);
-    uint8_t r = uint8_t(a + corr);
-    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_N));
-    if (low > 9) f |= Z80_FLAG_H;
-    if (corr & 0x60) f |= Z80_FLAG_C;
-    _A = r;
-    _F = uint8_t(f | Z80_sz(r) | Z80_parity(r));
+    daa_result(uint8_t(a + corr), corr, low > 9);
 }
 
 }  // namespace
 
-#define HANDLER(name) Z80_HANDLER(name)
-
 void Z80_ret(Z80_operand, Z80_pair*) { _PC = Z80_pop(); }
 
 // ---- 00 to 3F ----
-HANDLER(_00) {}  // NOP; also every undefined ED byte
-HANDLER(_01) { _BC = Z80_imm16(op); }
-HANDLER(_11) { _DE = Z80_imm16(op); }
-HANDLER(_21) { sel->w = Z80_imm16(op); }
-HANDLER(_31) { _SP = Z80_imm16(op); }
+Z80_HANDLER(_00) {}  // NOP; also every undefined ED byte
+Z80_HANDLER(_01) { _BC = Z80_imm16(op); }
+Z80_HANDLER(_11) { _DE = Z80_imm16(op); }
+Z80_HANDLER(_21) { sel->w = Z80_imm16(op); }
+Z80_HANDLER(_31) { _SP = Z80_imm16(op); }
 
-HANDLER(_02) { Z80_wr8(_BC, _A); }
-HANDLER(_12) { Z80_wr8(_DE, _A); }
-HANDLER(_0A) { _A = Z80_rd8(_BC); }
-HANDLER(_1A) { _A = Z80_rd8(_DE); }
-HANDLER(_22) { Z80_wr16(Z80_imm16(op), sel->w); }
-HANDLER(_2A) { sel->w = Z80_rd16(Z80_imm16(op)); }
-HANDLER(_32) { Z80_wr8(Z80_imm16(op), _A); }
-HANDLER(_3A) { _A = Z80_rd8(Z80_imm16(op)); }
+Z80_HANDLER(_02) { Z80_wr8(_BC, _A); }
+Z80_HANDLER(_12) { Z80_wr8(_DE, _A); }
+Z80_HANDLER(_0A) { _A = Z80_rd8(_BC); }
+Z80_HANDLER(_1A) { _A = Z80_rd8(_DE); }
+Z80_HANDLER(_22) { Z80_wr16(Z80_imm16(op), sel->w); }
+Z80_HANDLER(_2A) { sel->w = Z80_rd16(Z80_imm16(op)); }
+Z80_HANDLER(_32) { Z80_wr8(Z80_imm16(op), _A); }
+Z80_HANDLER(_3A) { _A = Z80_rd8(Z80_imm16(op)); }
 
-HANDLER(_03) { _BC = uint16_t(_BC + 1); }
-HANDLER(_13) { _DE = uint16_t(_DE + 1); }
-HANDLER(_23) { sel->w = uint16_t(sel->w + 1); }
-HANDLER(_33) { _SP = uint16_t(_SP + 1); }
-HANDLER(_0B) { _BC = uint16_t(_BC - 1); }
-HANDLER(_1B) { _DE = uint16_t(_DE - 1); }
-HANDLER(_2B) { sel->w = uint16_t(sel->w - 1); }
-HANDLER(_3B) { _SP = uint16_t(_SP - 1); }
+Z80_HANDLER(_03) { _BC = uint16_t(_BC + 1); }
+Z80_HANDLER(_13) { _DE = uint16_t(_DE + 1); }
+Z80_HANDLER(_23) { sel->w = uint16_t(sel->w + 1); }
+Z80_HANDLER(_33) { _SP = uint16_t(_SP + 1); }
+Z80_HANDLER(_0B) { _BC = uint16_t(_BC - 1); }
+Z80_HANDLER(_1B) { _DE = uint16_t(_DE - 1); }
+Z80_HANDLER(_2B) { sel->w = uint16_t(sel->w - 1); }
+Z80_HANDLER(_3B) { _SP = uint16_t(_SP - 1); }
 
-HANDLER(_04) { incs(_B); }
-HANDLER(_0C) { incs(_C); }
-HANDLER(_14) { incs(_D); }
-HANDLER(_1C) { incs(_E); }
-HANDLER(_24) { incs(sel->b.h); }
-HANDLER(_2C) { incs(sel->b.l); }
-HANDLER(_34) { incs(*Z80_rmw(_HL)); }
-HANDLER(_3C) { incs(_A); }
-HANDLER(_05) { decs(_B); }
-HANDLER(_0D) { decs(_C); }
-HANDLER(_15) { decs(_D); }
-HANDLER(_1D) { decs(_E); }
-HANDLER(_25) { decs(sel->b.h); }
-HANDLER(_2D) { decs(sel->b.l); }
-HANDLER(_35) { decs(*Z80_rmw(_HL)); }
-HANDLER(_3D) { decs(_A); }
+Z80_HANDLER(_04) { incs(_B); }
+Z80_HANDLER(_0C) { incs(_C); }
+Z80_HANDLER(_14) { incs(_D); }
+Z80_HANDLER(_1C) { incs(_E); }
+Z80_HANDLER(_24) { incs(sel->b.h); }
+Z80_HANDLER(_2C) { incs(sel->b.l); }
+Z80_HANDLER(_34) { incs(*Z80_rmw(_HL)); }
+Z80_HANDLER(_3C) { incs(_A); }
+Z80_HANDLER(_05) { decs(_B); }
+Z80_HANDLER(_0D) { decs(_C); }
+Z80_HANDLER(_15) { decs(_D); }
+Z80_HANDLER(_1D) { decs(_E); }
+Z80_HANDLER(_25) { decs(sel->b.h); }
+Z80_HANDLER(_2D) { decs(sel->b.l); }
+Z80_HANDLER(_35) { decs(*Z80_rmw(_HL)); }
+Z80_HANDLER(_3D) { decs(_A); }
 
-HANDLER(_06) { _B = Z80_imm8(op); }
-HANDLER(_0E) { _C = Z80_imm8(op); }
-HANDLER(_16) { _D = Z80_imm8(op); }
-HANDLER(_1E) { _E = Z80_imm8(op); }
-HANDLER(_26) { sel->b.h = Z80_imm8(op); }
-HANDLER(_2E) { sel->b.l = Z80_imm8(op); }
-HANDLER(_36) { Z80_wr8(_HL, Z80_imm8(op)); }
-HANDLER(_3E) { _A = Z80_imm8(op); }
+Z80_HANDLER(_06) { _B = Z80_imm8(op); }
+Z80_HANDLER(_0E) { _C = Z80_imm8(op); }
+Z80_HANDLER(_16) { _D = Z80_imm8(op); }
+Z80_HANDLER(_1E) { _E = Z80_imm8(op); }
+Z80_HANDLER(_26) { sel->b.h = Z80_imm8(op); }
+Z80_HANDLER(_2E) { sel->b.l = Z80_imm8(op); }
+Z80_HANDLER(_36) { Z80_wr8(_HL, Z80_imm8(op)); }
+Z80_HANDLER(_3E) { _A = Z80_imm8(op); }
 
-HANDLER(_07) {  // RLCA
+Z80_HANDLER(_07) {  // RLCA
     unsigned c = _A >> 7;
     _A = uint8_t(_A << 1 | c);
     rotate_flags(c);
 }
-HANDLER(_0F) {  // RRCA
+Z80_HANDLER(_0F) {  // RRCA
     unsigned c = _A & 1;
     _A = uint8_t(_A >> 1 | c << 7);
     rotate_flags(c);
 }
-HANDLER(_17) {  // RLA
+Z80_HANDLER(_17) {  // RLA
     unsigned c = _A >> 7;
     _A = uint8_t(_A << 1 | (_F & Z80_FLAG_C));
     rotate_flags(c);
 }
-HANDLER(_1F) {  // RRA
+Z80_HANDLER(_1F) {  // RRA
     unsigned c = _A & 1;
     _A = uint8_t(_A >> 1 | (_F & Z80_FLAG_C) << 7);
     rotate_flags(c);
 }
 
-HANDLER(_08) { exchange(_AF, _AF_); }
+Z80_HANDLER(_08) { exchange(_AF, _AF_); }
 
-HANDLER(_09) { addh(sel, _BC); }
-HANDLER(_19) { addh(sel, _DE); }
-HANDLER(_29) { addh(sel, sel->w); }
-HANDLER(_39) { addh(sel, _SP); }
+Z80_HANDLER(_09) { addh(sel, _BC); }
+Z80_HANDLER(_19) { addh(sel, _DE); }
+Z80_HANDLER(_29) { addh(sel, sel->w); }
+Z80_HANDLER(_39) { addh(sel, _SP); }
 
-HANDLER(_10) {  // DJNZ: no flags
+Z80_HANDLER(_10) {  // DJNZ: no flags
     _B = uint8_t(_B - 1);
     jr(op, _B != 0);
 }
-HANDLER(_18) { jr(op, true); }
-HANDLER(_20) { jr(op, holds<NZ>()); }
-HANDLER(_28) { jr(op, holds<Z>()); }
-HANDLER(_30) { jr(op, holds<NC>()); }
-HANDLER(_38) { jr(op, holds<C>()); }
+Z80_HANDLER(_18) { jr(op, true); }
+Z80_HANDLER(_20) { jr(op, holds<NZ>()); }
+Z80_HANDLER(_28) { jr(op, holds<Z>()); }
+Z80_HANDLER(_30) { jr(op, holds<NC>()); }
+Z80_HANDLER(_38) { jr(op, holds<C>()); }
 
-HANDLER(_27) {  // DAA
+Z80_HANDLER(_27) {  // DAA
     if (!(_F & Z80_FLAG_N)) {
         add_27();
         return;
     }
     uint8_t a = _A, low = a & 0x0F, corr = daa_correction(a, low);
-    uint8_t r = uint8_t(a - corr);
-    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_N));
-    if ((_F & Z80_FLAG_H) && low < 6) f |= Z80_FLAG_H;
-    if (corr & 0x60) f |= Z80_FLAG_C;
-    _A = r;
-    _F = uint8_t(f | Z80_sz(r) | Z80_parity(r));
+    daa_result(uint8_t(a - corr), corr, (_F & Z80_FLAG_H) && low < 6);
 }
-HANDLER(_2F) {  // CPL
+Z80_HANDLER(_2F) {  // CPL
     _A = uint8_t(~_A);
     _F |= Z80_FLAG_H | Z80_FLAG_N;
 }
-HANDLER(_37) { _F = uint8_t((_F & ~(Z80_FLAG_H | Z80_FLAG_N)) | Z80_FLAG_C); }  // SCF
-HANDLER(_3F) {  // CCF: H takes the old carry
+Z80_HANDLER(_37) { _F = uint8_t((_F & ~(Z80_FLAG_H | Z80_FLAG_N)) | Z80_FLAG_C); }  // SCF
+Z80_HANDLER(_3F) {  // CCF: H takes the old carry
     uint8_t c = _F & Z80_FLAG_C;
     _F = uint8_t((_F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C)) | (c ? Z80_FLAG_H : Z80_FLAG_C));
 }
 
 // ---- 40 to 7F: LD r,r'; the (HL) forms 70 to 77 are guarded writes ----
-HANDLER(_40) { ld8<0, 0>(sel); }  // LD B,B
-HANDLER(_41) { ld8<0, 1>(sel); }  // LD B,C
-HANDLER(_42) { ld8<0, 2>(sel); }  // LD B,D
-HANDLER(_43) { ld8<0, 3>(sel); }  // LD B,E
-HANDLER(_44) { ld8<0, 4>(sel); }  // LD B,H
-HANDLER(_45) { ld8<0, 5>(sel); }  // LD B,L
-HANDLER(_46) { ld8<0, 6>(sel); }  // LD B,(HL)
-HANDLER(_47) { ld8<0, 7>(sel); }  // LD B,A
-HANDLER(_48) { ld8<1, 0>(sel); }  // LD C,B
-HANDLER(_49) { ld8<1, 1>(sel); }  // LD C,C
-HANDLER(_4A) { ld8<1, 2>(sel); }  // LD C,D
-HANDLER(_4B) { ld8<1, 3>(sel); }  // LD C,E
-HANDLER(_4C) { ld8<1, 4>(sel); }  // LD C,H
-HANDLER(_4D) { ld8<1, 5>(sel); }  // LD C,L
-HANDLER(_4E) { ld8<1, 6>(sel); }  // LD C,(HL)
-HANDLER(_4F) { ld8<1, 7>(sel); }  // LD C,A
-HANDLER(_50) { ld8<2, 0>(sel); }  // LD D,B
-HANDLER(_51) { ld8<2, 1>(sel); }  // LD D,C
-HANDLER(_52) { ld8<2, 2>(sel); }  // LD D,D
-HANDLER(_53) { ld8<2, 3>(sel); }  // LD D,E
-HANDLER(_54) { ld8<2, 4>(sel); }  // LD D,H
-HANDLER(_55) { ld8<2, 5>(sel); }  // LD D,L
-HANDLER(_56) { ld8<2, 6>(sel); }  // LD D,(HL)
-HANDLER(_57) { ld8<2, 7>(sel); }  // LD D,A
-HANDLER(_58) { ld8<3, 0>(sel); }  // LD E,B
-HANDLER(_59) { ld8<3, 1>(sel); }  // LD E,C
-HANDLER(_5A) { ld8<3, 2>(sel); }  // LD E,D
-HANDLER(_5B) { ld8<3, 3>(sel); }  // LD E,E
-HANDLER(_5C) { ld8<3, 4>(sel); }  // LD E,H
-HANDLER(_5D) { ld8<3, 5>(sel); }  // LD E,L
-HANDLER(_5E) { ld8<3, 6>(sel); }  // LD E,(HL)
-HANDLER(_5F) { ld8<3, 7>(sel); }  // LD E,A
-HANDLER(_60) { ld8<4, 0>(sel); }  // LD H,B
-HANDLER(_61) { ld8<4, 1>(sel); }  // LD H,C
-HANDLER(_62) { ld8<4, 2>(sel); }  // LD H,D
-HANDLER(_63) { ld8<4, 3>(sel); }  // LD H,E
-HANDLER(_64) { ld8<4, 4>(sel); }  // LD H,H
-HANDLER(_65) { ld8<4, 5>(sel); }  // LD H,L
-HANDLER(_66) { ld8<4, 6>(sel); }  // LD H,(HL)
-HANDLER(_67) { ld8<4, 7>(sel); }  // LD H,A
-HANDLER(_68) { ld8<5, 0>(sel); }  // LD L,B
-HANDLER(_69) { ld8<5, 1>(sel); }  // LD L,C
-HANDLER(_6A) { ld8<5, 2>(sel); }  // LD L,D
-HANDLER(_6B) { ld8<5, 3>(sel); }  // LD L,E
-HANDLER(_6C) { ld8<5, 4>(sel); }  // LD L,H
-HANDLER(_6D) { ld8<5, 5>(sel); }  // LD L,L
-HANDLER(_6E) { ld8<5, 6>(sel); }  // LD L,(HL)
-HANDLER(_6F) { ld8<5, 7>(sel); }  // LD L,A
-HANDLER(_70) { ld8<6, 0>(sel); }  // LD (HL),B
-HANDLER(_71) { ld8<6, 1>(sel); }  // LD (HL),C
-HANDLER(_72) { ld8<6, 2>(sel); }  // LD (HL),D
-HANDLER(_73) { ld8<6, 3>(sel); }  // LD (HL),E
-HANDLER(_74) { ld8<6, 4>(sel); }  // LD (HL),H
-HANDLER(_75) { ld8<6, 5>(sel); }  // LD (HL),L
-HANDLER(_77) { ld8<6, 7>(sel); }  // LD (HL),A
-HANDLER(_78) { ld8<7, 0>(sel); }  // LD A,B
-HANDLER(_79) { ld8<7, 1>(sel); }  // LD A,C
-HANDLER(_7A) { ld8<7, 2>(sel); }  // LD A,D
-HANDLER(_7B) { ld8<7, 3>(sel); }  // LD A,E
-HANDLER(_7C) { ld8<7, 4>(sel); }  // LD A,H
-HANDLER(_7D) { ld8<7, 5>(sel); }  // LD A,L
-HANDLER(_7E) { ld8<7, 6>(sel); }  // LD A,(HL)
-HANDLER(_7F) { ld8<7, 7>(sel); }  // LD A,A
+Z80_HANDLER(_40) { ld8<0, 0>(sel); }  // LD B,B
+Z80_HANDLER(_41) { ld8<0, 1>(sel); }  // LD B,C
+Z80_HANDLER(_42) { ld8<0, 2>(sel); }  // LD B,D
+Z80_HANDLER(_43) { ld8<0, 3>(sel); }  // LD B,E
+Z80_HANDLER(_44) { ld8<0, 4>(sel); }  // LD B,H
+Z80_HANDLER(_45) { ld8<0, 5>(sel); }  // LD B,L
+Z80_HANDLER(_46) { ld8<0, 6>(sel); }  // LD B,(HL)
+Z80_HANDLER(_47) { ld8<0, 7>(sel); }  // LD B,A
+Z80_HANDLER(_48) { ld8<1, 0>(sel); }  // LD C,B
+Z80_HANDLER(_49) { ld8<1, 1>(sel); }  // LD C,C
+Z80_HANDLER(_4A) { ld8<1, 2>(sel); }  // LD C,D
+Z80_HANDLER(_4B) { ld8<1, 3>(sel); }  // LD C,E
+Z80_HANDLER(_4C) { ld8<1, 4>(sel); }  // LD C,H
+Z80_HANDLER(_4D) { ld8<1, 5>(sel); }  // LD C,L
+Z80_HANDLER(_4E) { ld8<1, 6>(sel); }  // LD C,(HL)
+Z80_HANDLER(_4F) { ld8<1, 7>(sel); }  // LD C,A
+Z80_HANDLER(_50) { ld8<2, 0>(sel); }  // LD D,B
+Z80_HANDLER(_51) { ld8<2, 1>(sel); }  // LD D,C
+Z80_HANDLER(_52) { ld8<2, 2>(sel); }  // LD D,D
+Z80_HANDLER(_53) { ld8<2, 3>(sel); }  // LD D,E
+Z80_HANDLER(_54) { ld8<2, 4>(sel); }  // LD D,H
+Z80_HANDLER(_55) { ld8<2, 5>(sel); }  // LD D,L
+Z80_HANDLER(_56) { ld8<2, 6>(sel); }  // LD D,(HL)
+Z80_HANDLER(_57) { ld8<2, 7>(sel); }  // LD D,A
+Z80_HANDLER(_58) { ld8<3, 0>(sel); }  // LD E,B
+Z80_HANDLER(_59) { ld8<3, 1>(sel); }  // LD E,C
+Z80_HANDLER(_5A) { ld8<3, 2>(sel); }  // LD E,D
+Z80_HANDLER(_5B) { ld8<3, 3>(sel); }  // LD E,E
+Z80_HANDLER(_5C) { ld8<3, 4>(sel); }  // LD E,H
+Z80_HANDLER(_5D) { ld8<3, 5>(sel); }  // LD E,L
+Z80_HANDLER(_5E) { ld8<3, 6>(sel); }  // LD E,(HL)
+Z80_HANDLER(_5F) { ld8<3, 7>(sel); }  // LD E,A
+Z80_HANDLER(_60) { ld8<4, 0>(sel); }  // LD H,B
+Z80_HANDLER(_61) { ld8<4, 1>(sel); }  // LD H,C
+Z80_HANDLER(_62) { ld8<4, 2>(sel); }  // LD H,D
+Z80_HANDLER(_63) { ld8<4, 3>(sel); }  // LD H,E
+Z80_HANDLER(_64) { ld8<4, 4>(sel); }  // LD H,H
+Z80_HANDLER(_65) { ld8<4, 5>(sel); }  // LD H,L
+Z80_HANDLER(_66) { ld8<4, 6>(sel); }  // LD H,(HL)
+Z80_HANDLER(_67) { ld8<4, 7>(sel); }  // LD H,A
+Z80_HANDLER(_68) { ld8<5, 0>(sel); }  // LD L,B
+Z80_HANDLER(_69) { ld8<5, 1>(sel); }  // LD L,C
+Z80_HANDLER(_6A) { ld8<5, 2>(sel); }  // LD L,D
+Z80_HANDLER(_6B) { ld8<5, 3>(sel); }  // LD L,E
+Z80_HANDLER(_6C) { ld8<5, 4>(sel); }  // LD L,H
+Z80_HANDLER(_6D) { ld8<5, 5>(sel); }  // LD L,L
+Z80_HANDLER(_6E) { ld8<5, 6>(sel); }  // LD L,(HL)
+Z80_HANDLER(_6F) { ld8<5, 7>(sel); }  // LD L,A
+Z80_HANDLER(_70) { ld8<6, 0>(sel); }  // LD (HL),B
+Z80_HANDLER(_71) { ld8<6, 1>(sel); }  // LD (HL),C
+Z80_HANDLER(_72) { ld8<6, 2>(sel); }  // LD (HL),D
+Z80_HANDLER(_73) { ld8<6, 3>(sel); }  // LD (HL),E
+Z80_HANDLER(_74) { ld8<6, 4>(sel); }  // LD (HL),H
+Z80_HANDLER(_75) { ld8<6, 5>(sel); }  // LD (HL),L
+Z80_HANDLER(_77) { ld8<6, 7>(sel); }  // LD (HL),A
+Z80_HANDLER(_78) { ld8<7, 0>(sel); }  // LD A,B
+Z80_HANDLER(_79) { ld8<7, 1>(sel); }  // LD A,C
+Z80_HANDLER(_7A) { ld8<7, 2>(sel); }  // LD A,D
+Z80_HANDLER(_7B) { ld8<7, 3>(sel); }  // LD A,E
+Z80_HANDLER(_7C) { ld8<7, 4>(sel); }  // LD A,H
+Z80_HANDLER(_7D) { ld8<7, 5>(sel); }  // LD A,L
+Z80_HANDLER(_7E) { ld8<7, 6>(sel); }  // LD A,(HL)
+Z80_HANDLER(_7F) { ld8<7, 7>(sel); }  // LD A,A
 
 // ---- 80 to BF: accumulator operations ----
-HANDLER(_80) { alu<adds, 0>(sel); }  // ADD A,B
-HANDLER(_81) { alu<adds, 1>(sel); }  // ADD A,C
-HANDLER(_82) { alu<adds, 2>(sel); }  // ADD A,D
-HANDLER(_83) { alu<adds, 3>(sel); }  // ADD A,E
-HANDLER(_84) { alu<adds, 4>(sel); }  // ADD A,H
-HANDLER(_85) { alu<adds, 5>(sel); }  // ADD A,L
-HANDLER(_86) { alu<adds, 6>(sel); }  // ADD A,(HL)
-HANDLER(_87) { alu<adds, 7>(sel); }  // ADD A,A
-HANDLER(_88) { alu<adcs, 0>(sel); }  // ADC A,B
-HANDLER(_89) { alu<adcs, 1>(sel); }  // ADC A,C
-HANDLER(_8A) { alu<adcs, 2>(sel); }  // ADC A,D
-HANDLER(_8B) { alu<adcs, 3>(sel); }  // ADC A,E
-HANDLER(_8C) { alu<adcs, 4>(sel); }  // ADC A,H
-HANDLER(_8D) { alu<adcs, 5>(sel); }  // ADC A,L
-HANDLER(_8E) { alu<adcs, 6>(sel); }  // ADC A,(HL)
-HANDLER(_8F) { alu<adcs, 7>(sel); }  // ADC A,A
-HANDLER(_90) { alu<subs, 0>(sel); }  // SUB B
-HANDLER(_91) { alu<subs, 1>(sel); }  // SUB C
-HANDLER(_92) { alu<subs, 2>(sel); }  // SUB D
-HANDLER(_93) { alu<subs, 3>(sel); }  // SUB E
-HANDLER(_94) { alu<subs, 4>(sel); }  // SUB H
-HANDLER(_95) { alu<subs, 5>(sel); }  // SUB L
-HANDLER(_96) { alu<subs, 6>(sel); }  // SUB (HL)
-HANDLER(_97) { alu<subs, 7>(sel); }  // SUB A
-HANDLER(_98) { alu<sbcs, 0>(sel); }  // SBC A,B
-HANDLER(_99) { alu<sbcs, 1>(sel); }  // SBC A,C
-HANDLER(_9A) { alu<sbcs, 2>(sel); }  // SBC A,D
-HANDLER(_9B) { alu<sbcs, 3>(sel); }  // SBC A,E
-HANDLER(_9C) { alu<sbcs, 4>(sel); }  // SBC A,H
-HANDLER(_9D) { alu<sbcs, 5>(sel); }  // SBC A,L
-HANDLER(_9E) { alu<sbcs, 6>(sel); }  // SBC A,(HL)
-HANDLER(_9F) { alu<sbcs, 7>(sel); }  // SBC A,A
-HANDLER(_A0) { alu<ands, 0>(sel); }  // AND B
-HANDLER(_A1) { alu<ands, 1>(sel); }  // AND C
-HANDLER(_A2) { alu<ands, 2>(sel); }  // AND D
-HANDLER(_A3) { alu<ands, 3>(sel); }  // AND E
-HANDLER(_A4) { alu<ands, 4>(sel); }  // AND H
-HANDLER(_A5) { alu<ands, 5>(sel); }  // AND L
-HANDLER(_A6) { alu<ands, 6>(sel); }  // AND (HL)
-HANDLER(_A7) { alu<ands, 7>(sel); }  // AND A
-HANDLER(_A8) { alu<xors, 0>(sel); }  // XOR B
-HANDLER(_A9) { alu<xors, 1>(sel); }  // XOR C
-HANDLER(_AA) { alu<xors, 2>(sel); }  // XOR D
-HANDLER(_AB) { alu<xors, 3>(sel); }  // XOR E
-HANDLER(_AC) { alu<xors, 4>(sel); }  // XOR H
-HANDLER(_AD) { alu<xors, 5>(sel); }  // XOR L
-HANDLER(_AE) { alu<xors, 6>(sel); }  // XOR (HL)
-HANDLER(op_AF) { alu<xors, 7>(sel); }  // XOR A
-HANDLER(_B0) { alu<ors, 0>(sel); }  // OR B
-HANDLER(_B1) { alu<ors, 1>(sel); }  // OR C
-HANDLER(_B2) { alu<ors, 2>(sel); }  // OR D
-HANDLER(_B3) { alu<ors, 3>(sel); }  // OR E
-HANDLER(_B4) { alu<ors, 4>(sel); }  // OR H
-HANDLER(_B5) { alu<ors, 5>(sel); }  // OR L
-HANDLER(_B6) { alu<ors, 6>(sel); }  // OR (HL)
-HANDLER(_B7) { alu<ors, 7>(sel); }  // OR A
-HANDLER(_B8) { alu<cps, 0>(sel); }  // CP B
-HANDLER(_B9) { alu<cps, 1>(sel); }  // CP C
-HANDLER(_BA) { alu<cps, 2>(sel); }  // CP D
-HANDLER(_BB) { alu<cps, 3>(sel); }  // CP E
-HANDLER(op_BC) { alu<cps, 4>(sel); }  // CP H
-HANDLER(_BD) { alu<cps, 5>(sel); }  // CP L
-HANDLER(_BE) { alu<cps, 6>(sel); }  // CP (HL)
-HANDLER(_BF) { alu<cps, 7>(sel); }  // CP A
+Z80_HANDLER(_80) { alu<adds, 0>(sel); }  // ADD A,B
+Z80_HANDLER(_81) { alu<adds, 1>(sel); }  // ADD A,C
+Z80_HANDLER(_82) { alu<adds, 2>(sel); }  // ADD A,D
+Z80_HANDLER(_83) { alu<adds, 3>(sel); }  // ADD A,E
+Z80_HANDLER(_84) { alu<adds, 4>(sel); }  // ADD A,H
+Z80_HANDLER(_85) { alu<adds, 5>(sel); }  // ADD A,L
+Z80_HANDLER(_86) { alu<adds, 6>(sel); }  // ADD A,(HL)
+Z80_HANDLER(_87) { alu<adds, 7>(sel); }  // ADD A,A
+Z80_HANDLER(_88) { alu<adcs, 0>(sel); }  // ADC A,B
+Z80_HANDLER(_89) { alu<adcs, 1>(sel); }  // ADC A,C
+Z80_HANDLER(_8A) { alu<adcs, 2>(sel); }  // ADC A,D
+Z80_HANDLER(_8B) { alu<adcs, 3>(sel); }  // ADC A,E
+Z80_HANDLER(_8C) { alu<adcs, 4>(sel); }  // ADC A,H
+Z80_HANDLER(_8D) { alu<adcs, 5>(sel); }  // ADC A,L
+Z80_HANDLER(_8E) { alu<adcs, 6>(sel); }  // ADC A,(HL)
+Z80_HANDLER(_8F) { alu<adcs, 7>(sel); }  // ADC A,A
+Z80_HANDLER(_90) { alu<subs, 0>(sel); }  // SUB B
+Z80_HANDLER(_91) { alu<subs, 1>(sel); }  // SUB C
+Z80_HANDLER(_92) { alu<subs, 2>(sel); }  // SUB D
+Z80_HANDLER(_93) { alu<subs, 3>(sel); }  // SUB E
+Z80_HANDLER(_94) { alu<subs, 4>(sel); }  // SUB H
+Z80_HANDLER(_95) { alu<subs, 5>(sel); }  // SUB L
+Z80_HANDLER(_96) { alu<subs, 6>(sel); }  // SUB (HL)
+Z80_HANDLER(_97) { alu<subs, 7>(sel); }  // SUB A
+Z80_HANDLER(_98) { alu<sbcs, 0>(sel); }  // SBC A,B
+Z80_HANDLER(_99) { alu<sbcs, 1>(sel); }  // SBC A,C
+Z80_HANDLER(_9A) { alu<sbcs, 2>(sel); }  // SBC A,D
+Z80_HANDLER(_9B) { alu<sbcs, 3>(sel); }  // SBC A,E
+Z80_HANDLER(_9C) { alu<sbcs, 4>(sel); }  // SBC A,H
+Z80_HANDLER(_9D) { alu<sbcs, 5>(sel); }  // SBC A,L
+Z80_HANDLER(_9E) { alu<sbcs, 6>(sel); }  // SBC A,(HL)
+Z80_HANDLER(_9F) { alu<sbcs, 7>(sel); }  // SBC A,A
+Z80_HANDLER(_A0) { alu<ands, 0>(sel); }  // AND B
+Z80_HANDLER(_A1) { alu<ands, 1>(sel); }  // AND C
+Z80_HANDLER(_A2) { alu<ands, 2>(sel); }  // AND D
+Z80_HANDLER(_A3) { alu<ands, 3>(sel); }  // AND E
+Z80_HANDLER(_A4) { alu<ands, 4>(sel); }  // AND H
+Z80_HANDLER(_A5) { alu<ands, 5>(sel); }  // AND L
+Z80_HANDLER(_A6) { alu<ands, 6>(sel); }  // AND (HL)
+Z80_HANDLER(_A7) { alu<ands, 7>(sel); }  // AND A
+Z80_HANDLER(_A8) { alu<xors, 0>(sel); }  // XOR B
+Z80_HANDLER(_A9) { alu<xors, 1>(sel); }  // XOR C
+Z80_HANDLER(_AA) { alu<xors, 2>(sel); }  // XOR D
+Z80_HANDLER(_AB) { alu<xors, 3>(sel); }  // XOR E
+Z80_HANDLER(_AC) { alu<xors, 4>(sel); }  // XOR H
+Z80_HANDLER(_AD) { alu<xors, 5>(sel); }  // XOR L
+Z80_HANDLER(_AE) { alu<xors, 6>(sel); }  // XOR (HL)
+Z80_HANDLER(op_AF) { alu<xors, 7>(sel); }  // XOR A
+Z80_HANDLER(_B0) { alu<ors, 0>(sel); }  // OR B
+Z80_HANDLER(_B1) { alu<ors, 1>(sel); }  // OR C
+Z80_HANDLER(_B2) { alu<ors, 2>(sel); }  // OR D
+Z80_HANDLER(_B3) { alu<ors, 3>(sel); }  // OR E
+Z80_HANDLER(_B4) { alu<ors, 4>(sel); }  // OR H
+Z80_HANDLER(_B5) { alu<ors, 5>(sel); }  // OR L
+Z80_HANDLER(_B6) { alu<ors, 6>(sel); }  // OR (HL)
+Z80_HANDLER(_B7) { alu<ors, 7>(sel); }  // OR A
+Z80_HANDLER(_B8) { alu<cps, 0>(sel); }  // CP B
+Z80_HANDLER(_B9) { alu<cps, 1>(sel); }  // CP C
+Z80_HANDLER(_BA) { alu<cps, 2>(sel); }  // CP D
+Z80_HANDLER(_BB) { alu<cps, 3>(sel); }  // CP E
+Z80_HANDLER(op_BC) { alu<cps, 4>(sel); }  // CP H
+Z80_HANDLER(_BD) { alu<cps, 5>(sel); }  // CP L
+Z80_HANDLER(_BE) { alu<cps, 6>(sel); }  // CP (HL)
+Z80_HANDLER(_BF) { alu<cps, 7>(sel); }  // CP A
 
 // HALT: PC already points after it; the step only counts R from now on.
-HANDLER(_76) { halted = 1; }
+Z80_HANDLER(_76) { halted = 1; }
 
 // ---- C0 to FF ----
 // RET is the shared body Z80_ret; the tables hold _C9, which ends the step.
-HANDLER(_C9) { Z80_ret(); }
-HANDLER(_C0) { if (holds<NZ>()) Z80_ret(); }
-HANDLER(_C8) { if (holds<Z>()) Z80_ret(); }
-HANDLER(_D0) { if (holds<NC>()) Z80_ret(); }
-HANDLER(_D8) { if (holds<C>()) Z80_ret(); }
-HANDLER(_E0) { if (holds<PO>()) Z80_ret(); }
-HANDLER(_E8) { if (holds<PE>()) Z80_ret(); }
-HANDLER(_F0) { if (holds<P>()) Z80_ret(); }
-HANDLER(_F8) { if (holds<M>()) Z80_ret(); }
+Z80_HANDLER(_C9) { Z80_ret(); }
+Z80_HANDLER(_C0) { if (holds<NZ>()) Z80_ret(); }
+Z80_HANDLER(_C8) { if (holds<Z>()) Z80_ret(); }
+Z80_HANDLER(_D0) { if (holds<NC>()) Z80_ret(); }
+Z80_HANDLER(_D8) { if (holds<C>()) Z80_ret(); }
+Z80_HANDLER(_E0) { if (holds<PO>()) Z80_ret(); }
+Z80_HANDLER(_E8) { if (holds<PE>()) Z80_ret(); }
+Z80_HANDLER(_F0) { if (holds<P>()) Z80_ret(); }
+Z80_HANDLER(_F8) { if (holds<M>()) Z80_ret(); }
 
-HANDLER(_C1) { _BC = Z80_pop(); }
-HANDLER(_D1) { _DE = Z80_pop(); }
-HANDLER(_E1) { sel->w = Z80_pop(); }
-HANDLER(_F1) { _AF = Z80_pop(); }  // F as a whole byte, bits 5 and 3 included
-HANDLER(_C5) { Z80_push(_BC); }
-HANDLER(_D5) { Z80_push(_DE); }
-HANDLER(_E5) { Z80_push(sel->w); }
-HANDLER(_F5) { Z80_push(_AF); }
+Z80_HANDLER(_C1) { _BC = Z80_pop(); }
+Z80_HANDLER(_D1) { _DE = Z80_pop(); }
+Z80_HANDLER(_E1) { sel->w = Z80_pop(); }
+Z80_HANDLER(_F1) { _AF = Z80_pop(); }  // F as a whole byte, bits 5 and 3 included
+Z80_HANDLER(_C5) { Z80_push(_BC); }
+Z80_HANDLER(_D5) { Z80_push(_DE); }
+Z80_HANDLER(_E5) { Z80_push(sel->w); }
+Z80_HANDLER(_F5) { Z80_push(_AF); }
 
-HANDLER(_C3) { jp(op, true); }
-HANDLER(_C2) { jp(op, holds<NZ>()); }
-HANDLER(_CA) { jp(op, holds<Z>()); }
-HANDLER(_D2) { jp(op, holds<NC>()); }
-HANDLER(_DA) { jp(op, holds<C>()); }
-HANDLER(_E2) { jp(op, holds<PO>()); }
-HANDLER(_EA) { jp(op, holds<PE>()); }
-HANDLER(_F2) { jp(op, holds<P>()); }
-HANDLER(_FA) { jp(op, holds<M>()); }
+Z80_HANDLER(_C3) { jp(op, true); }
+Z80_HANDLER(_C2) { jp(op, holds<NZ>()); }
+Z80_HANDLER(_CA) { jp(op, holds<Z>()); }
+Z80_HANDLER(_D2) { jp(op, holds<NC>()); }
+Z80_HANDLER(_DA) { jp(op, holds<C>()); }
+Z80_HANDLER(_E2) { jp(op, holds<PO>()); }
+Z80_HANDLER(_EA) { jp(op, holds<PE>()); }
+Z80_HANDLER(_F2) { jp(op, holds<P>()); }
+Z80_HANDLER(_FA) { jp(op, holds<M>()); }
 
-HANDLER(_CD) { call(op, true); }
-HANDLER(_C4) { call(op, holds<NZ>()); }
-HANDLER(_CC) { call(op, holds<Z>()); }
-HANDLER(_D4) { call(op, holds<NC>()); }
-HANDLER(_DC) { call(op, holds<C>()); }
-HANDLER(_E4) { call(op, holds<PO>()); }
-HANDLER(_EC) { call(op, holds<PE>()); }
-HANDLER(_F4) { call(op, holds<P>()); }
-HANDLER(_FC) { call(op, holds<M>()); }
+Z80_HANDLER(_CD) { call(op, true); }
+Z80_HANDLER(_C4) { call(op, holds<NZ>()); }
+Z80_HANDLER(_CC) { call(op, holds<Z>()); }
+Z80_HANDLER(_D4) { call(op, holds<NC>()); }
+Z80_HANDLER(_DC) { call(op, holds<C>()); }
+Z80_HANDLER(_E4) { call(op, holds<PO>()); }
+Z80_HANDLER(_EC) { call(op, holds<PE>()); }
+Z80_HANDLER(_F4) { call(op, holds<P>()); }
+Z80_HANDLER(_FC) { call(op, holds<M>()); }
 
-HANDLER(_C7) { rst(op, 0x00); }
-HANDLER(_CF) { rst(op, 0x08); }
-HANDLER(_D7) { rst(op, 0x10); }
-HANDLER(_DF) { rst(op, 0x18); }
-HANDLER(_E7) { rst(op, 0x20); }
-HANDLER(_EF) { rst(op, 0x28); }
-HANDLER(_F7) { rst(op, 0x30); }
-HANDLER(_FF) { rst(op, 0x38); }
+Z80_HANDLER(_C7) { rst(op, 0x00); }
+Z80_HANDLER(_CF) { rst(op, 0x08); }
+Z80_HANDLER(_D7) { rst(op, 0x10); }
+Z80_HANDLER(_DF) { rst(op, 0x18); }
+Z80_HANDLER(_E7) { rst(op, 0x20); }
+Z80_HANDLER(_EF) { rst(op, 0x28); }
+Z80_HANDLER(_F7) { rst(op, 0x30); }
+Z80_HANDLER(_FF) { rst(op, 0x38); }
 
-HANDLER(_C6) { adds(Z80_imm8(op)); }
-HANDLER(_CE) { adcs(Z80_imm8(op)); }
-HANDLER(_D6) { subs(Z80_imm8(op)); }
-HANDLER(op_DE) { sbcs(Z80_imm8(op)); }
-HANDLER(_E6) { ands(Z80_imm8(op)); }
-HANDLER(_EE) { xors(Z80_imm8(op)); }
-HANDLER(_F6) { ors(Z80_imm8(op)); }
-HANDLER(_FE) { cps(Z80_imm8(op)); }
+Z80_HANDLER(_C6) { adds(Z80_imm8(op)); }
+Z80_HANDLER(_CE) { adcs(Z80_imm8(op)); }
+Z80_HANDLER(_D6) { subs(Z80_imm8(op)); }
+Z80_HANDLER(op_DE) { sbcs(Z80_imm8(op)); }
+Z80_HANDLER(_E6) { ands(Z80_imm8(op)); }
+Z80_HANDLER(_EE) { xors(Z80_imm8(op)); }
+Z80_HANDLER(_F6) { ors(Z80_imm8(op)); }
+Z80_HANDLER(_FE) { cps(Z80_imm8(op)); }
 
 // The port number carries A in its high byte, as on the Z80's address bus.
-HANDLER(_D3) {  // OUT (n),A
+Z80_HANDLER(_D3) {  // OUT (n),A
     uint8_t n = Z80_imm8(op);
     Z80_outp(uint32_t(_A) << 8 | n, _A);
 }
-HANDLER(_DB) {  // IN A,(n): no flags
+Z80_HANDLER(_DB) {  // IN A,(n): no flags
     uint8_t n = Z80_imm8(op);
     _A = uint8_t(Z80_inp(uint32_t(_A) << 8 | n));
 }
 
-HANDLER(_D9) {  // EXX: HL itself, never the selector
+Z80_HANDLER(_D9) {  // EXX: HL itself, never the selector
     exchange(_BC, _BC_);
     exchange(_DE, _DE_);
     exchange(_HL, _HL_);
 }
-HANDLER(_E3) {  // EX (SP),HL: a refused stack word leaves both as they were
+Z80_HANDLER(_E3) {  // EX (SP),HL: a refused stack word leaves both as they were
     uint16_t v = Z80_rd16(_SP);
     if (Z80_wr16(_SP, sel->w)) sel->w = v;
 }
-HANDLER(_E9) { _PC = sel->w; }
-HANDLER(_EB) { exchange(_DE, sel->w); }
-HANDLER(_F9) { _SP = sel->w; }
+Z80_HANDLER(_E9) { _PC = sel->w; }
+Z80_HANDLER(_EB) { exchange(_DE, sel->w); }
+Z80_HANDLER(_F9) { _SP = sel->w; }
 
 // DI and EI touch only IFF1; EI has no delay.
-HANDLER(_F3) { __IFF1 = 0; }
-HANDLER(_FB) { __IFF1 = 1; }
-
-#undef HANDLER
+Z80_HANDLER(_F3) { __IFF1 = 0; }
+Z80_HANDLER(_FB) { __IFF1 = 1; }
 
 // clang-format off
 Z80_handler Z80_redirect[256] = {
