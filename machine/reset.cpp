@@ -14,4 +14,5 @@ void TI86_reset() {
     lcdx = lcdy = 0;
     t1 = t2 = nt = lt = 0;
     frm_rate = frame_rate = 0;
+    TI86_status_note_reset();
 }

@@ -62,6 +62,13 @@ extern long t1, t2, nt, lt;
 extern int frm_rate, frame_rate;
 int run_ti86();
 
+// ---- Status line notes -----------------------------------------------------
+// A short note ("saved", the name of a file written) shown after the
+// instruction rate on the status line for about a second (200 ticks).
+void TI86_status_note(const char* text);
+const char* TI86_status_note_text();  // the note while it lasts, else ""
+void TI86_status_note_reset();        // no note (for tests)
+
 // ---- Start-up ----------------------------------------------------------------
 extern int run_type;  // 0 plain run, 1 monitor, 2 console debugger
 // Options for scripted and headless runs.
