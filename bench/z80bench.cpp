@@ -19,6 +19,7 @@
 // figure the status line shows.
 //
 // Usage: z80bench [instructions per round]
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -161,6 +162,11 @@ void bare_step(long instructions) {
     for (long i = 0; i < instructions; i++) Z80_vProcessor();
 }
 
+// The batch entry in batches of the plain run's size.
+void batch_run(long instructions) {
+    while (instructions > 0) instructions -= Z80_run(uint32_t(std::min<long>(instructions, 100'000)));
+}
+
 struct Pass {
     const char* name;
     Program program;
@@ -170,6 +176,8 @@ struct Pass {
 const Pass passes[] = {
     {"bare step", {mix, sizeof mix}, bare_step},
     {"short loop", {short_loop, sizeof short_loop}, bare_step},
+    {"batch", {mix, sizeof mix}, batch_run},
+    {"short batch", {short_loop, sizeof short_loop}, batch_run},
 };
 
 // The plain run's loop on the mix, timed by the tick thread: the step's
