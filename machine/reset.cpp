@@ -4,10 +4,7 @@
 
 void TI86_reset() {
     DelMem();
-    AcPgs[0] = 0x00;
-    AcPgs[1] = 0x01;
-    AcPgs[2] = 0x00;
-    AcPgs[3] = 0x10;
+    TI86_reset_pages();
     TI86_reset_ports();
     TI86_default_colours();
     romname[0] = '\0';

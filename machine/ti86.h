@@ -17,6 +17,7 @@ int InitMem();  // 0 ok, 1 memory, 2 picture
 void DelMem();
 void TI86_setpage(int bank, uint8_t value);  // ports 5 and 6
 uint8_t TI86_getpage(int bank);              // read-back of ports 5 and 6
+void TI86_reset_pages();  // AcPgs as at program start (the bank table follows at InitMem)
 
 // ---- Ports -----------------------------------------------------------------
 extern uint16_t TI86_graphwindow;
