@@ -18,6 +18,7 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "app/app.h"
 #include "machine/ti86.h"
 #include "tests/machine_fixture.h"
 #include "tests/temp_folder.h"
