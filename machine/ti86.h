@@ -37,6 +37,7 @@ extern uint8_t link;
 void Voutp(uint32_t port, uint32_t val);
 uint32_t Vinp(uint32_t port);
 uint8_t TI86_keypad();  // the byte that port 1 reads
+bool TI86_on_held();    // the ON key, which sits outside the matrix
 void TI86_reset_ports();  // latches and the colour sequence as at program start
 
 // ---- LCD -------------------------------------------------------------------
