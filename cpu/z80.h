@@ -121,6 +121,9 @@ extern Z80_ia_handler Z80_iaredirect[32];  // DD CB d op / FD CB d op, by op >> 
 void Z80_vProcessor();
 // One acceptance attempt of a maskable interrupt, from the main thread.
 void Z80_interrupt();
+// Interrupts accepted so far (it wraps): a change across a step tells that
+// the step's safe point accepted one.
+extern uint32_t Z80_accepted;
 // The RET instruction: PC := pop. Also callable directly, without arguments.
 void Z80_ret(Z80_operand op = {}, Z80_pair* sel = nullptr);
 
