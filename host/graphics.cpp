@@ -24,6 +24,7 @@ int graphics_scale = 0;
 
 const uint8_t* presented_pixels = nullptr;
 const RGB_palette* presented_palette = nullptr;
+const graphics_window* graphics_open_window = nullptr;
 
 namespace {
 
@@ -98,8 +99,14 @@ void graphics_capture_presented() {
     presented_palette = &presented_palette_copy;
 }
 
+void putscreen() {
+    if (!video_buffer || color_depth != 256) return;
+    graphics_capture_presented();
+    if (graphics_open_window) graphics_open_window->present();
+}
+
 void graphics_reset() {
-    closegraph();
+    if (graphics_open_window) graphics_open_window->close();
     graphics_free();
     video_buffer = nullptr;
     max_x = 640;

@@ -25,7 +25,7 @@ void draw_TI86_screen(int x, int y) {
     uint16_t a = TI86_graphwindow;
     for (int row = 0; row < 64; row++) {
         for (int col = 0; col < 16; col++) {
-            const uint8_t byte = Z80_mblocks[a >> 14][a & 0x3FFF];
+            const uint8_t byte = Z80_peek(a);
             for (int bit = 7; bit >= 0; bit--) {
                 if (byte & (1u << bit)) pixel(p, 2);
                 p++;

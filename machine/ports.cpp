@@ -82,7 +82,7 @@ uint32_t Vinp(uint32_t port) {
         case 0: return 0;
         case 1: return TI86_keypad();
         case 2: return 0;
-        case 3: return keyboard_state[KEY_BKSLASH] ? (onstate & ~0x08u) : (onstate | 0x08u);
+        case 3: return TI86_on_held() ? (onstate & ~0x08u) : (onstate | 0x08u);
         case 4: return powermode;
         case 5: return TI86_getpage(1);
         case 6: return TI86_getpage(2);

@@ -1,5 +1,5 @@
 // The TI-86 around the Z80: its paged memory, ports, keypad, LCD, ROM image
-// and state file, the calculator picture, the plain run loop and start-up.
+// and state file, the calculator picture and the plain run loop.
 #pragma once
 
 #include <sys/types.h>
@@ -41,6 +41,7 @@ extern uint8_t link;
 void Voutp(uint32_t port, uint32_t val);
 uint32_t Vinp(uint32_t port);
 uint8_t TI86_keypad();  // the byte that port 1 reads
+bool TI86_on_held();    // the ON key, which sits outside the matrix
 void TI86_reset_ports();  // latches and the colour sequence as at program start
 
 // ---- LCD -------------------------------------------------------------------
@@ -94,21 +95,6 @@ int run_ti86();
 void TI86_status_note(const char* text);
 const char* TI86_status_note_text();  // the note while it lasts, else ""
 void TI86_status_note_reset();        // no note (for tests)
-
-// ---- Start-up ----------------------------------------------------------------
-extern int run_type;  // 0 plain run, 1 monitor, 2 console debugger
-// Options for scripted and headless runs.
-extern long run_ticks;          // "-ticks N": leave the plain run after N ticks
-extern char shot_name[256];     // "-shot FILE": PNG of the last screen at the end
-// Reads the options into run_type, romname, run_ticks, shot_name and
-// graphics_scale ("-scale N").
-void TI86_command_line(int argc, char** argv);
-// The whole program: command line, start-up, run, shut-down. Returns the
-// exit status.
-int lorvane_main(int argc, char** argv);
-// Called, when set, after the run mode returns and before shut-down, while
-// memory and screen are still there (tests inspect the machine here).
-extern void (*TI86_before_shutdown)();
 
 // Puts every latch and variable of the machine back as at program start
 // (for tests).
