@@ -1,5 +1,7 @@
 // Puts the machine back as at program start, so that each test begins from
 // the same state.
+#include <unistd.h>
+
 #include "machine/ti86.h"
 
 void TI86_reset() {
@@ -8,6 +10,11 @@ void TI86_reset() {
     TI86_reset_ports();
     TI86_default_colours();
     romname[0] = '\0';
+    TI86_data_folder[0] = '\0';
+    TI86_rom_in_data_folder = true;
+    TI86_fresh = false;
+    TI86_state_unread = false;
+    TI86_save_write = ::write;
     lcdx = lcdy = 0;
     t1 = t2 = nt = lt = 0;
     frm_rate = frame_rate = 0;
