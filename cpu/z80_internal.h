@@ -7,6 +7,9 @@
 #include "z80.h"
 #include "z80_handlers.h"
 
+// The most DD and FD prefixes one step follows (z80_step.cpp).
+constexpr int Z80_max_prefixes = 256;
+
 // ---- Memory access -------------------------------------------------------
 //
 // Every access is a shift, a mask and a table load. Reads never look at
@@ -153,6 +156,31 @@ void Z80_service_and_end_batch();
         Z80_end_instruction();                                                              \
     }                                                                                       \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
+
+// ---- Operand fields -------------------------------------------------------
+
+// Register codes of the three-bit operand fields: B C D E H L (HL) A.
+enum { rB, rC, rD, rE, rH, rL, rM, rA };
+
+// The register a field names; H and L are the selector's bytes.
+template <int r>
+inline uint8_t& reg(Z80_pair* sel) {
+    static_assert(r != rM, "(HL) is memory");
+    if constexpr (r == rB) return _B;
+    if constexpr (r == rC) return _C;
+    if constexpr (r == rD) return _D;
+    if constexpr (r == rE) return _E;
+    if constexpr (r == rH) return sel->b.h;
+    if constexpr (r == rL) return sel->b.l;
+    if constexpr (r == rA) return _A;
+}
+
+// An 8-bit source: a register, or the byte at HL itself.
+template <int r>
+inline uint8_t source(Z80_pair* sel) {
+    if constexpr (r == rM) return Z80_rd8(_HL);
+    else return reg<r>(sel);
+}
 
 // ---- Flags ---------------------------------------------------------------
 

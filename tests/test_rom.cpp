@@ -54,7 +54,7 @@ void capture_machine() {
     captured.window = TI86_graphwindow;
     for (int i = 0; i < 1024; i++) {
         const uint16_t a = uint16_t(TI86_graphwindow + i);
-        captured.lcd[i] = Z80_mblocks[a >> 14][a & 0x3FFF];
+        captured.lcd[i] = Z80_peek(a);
     }
     captured.bank1_page = AcPgs[1];
 }
