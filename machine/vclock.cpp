@@ -1,0 +1,69 @@
+// The plain run under the emulated clock. The tick counter follows the
+// processor instead of the host: every 30,000 T-states the loop raises one
+// tick itself and services it at once, so the calculator's interrupt, the
+// scripted keys, the redraws and the instruction rate all fall at the same
+// instruction on every run, however fast or loaded the host is. There is no
+// tick thread (start-up sets the timer to emulated time).
+//
+// A halted processor changes nothing but R until the next tick, so its
+// halted passes up to that tick are taken at once: R and the step count
+// move exactly as if each pass had run.
+#include "cpu/z80.h"
+#include "host/graphics.h"
+#include "host/keyboard.h"
+#include "host/timer.h"
+#include "host/vectors.h"
+#include "machine/scripted.h"
+#include "machine/ti86.h"
+
+bool run_vclock = false;
+
+namespace {
+
+constexpr uint32_t halted_pass_tstates = 4;
+
+// Stand-in until the processor reports the T-states of each step: every
+// step counts as a halted pass.
+uint32_t Z80_tstep() {
+    Z80_vProcessor();
+    return halted_pass_tstates;
+}
+
+}  // namespace
+
+int run_ti86_vclock() {
+    interrupts = 1;
+    uint32_t since_tick = 0;  // T-states since the last tick
+    int done = 0;
+    while (!done) {
+        uint32_t steps = 1;
+        if (halted) {
+            steps = (vclock_tstates_per_tick - since_tick + halted_pass_tstates - 1) / halted_pass_tstates;
+            _R = uint8_t(_R + steps);
+            since_tick += steps * halted_pass_tstates;
+        } else {
+            since_tick += Z80_tstep();
+        }
+        while (since_tick >= vclock_tstates_per_tick) {
+            since_tick -= vclock_tstates_per_tick;
+            host_raise_ticks(1);
+            host_service_pending();
+            TI86_record_poll();
+        }
+        if (timer_value > t1) {
+            TI86_draw_frame();
+            putscreen();
+            TI86_emulator_keys();
+            t1 = timer_value + 12;
+        }
+        frm_rate += int(steps);
+        const long v = timer_value;
+        if (v >= nt) {
+            frame_rate = frm_rate;
+            frm_rate = 0;
+            nt = v + 200;
+        }
+        if (keyboard_state[KEY_F12]) done = 1;
+    }
+    return 0;
+}
