@@ -107,7 +107,7 @@ std::string error(const char* what, const std::string& item, size_t at) {
 // One item between braces, `inside` being the text between them.
 std::string braced_item(const std::string& inside, const std::string& item, size_t at, key_script& s) {
     const std::vector<std::string> w = words(inside);
-    if (!w.empty() && same_name("wait", w[0]) && w.size() <= 2) {
+    if (!w.empty() && same_name("wait", w[0])) {
         const long n = w.size() == 2 ? tick_count(w[1]) : -1;
         if (n < 0) return error("bad tick count", item, at);
         s.length += n;
@@ -121,7 +121,7 @@ std::string braced_item(const std::string& inside, const std::string& item, size
         s.events.push_back({s.length, 0, file});
         return "";
     }
-    if (!w.empty() && same_name("hold", w[0]) && w.size() <= 3) {
+    if (!w.empty() && same_name("hold", w[0])) {
         const key_name* k = w.size() >= 2 ? find_key(w[1]) : nullptr;
         if (!k) return error("unknown key", item, at);
         const long n = w.size() == 3 ? tick_count(w[2]) : -1;
