@@ -4,12 +4,11 @@
 // frame buffer only; the caller presents it.
 #include "host/graphhl.h"
 #include "host/graphics.h"
-#include "host/keyboard.h"
 #include "machine/ti86.h"
 
 void TI86_draw_frame() {
     draw_TI86_screen(windowx, windowy);
     hline(0, 0, 9 * max_x);
-    gprintf(0, 0, 1, "%c CPS:%i", keyboard_state[KEY_BKSLASH] ? '*' : ' ', frame_rate);
+    gprintf(0, 0, 1, "%c CPS:%i", TI86_on_held() ? '*' : ' ', frame_rate);
     if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 16, 0, 1, "%s", note);
 }

@@ -39,11 +39,7 @@ lcd_picture pending;    // the frame not yet written
 
 lcd_picture current_lcd() {
     lcd_picture p;
-    uint16_t a = TI86_graphwindow;
-    for (uint8_t& b : p.bytes) {
-        b = Z80_mblocks[a >> 14][a & 0x3FFF];
-        a = uint16_t(a + 1);
-    }
+    for (int i = 0; i < 1024; i++) p.bytes[i] = Z80_peek(uint16_t(TI86_graphwindow + i));
     p.colours[0] = host_palette.color[1];
     p.colours[1] = host_palette.color[2];
     return p;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "cpu/z80.h"
 #include "machine/keyscript.h"
 #include "machine/ti86.h"
@@ -40,8 +41,9 @@ constexpr int font_first = 0x20;
 constexpr int font_glyphs = 0x67;
 constexpr int columns = 21;  // 6-pixel cells across the 128-pixel LCD
 
-// Ticks from power-on to the script's first key.
-constexpr long boot_ticks = 20;
+// Ticks from power-on to the script's first key. The ROM clears its RAM
+// and draws its first screen in a little over 20 ticks of emulated time.
+constexpr long boot_ticks = 40;
 
 // The assembled ROM image, read once.
 inline const std::vector<uint8_t>& rom_image() {
@@ -93,10 +95,7 @@ inline std::string right(const std::string& text) { return std::string(columns -
 inline Lcd captured;
 inline void capture_lcd() {
     captured.window = TI86_graphwindow;
-    for (int i = 0; i < 1024; i++) {
-        const uint16_t a = uint16_t(TI86_graphwindow + i);
-        captured.bytes[i] = Z80_mblocks[a >> 14][a & 0x3FFF];
-    }
+    for (int i = 0; i < 1024; i++) captured.bytes[i] = Z80_peek(uint16_t(TI86_graphwindow + i));
     captured.bank1_page = AcPgs[1];
 }
 

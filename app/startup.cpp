@@ -15,14 +15,17 @@
 #include <cstring>
 #include <string>
 
+#include "app/app.h"
 #include "cpu/z80.h"
 #include "debugger/debug.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/pcx.h"
 #include "host/screenshot.h"
+#include "host/terminal.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "host/window.h"
 #include "machine/keyscript.h"
 #include "machine/scripted.h"
 #include "machine/ti86.h"
@@ -117,6 +120,7 @@ int lorvane_main(int argc, char** argv) {
     run_vclock = false;
     keys_option = gif_option = nullptr;
     TI86_command_line(argc, argv);
+    conio_term = &conio_curses_terminal;
     key_script keys;
     if (keys_option) {
         const std::string message = TI86_load_key_script(keys_option, keys);
