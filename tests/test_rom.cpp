@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,7 @@ namespace {
 // FONT_FIRST and FONT_GLYPHS of rom/memmap.inc.
 constexpr uint32_t font_base = 0x3000;
 constexpr int font_first = 0x20;
-constexpr int font_glyphs = 0x67;
+constexpr int font_glyphs = 0x6A;
 // Characters of the font beyond ASCII, as they appear in expected text.
 #define NEG "\x82"
 #define CURSOR "\x7f"
@@ -348,6 +349,107 @@ TEST_F(RomTest, HeldDigitsRepeatButEnterDoesNot) {
     EXPECT_LE(sevens, 12u) << line;
     EXPECT_EQ(line.substr(0, sevens), std::string(sevens, '7'));
     EXPECT_EQ(screen_row(2), "");  // one ENTER: nothing moved up yet
+}
+
+
+// Calculator keys as characters, one press each: digits, . + - * / ^ ( )
+// as on the keys, ~ for (-), E for EE, L LOG, N LN, S SIN, C COS, T TAN,
+// Q x-squared, > STO>, X x-VAR, # 2nd, @ ALPHA, M MORE, = ENTER.
+std::vector<uint8_t> keys_of(const std::string& text) {
+    static const std::pair<char, uint8_t> keys[] = {
+        {'0', KEY_0}, {'1', KEY_1}, {'2', KEY_2}, {'3', KEY_3}, {'4', KEY_4},
+        {'5', KEY_5}, {'6', KEY_6}, {'7', KEY_7}, {'8', KEY_8}, {'9', KEY_9},
+        {'.', KEY_PERIOD}, {'+', KEY_EQU}, {'-', KEY_MINUS}, {'*', KEY_PADSTAR},
+        {'/', KEY_SLASH}, {'^', KEY_TILDA}, {'(', KEY_LBRAK}, {')', KEY_RBRAK},
+        {'~', KEY_N}, {'E', KEY_E}, {'L', KEY_K}, {'N', KEY_L}, {'S', KEY_S},
+        {'C', KEY_C}, {'T', KEY_T}, {'Q', KEY_APOS}, {'>', KEY_SEMICOLON},
+        {'X', KEY_X}, {'#', KEY_RSHFT}, {'@', KEY_CAPS}, {'M', KEY_TAB}, {'=', KEY_ENTER},
+    };
+    std::vector<uint8_t> codes;
+    for (char c : text) {
+        const auto* k = std::find_if(std::begin(keys), std::end(keys),
+                                     [c](const auto& entry) { return entry.first == c; });
+        EXPECT_NE(k, std::end(keys)) << "no key for '" << c << "'";
+        if (k != std::end(keys)) codes.push_back(k->second);
+    }
+    return codes;
+}
+
+// One calculation: its keys (as keys_of reads them), the result shown, and
+// what the case is about. The expected displays come from
+// tools/rom_expected.py, which computes them independently.
+struct Calculation {
+    const char* keys;
+    const char* shown;
+    const char* what;
+};
+
+void PrintTo(const Calculation& c, std::ostream* out) { *out << c.keys; }
+
+const Calculation calculations[] = {
+    {"(2+3)*4", "20", "parentheses before multiplication"},
+    {"2+3*4^2", "50", "powers before multiplication"},
+    {"((((1+2)*3)-4)/5)", "1", "nested four deep"},
+    {"2*(3+(4*(5-(6/(7+8", "42.8", "missing ) closed"},
+    {"2(3)", "6", "implicit multiplication before ("},
+    {"(1+1)(2+3)", "10", "between two parentheses"},
+    {"(2)3", "6", "after )"},
+    {"~2^2", NEG "4", "negation below powers"},
+    {"(~2)^2", "4", "a negated base in parentheses"},
+    {"2^3^2", "512", "powers right-associative"},
+    {"2^~2", "0.25", "a negated exponent"},
+    {"2^10", "1024", "exact whole power"},
+    {"(~3)^3", NEG "27", "odd power of a negative"},
+    {"1.5^40", "11057332.3209", "a long power"},
+    {"10^99*10", "ERROR: OVERFLOW", "overflow at 10^100"},
+    {"10^99*9.99", "9.99E99", "the largest shown"},
+    {"10^~99/10", "0", "underflow to zero"},
+    {"0^0", "ERROR: DOMAIN", "0^0 has no value"},
+    {"2+3)", "ERROR: SYNTAX", "a ) too many"},
+    {"()", "ERROR: SYNTAX", "empty parentheses"},
+    {"6/2(3)", "9", "implicit multiplication as *, left to right"},
+    {"3Q", "9", "x squared"},
+    {"~3Q", NEG "9", "negation below x squared"},
+    {"2^3Q", "512", "x squared binds to the exponent"},
+    {"#Q2", "1.41421356237", "square root"},
+    {"#Q1E~50", "1E" NEG "25", "square root of a small number"},
+    {"#Q1.44E99", "3.7947331922E49", "square root of an odd power of ten"},
+    {"#Q~4", "ERROR: DOMAIN", "no square root of a negative"},
+    {"4#E", "0.25", "x inverse"},
+    {"0#E", "ERROR: DIVIDE BY 0", "inverse of zero"},
+    {"2#^", "6.28318530718", "pi after a number"},
+    {"5>L=@L*2", "10", "store and recall A"},
+    {"2+3>@L=3@L", "15", "ALPHA after STO> and implicit multiplication"},
+    {"7>X=X^2", "49", "x-VAR is a variable too"},
+    {"@L", "0", "a variable never stored is 0"},
+    {"(1+2>@L", "3", "STO> closes the parenthesis"},
+    {"4=>@S=@S*2", "8", "STO> on an empty line stores Ans"},
+    {"5>@#", "ERROR: SYNTAX", "STO> without a letter"},
+    {"#^Q", "9.86960440109", "pi squared"},
+};
+
+class CalculatorTable : public RomTest, public ::testing::WithParamInterface<Calculation> {};
+
+TEST_P(CalculatorTable, ShowsTheResult) {
+    type(keys_of(GetParam().keys));
+    type({KEY_ENTER});
+    run(200);
+    EXPECT_EQ(screen_row(7), right(GetParam().shown)) << GetParam().keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rom, CalculatorTable, ::testing::ValuesIn(calculations),
+                         [](const ::testing::TestParamInfo<Calculation>& info) {
+                             std::string name = std::to_string(info.index) + "_";
+                             for (const char* c = info.param.what; *c; c++)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST_F(RomTest, NumberBlockPlusAndMinusAreTheCalculatorsOwn) {
+    type({KEY_7, KEY_PADPLUS, KEY_5, KEY_PADMINUS, KEY_2, KEY_ENTER});
+    run();
+    EXPECT_EQ(screen_row(5), "7+5-2");
+    EXPECT_EQ(screen_row(7), right("10"));
 }
 
 }  // namespace
