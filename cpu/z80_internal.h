@@ -26,6 +26,9 @@
     }                                                                                       \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
 
+// The most DD and FD prefixes one step follows (z80_step.cpp).
+constexpr int Z80_max_prefixes = 256;
+
 // ---- Memory access -------------------------------------------------------
 //
 // Every access is a shift, a mask and a table load. Reads never look at
@@ -103,6 +106,31 @@ inline uint16_t Z80_imm16(Z80_operand op) {
     uint8_t high = (unsigned(op.pc) & Z80_dmask) != Z80_dmask ? op.at[1] : Z80_rd8(uint16_t(op.pc + 1));
     _PC = uint16_t(op.pc + 2);
     return uint16_t(op.at[0] | high << 8);
+}
+
+// ---- Operand fields -------------------------------------------------------
+
+// Register codes of the three-bit operand fields: B C D E H L (HL) A.
+enum { rB, rC, rD, rE, rH, rL, rM, rA };
+
+// The register a field names; H and L are the selector's bytes.
+template <int r>
+inline uint8_t& reg(Z80_pair* sel) {
+    static_assert(r != rM, "(HL) is memory");
+    if constexpr (r == rB) return _B;
+    if constexpr (r == rC) return _C;
+    if constexpr (r == rD) return _D;
+    if constexpr (r == rE) return _E;
+    if constexpr (r == rH) return sel->b.h;
+    if constexpr (r == rL) return sel->b.l;
+    if constexpr (r == rA) return _A;
+}
+
+// An 8-bit source: a register, or the byte at HL itself.
+template <int r>
+inline uint8_t source(Z80_pair* sel) {
+    if constexpr (r == rM) return Z80_rd8(_HL);
+    else return reg<r>(sel);
 }
 
 // ---- Flags ---------------------------------------------------------------

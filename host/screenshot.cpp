@@ -2,29 +2,20 @@
 // colours the window showed (6-bit palette components widened to 8 bits).
 #include "screenshot.h"
 
-#include <png.h>
-
-#include <cstring>
+#include <cstddef>
 #include <vector>
 
 #include "graphics.h"
+#include "png_write.h"
 
 int save_png(const char* filename) {
     if (!filename || !presented_pixels || !presented_palette) return 1;
-    std::vector<uint8_t> rgb(size_t(frame_bytes) * 3);
-    for (int i = 0; i < frame_bytes; ++i) {
+    std::vector<uint8_t> rgb(size_t(GRAPHICS_FRAME_BYTES) * 3);
+    for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) {
         const RGB_color& c = presented_palette->color[presented_pixels[i]];
         rgb[3 * i] = dac_to_8bit(c.r);
         rgb[3 * i + 1] = dac_to_8bit(c.g);
         rgb[3 * i + 2] = dac_to_8bit(c.b);
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = frame_width;
-    image.height = frame_height;
-    image.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&image, filename, 0, rgb.data(), 0, nullptr);
-    png_image_free(&image);
-    return ok ? 0 : 1;
+    return png_write_rgb(filename, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT, rgb.data());
 }

@@ -33,6 +33,9 @@ constexpr ExtraKey extra_keys[] = {
     {KEY_PADMINUS, 1, 2},
 };
 
+// The ON key is the PC's backslash key.
+constexpr uint8_t on_key = KEY_BKSLASH;
+
 }  // namespace
 
 uint8_t TI86_keypad() {
@@ -49,3 +52,5 @@ uint8_t TI86_keypad() {
             held |= 1u << extra.bit;
     return static_cast<uint8_t>(~held);
 }
+
+bool TI86_on_held() { return keyboard_state[on_key] != 0; }

@@ -7,8 +7,9 @@ plain from 0.001 up to 12-digit whole numbers, otherwise d.ddd E n.
 
     python3 tools/rom_expected.py
 
-Each case is the keys typed (one character a key, as the test reads them)
-and the value in Python, or an error's text. A value that lies so close to
+Each case is the keys typed, in a short spelling of one character a key
+(see SPELLING; printed as the key script the test types), and the value
+in Python, or an error's text. A value that lies so close to
 a rounding boundary of the twelfth digit that 16 working digits could tip
 it is reported on stderr: such a case tests the rounding, not the function.
 """
@@ -200,6 +201,18 @@ CASES = [
 ]
 
 
+# The short spelling: characters that stand for a key other than their own.
+SPELLING = {
+    "~": "{(-)}", "E": "{EE}", "L": "{LOG}", "N": "{LN}", "S": "{SIN}",
+    "C": "{COS}", "T": "{TAN}", "Q": "{x^2}", ">": "{STO}", "X": "{x-VAR}",
+    "#": "{2nd}", "@": "{ALPHA}", "M": "{MORE}", "=": "{ENTER}",
+}
+
+
+def script(keys):
+    return "".join(SPELLING.get(c, c) for c in keys)
+
+
 def main():
     for keys, value, what in CASES:
         v = value()
@@ -211,8 +224,7 @@ def main():
             expected = shown(v)
             if near_boundary(v):
                 print(f"near a rounding boundary: {keys} = {v}", file=sys.stderr)
-        key_text = keys.replace("\\", "\\\\").replace('"', '\\"')
-        print(f'    {{"{key_text}", {expected}, "{what}"}},')
+        print(f'    {{"{script(keys)}", {expected}, "{what}"}},')
 
 
 if __name__ == "__main__":
