@@ -9,6 +9,7 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 // The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
@@ -29,6 +30,7 @@ int run_ti86() {
             gprintf(0, 0, 1, "%c CPS:%i", TI86_on_held() ? '*' : ' ', frame_rate);
             if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 16, 0, 1, "%s", note);
             putscreen();
+            TI86_emulator_keys();
             t1 = timer_value + 12;
         }
         frm_rate++;
