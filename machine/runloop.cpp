@@ -9,11 +9,12 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 // The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
-int windowx = (frame_width - 128) / 2;
-int windowy = (frame_height - 64) / 2;
+int windowx = (GRAPHICS_FRAME_WIDTH - 128) / 2;
+int windowy = (GRAPHICS_FRAME_HEIGHT - 64) / 2;
 
 long t1 = 0, t2 = 0, nt = 0, lt = 0;
 int frm_rate = 0, frame_rate = 0;
@@ -39,6 +40,7 @@ int run_ti86() {
             gprintf(0, 0, 1, "%c CPS:%i", TI86_on_held() ? '*' : ' ', frame_rate);
             if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 16, 0, 1, "%s", note);
             putscreen();
+            TI86_emulator_keys();
             t1 = timer_value + 12;
         }
         frm_rate += int(ran);
