@@ -7,16 +7,17 @@
 // instructions that all have an operand byte (immediate loads, immediate
 // arithmetic, a relative jump), shows what moving PC past operands costs
 // and how well the one dispatch site of the step follows a short loop whose
-// instructions take no branches of their own. Each runs in 64 KB of flat,
-// writable memory for a fixed number of instructions; every pass prints
-// million instructions per second and nanoseconds per instruction, the best
-// of a few rounds.
+// instructions take no branches of their own. Both run once with the
+// step and once with the batch entry Z80_run, in batches of 100,000
+// instructions. Each runs in 64 KB of flat, writable memory for a fixed
+// number of instructions; every pass prints million instructions per
+// second and nanoseconds per instruction, the best of a few rounds.
 //
-// A last pass runs the mix in the plain run's own loop (the step, its tick
-// and key tests, a redraw of the LCD and status line every 13 ticks into a
-// frame buffer without a window) for three seconds of the 200 Hz timer, and
-// prints the loop's own instruction count for the last full second: the
-// figure the status line shows.
+// A last pass runs the mix in the plain run's own loop (batches of
+// Z80_run, its tick and key tests, a redraw of the LCD and status line
+// every 13 ticks into a frame buffer without a window) for three seconds of
+// the 200 Hz timer, and prints the loop's own instruction count for the
+// last full second: the figure the status line shows.
 //
 // Usage: z80bench [instructions per round]
 #include <algorithm>
@@ -162,7 +163,7 @@ void bare_step(long instructions) {
     for (long i = 0; i < instructions; i++) Z80_vProcessor();
 }
 
-// The batch entry in batches of the plain run's size.
+// The batch entry, in batches as long as the plain run's.
 void batch_run(long instructions) {
     while (instructions > 0) instructions -= Z80_run(uint32_t(std::min<long>(instructions, 100'000)));
 }
