@@ -151,24 +151,24 @@ inline void outxr(int dir) {
 // ---- Handlers --------------------------------------------------------------
 
 // IN r,(C); 70 sets the flags only and keeps the byte in tmpv.
-Z80_HANDLER(_x40) { inCs(_B); }
-Z80_HANDLER(_x48) { inCs(_C); }
-Z80_HANDLER(_x50) { inCs(_D); }
-Z80_HANDLER(_x58) { inCs(_E); }
-Z80_HANDLER(_x60) { inCs(sel->b.h); }
-Z80_HANDLER(_x68) { inCs(sel->b.l); }
-Z80_HANDLER(_x70) { inCs(tmpv); }
-Z80_HANDLER(_x78) { inCs(_A); }
+Z80_PORT_HANDLER(_x40) { inCs(_B); }
+Z80_PORT_HANDLER(_x48) { inCs(_C); }
+Z80_PORT_HANDLER(_x50) { inCs(_D); }
+Z80_PORT_HANDLER(_x58) { inCs(_E); }
+Z80_PORT_HANDLER(_x60) { inCs(sel->b.h); }
+Z80_PORT_HANDLER(_x68) { inCs(sel->b.l); }
+Z80_PORT_HANDLER(_x70) { inCs(tmpv); }
+Z80_PORT_HANDLER(_x78) { inCs(_A); }
 
 // OUT (C),r; 71 sends 0.
-Z80_HANDLER(_x41) { outCs(_B); }
-Z80_HANDLER(_x49) { outCs(_C); }
-Z80_HANDLER(_x51) { outCs(_D); }
-Z80_HANDLER(_x59) { outCs(_E); }
-Z80_HANDLER(_x61) { outCs(sel->b.h); }
-Z80_HANDLER(_x69) { outCs(sel->b.l); }
-Z80_HANDLER(_x71) { outCs(0); }
-Z80_HANDLER(_x79) { outCs(_A); }
+Z80_PORT_HANDLER(_x41) { outCs(_B); }
+Z80_PORT_HANDLER(_x49) { outCs(_C); }
+Z80_PORT_HANDLER(_x51) { outCs(_D); }
+Z80_PORT_HANDLER(_x59) { outCs(_E); }
+Z80_PORT_HANDLER(_x61) { outCs(sel->b.h); }
+Z80_PORT_HANDLER(_x69) { outCs(sel->b.l); }
+Z80_PORT_HANDLER(_x71) { outCs(0); }
+Z80_PORT_HANDLER(_x79) { outCs(_A); }
 
 // SBC HL,rr and ADC HL,rr.
 Z80_HANDLER(_x42) { sbch(sel, _BC); }
@@ -251,14 +251,14 @@ Z80_HANDLER(_xA1) { cpx(+1); }
 Z80_HANDLER(_xA9) { cpx(-1); }
 Z80_HANDLER(_xB1) { cpxr(+1); }
 Z80_HANDLER(_xB9) { cpxr(-1); }
-Z80_HANDLER(_xA2) { inx(+1); }
-Z80_HANDLER(_xAA) { inx(-1); }
-Z80_HANDLER(_xB2) { inxr(+1); }
-Z80_HANDLER(_xBA) { inxr(-1); }
-Z80_HANDLER(_xA3) { outx(+1); }
-Z80_HANDLER(_xAB) { outx(-1); }
-Z80_HANDLER(_xB3) { outxr(+1); }
-Z80_HANDLER(_xBB) { outxr(-1); }
+Z80_PORT_HANDLER(_xA2) { inx(+1); }
+Z80_PORT_HANDLER(_xAA) { inx(-1); }
+Z80_PORT_HANDLER(_xB2) { inxr(+1); }
+Z80_PORT_HANDLER(_xBA) { inxr(-1); }
+Z80_PORT_HANDLER(_xA3) { outx(+1); }
+Z80_PORT_HANDLER(_xAB) { outx(-1); }
+Z80_PORT_HANDLER(_xB3) { outxr(+1); }
+Z80_PORT_HANDLER(_xBB) { outxr(-1); }
 
 }  // namespace
 

@@ -101,18 +101,37 @@ inline uint16_t Z80_imm16(Z80_operand op) {
 // Runs the byte at pc, whose host address is at_pc, through table: PC moves
 // past it and the handler gets the operand position that follows.
 [[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_handler* table,
-                                                Z80_pair* sel) {
+                                                Z80_pair* sel, uint32_t left) {
     uint16_t next = uint16_t(pc + 1);
     _PC = next;
-    table[*at_pc]({Z80_operand_position(at_pc, pc), next}, sel);
+    table[*at_pc]({Z80_operand_position(at_pc, pc), next}, sel, left);
 }
 
-// The start of an instruction that is not halted: R counts, the opcode at
-// PC goes through the main page with HL as the selector.
-[[gnu::always_inline]] inline void Z80_start_instruction() {
+// A batch fetches through a table of its own, made from the bank table when
+// the batch starts: for each 4 KB of addresses (the smallest bank size),
+// the host address that address 0 would have if the bank of those 4 KB
+// began at 0. The host byte of pc is then one shift by a constant, one
+// load and one addition away. The bank table may change only inside an OUT,
+// whose hook then ends the batch (Z80_end_batch), so the next batch starts
+// on the new mapping.
+extern uintptr_t Z80_fetch_base[16];
+void Z80_make_fetch_table();
+
+[[gnu::always_inline]] inline const uint8_t* Z80_fetch_host(unsigned pc) {
+    return reinterpret_cast<const uint8_t*>(Z80_fetch_base[pc >> 12] + pc);
+}
+
+// The start of an instruction of a batch (the processor is not halted): R
+// counts, the opcode at PC goes through the main page with HL as the
+// selector.
+[[gnu::always_inline]] inline void Z80_start_instruction(uint16_t pc, uint32_t left) {
     _R = uint8_t(_R + 1);
-    uint16_t pc = _PC;
-    Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL);
+    const uint8_t* at = Z80_fetch_host(pc);
+    const uint16_t next = uint16_t(pc + 1);
+    _PC = next;
+    // Within 4 KB the next byte is the next host byte.
+    const uint8_t* operand = (pc & 0xFFF) != 0xFFF ? at + 1 : Z80_fetch_host(next);
+    Z80_redirect[*at]({operand, next}, &Z80_regs.HL, left);
 }
 
 // ---- The end of every instruction ------------------------------------------
@@ -134,28 +153,44 @@ inline uint16_t Z80_imm16(Z80_operand op) {
 // handler of their page, which ends the instruction. Z80_HANDLER(name)
 // { body } defines the handler `name` around the body; the body sees the
 // operand position as `op` and the selector as `sel`.
+//
+// Only a port hook can ask for a batch to end (Z80_end_batch), and HALT
+// ends it, so only the handlers that call a hook, and HALT, look at that
+// request: they are defined with Z80_PORT_HANDLER instead.
 
-// Instructions the running chain may still start after the current one; 0
-// outside a batch, so that a single step ends with its instruction.
-extern uint32_t Z80_chain_left;
+// Set by Z80_end_batch: the running batch ends with this instruction.
+extern bool Z80_batch_ended;
 
-// Services the pending ticks and ends the batch, if one runs.
-void Z80_service_and_end_batch();
+// Services the pending ticks and ends the batch, with `left` instructions
+// of the chain not run.
+void Z80_service_and_end_batch(uint32_t left);
+// Ends the chain with `left` of its instructions not run.
+void Z80_end_chain(uint32_t left);
 
-[[gnu::always_inline]] inline void Z80_end_instruction() {
-    if (host_ticks_pending.load(std::memory_order_relaxed)) return Z80_service_and_end_batch();
-    if (Z80_chain_left == 0) return;
-    Z80_chain_left--;
-    Z80_start_instruction();
+// `left` instructions the chain may still start after this one.
+[[gnu::always_inline]] inline void Z80_end_instruction(uint32_t left) {
+    const uint16_t pc = _PC;
+    if (host_ticks_pending.load(std::memory_order_relaxed)) return Z80_service_and_end_batch(left);
+    if (left == 0) return;
+    Z80_start_instruction(pc, left - 1);
 }
 
-#define Z80_HANDLER(name)                                                                  \
+[[gnu::always_inline]] inline void Z80_end_port_instruction(uint32_t left) {
+    if (Z80_batch_ended && !host_ticks_pending.load(std::memory_order_relaxed)) return Z80_end_chain(left);
+    Z80_end_instruction(left);
+}
+
+#define Z80_HANDLER_ENDING(name, ending)                                                   \
     static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
-    void name(Z80_operand op, Z80_pair* sel) {                                              \
+    void name(Z80_operand op, Z80_pair* sel, uint32_t left) {                               \
+        if (_PC != op.pc) __builtin_unreachable();                                          \
         name##_body(op, sel);                                                               \
-        Z80_end_instruction();                                                              \
+        ending(left);                                                                       \
     }                                                                                       \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
+
+#define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction)
+#define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction)
 
 // ---- Operand fields -------------------------------------------------------
 

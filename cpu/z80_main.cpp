@@ -336,7 +336,7 @@ Z80_HANDLER(_BF) { alu<cps, 7>(sel); }  // CP A
 
 // HALT: PC already points after it; the step only counts R from now on,
 // and a batch returns to its caller.
-Z80_HANDLER(_76) {
+Z80_PORT_HANDLER(_76) {
     halted = 1;
     Z80_end_batch();
 }
@@ -401,11 +401,11 @@ Z80_HANDLER(_F6) { ors(Z80_imm8(op)); }
 Z80_HANDLER(_FE) { cps(Z80_imm8(op)); }
 
 // The port number carries A in its high byte, as on the Z80's address bus.
-Z80_HANDLER(_D3) {  // OUT (n),A
+Z80_PORT_HANDLER(_D3) {  // OUT (n),A
     uint8_t n = Z80_imm8(op);
     Z80_outp(uint32_t(_A) << 8 | n, _A);
 }
-Z80_HANDLER(_DB) {  // IN A,(n): no flags
+Z80_PORT_HANDLER(_DB) {  // IN A,(n): no flags
     uint8_t n = Z80_imm8(op);
     _A = uint8_t(Z80_inp(uint32_t(_A) << 8 | n));
 }
