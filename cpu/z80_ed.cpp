@@ -23,7 +23,7 @@ namespace {
 inline void inCs(uint8_t& r) {
     uint8_t v = uint8_t(Z80_inp(_C));
     r = v;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(v) | Z80_parity(v));
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(v));
 }
 
 inline void outCs(uint8_t v) { Z80_outp(_C, v); }
@@ -55,7 +55,7 @@ inline void adch(Z80_pair* p, uint16_t rr) {
 
 // S, Z and parity from A, H, N and C cleared: the ending of RRD and RLD.
 inline void digitflags() {
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(_A) | Z80_parity(_A));
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(_A));
 }
 
 // LD A,I and LD A,R: P/V reports IFF2, every other flag stays.

@@ -220,23 +220,61 @@ inline uint8_t source(Z80_pair* sel) {
 // ---- Flags ---------------------------------------------------------------
 
 // P/V as parity: set when the byte has an even number of one bits.
-inline uint8_t Z80_parity(uint8_t v) { return __builtin_parity(v) ? 0 : Z80_FLAG_PV; }
+constexpr uint8_t Z80_parity(uint8_t v) {
+    unsigned ones = 0;
+    for (unsigned b = v; b; b >>= 1) ones += b & 1;
+    return ones & 1 ? 0 : Z80_FLAG_PV;
+}
+
+// The flags that depend on a byte result alone, looked up: one load in
+// place of a few tests in the hottest handlers.
+struct Z80_flag_tables {
+    uint8_t sz[256];   // S and Z
+    uint8_t szp[256];  // S, Z and parity
+    uint8_t inc[256];  // INC to r: S, Z, H (low nibble 0) and P/V (r = 0x80)
+    uint8_t dec[256];  // DEC to r: S, Z, H (low nibble 0x0F), P/V (r = 0x7F) and N
+    // H, P/V as overflow and C of an 8-bit addition or subtraction, by bits
+    // 4 to 8 of a ^ s ^ r: bit 4 is the carry (or borrow) into bit 4, bit 8
+    // the carry out of bit 7, and overflow is the carry into bit 7 (bit 7)
+    // differing from the carry out of it.
+    uint8_t hvc[32];
+};
+
+constexpr Z80_flag_tables Z80_make_flag_tables() {
+    Z80_flag_tables t{};
+    for (unsigned r = 0; r < 256; r++) {
+        const uint8_t sz = uint8_t((r & Z80_FLAG_S) | (r ? 0 : Z80_FLAG_Z));
+        t.sz[r] = sz;
+        t.szp[r] = uint8_t(sz | Z80_parity(uint8_t(r)));
+        t.inc[r] = uint8_t(sz | ((r & 0x0F) == 0 ? Z80_FLAG_H : 0) | (r == 0x80 ? Z80_FLAG_PV : 0));
+        t.dec[r] = uint8_t(sz | Z80_FLAG_N | ((r & 0x0F) == 0x0F ? Z80_FLAG_H : 0) | (r == 0x7F ? Z80_FLAG_PV : 0));
+    }
+    for (unsigned i = 0; i < 32; i++) {
+        const unsigned into7 = (i >> 3) & 1, out7 = (i >> 4) & 1;
+        t.hvc[i] = uint8_t((i & 1 ? Z80_FLAG_H : 0) | (into7 != out7 ? Z80_FLAG_PV : 0) | (out7 ? Z80_FLAG_C : 0));
+    }
+    return t;
+}
+inline constexpr Z80_flag_tables Z80_flags = Z80_make_flag_tables();
 
 // S and Z of a byte result.
-inline uint8_t Z80_sz(uint8_t r) { return uint8_t((r & Z80_FLAG_S) | (r ? 0 : Z80_FLAG_Z)); }
+inline uint8_t Z80_sz(uint8_t r) { return Z80_flags.sz[r]; }
+// S, Z and parity of a byte result.
+inline uint8_t Z80_szp(uint8_t r) { return Z80_flags.szp[r]; }
 
 // ---- 8-bit accumulator operations ------------------------------------------
 //
 // The flags of an addition or subtraction come from the operands and the
-// unmasked result r, each with one test and no branch: bit 4 of a ^ s ^ r
-// is the carry (or borrow) across the nibbles, which is exactly the H rule
-// (low nibbles plus carry above 0x0F, or subtrahend's nibble plus carry
-// above A's), and bit 8 of r is the carry (or borrow) out of the byte.
+// unmasked result r with no branch: bit 4 of a ^ s ^ r is the carry (or
+// borrow) across the nibbles, which is exactly the H rule (low nibbles plus
+// carry above 0x0F, or subtrahend's nibble plus carry above A's), and bit 8
+// is the carry (or borrow) out of the byte; Z80_flags.hvc turns those bits
+// into H, P/V and C.
+inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
 
 // S, Z, H, P/V as overflow and C of r = a + s + c; bits 5 and 3 kept.
 inline uint8_t Z80_addflags(unsigned a, unsigned s, unsigned r) {
-    return uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | ((a ^ s ^ r) & Z80_FLAG_H) |
-                   (((a ^ r) & (s ^ r) & 0x80) >> 5) | ((r >> 8) & Z80_FLAG_C));
+    return uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r));
 }
 
 inline void adds(uint8_t s) {
@@ -254,8 +292,7 @@ inline void adcs(uint8_t s) {
 // The flags of A - s - c; returns the 8-bit difference.
 inline uint8_t Z80_subflags(uint8_t s, unsigned c) {
     unsigned a = _A, r = a - s - c;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N | ((a ^ s ^ r) & Z80_FLAG_H) |
-                 (((a ^ s) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & Z80_FLAG_C));
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r));
     return uint8_t(r);
 }
 
@@ -266,7 +303,7 @@ inline void cps(uint8_t s) { Z80_subflags(s, 0); }
 // AND, XOR and OR share one ending: S, Z, parity, N and C cleared, H given.
 inline void Z80_logicflags(uint8_t r, uint8_t h) {
     _A = r;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(r) | h | Z80_parity(r));
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(r) | h);
 }
 
 inline void ands(uint8_t s) { Z80_logicflags(uint8_t(_A & s), Z80_FLAG_H); }
@@ -276,19 +313,17 @@ inline void ors(uint8_t s) { Z80_logicflags(uint8_t(_A | s), 0); }
 // ---- 8-bit increment and decrement (C unchanged) ---------------------------
 
 // H: the carry into (or borrow from) bit 4, which happens exactly when the
-// low nibble was 0x0F (or 0).
+// low nibble was 0x0F (or 0), so when the result's is 0 (or 0x0F).
 inline void incs(uint8_t& v) {
-    unsigned old = v, r = uint8_t(old + 1);
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(uint8_t(r)) | ((old ^ r) & Z80_FLAG_H) |
-                 (r == 0x80 ? Z80_FLAG_PV : 0));
-    v = uint8_t(r);
+    const uint8_t r = uint8_t(v + 1);
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_flags.inc[r]);
+    v = r;
 }
 
 inline void decs(uint8_t& v) {
-    unsigned old = v, r = uint8_t(old - 1);
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N |
-                 ((old ^ r) & Z80_FLAG_H) | (r == 0x7F ? Z80_FLAG_PV : 0));
-    v = uint8_t(r);
+    const uint8_t r = uint8_t(v - 1);
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_flags.dec[r]);
+    v = r;
 }
 
 // ---- 16-bit addition to HL, IX or IY (S, Z, P/V unchanged) -----------------

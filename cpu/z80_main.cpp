@@ -75,7 +75,7 @@ inline void daa_result(uint8_t r, uint8_t corr, bool h) {
     if (h) f |= Z80_FLAG_H;
     if (corr & 0x60) f |= Z80_FLAG_C;
     _A = r;
-    _F = uint8_t(f | Z80_sz(r) | Z80_parity(r));
+    _F = uint8_t(f | Z80_szp(r));
 }
 
 // DAA's correction: 0x06 for the low digit, 0x60 for the high one.
