@@ -124,7 +124,7 @@ void Z80_make_fetch_table();
 // The start of an instruction of a batch (the processor is not halted): R
 // counts, the opcode at PC goes through the main page with HL as the
 // selector.
-[[gnu::always_inline]] inline void Z80_start_instruction(uint16_t pc, uint32_t left) {
+[[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
     _R = uint8_t(_R + 1);
     const uint8_t* at = Z80_fetch_host(pc);
     const uint16_t next = uint16_t(pc + 1);
