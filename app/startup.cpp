@@ -25,6 +25,7 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "host/window.h"
+#include "machine/pacer.h"
 #include "machine/ti86.h"
 
 int run_type = 0;
@@ -79,7 +80,8 @@ void TI86_command_line(int argc, char** argv) {
         // The options that take a value; without one after them they are
         // ignored.
         const bool takes_value = !strcmp(tmps, "-rom") || !strcmp(tmps, "-ticks") ||
-                                 !strcmp(tmps, "-shot") || !strcmp(tmps, "-scale");
+                                 !strcmp(tmps, "-shot") || !strcmp(tmps, "-scale") ||
+                                 !strcmp(tmps, "-speed");
         if (takes_value && i + 1 >= argc) break;
         if (!strcmp(tmps, "/debug")) {
             run_type = 1;
@@ -97,6 +99,12 @@ void TI86_command_line(int argc, char** argv) {
         } else if (!strcmp(tmps, "-scale")) {
             const long n = read_count(argv[++i]);
             if (n >= 0) graphics_scale = static_cast<int>(n);
+        } else if (!strcmp(tmps, "-speed")) {
+            const long n = read_count(argv[++i]);
+            if (n >= TI86_speed_min && n <= TI86_speed_max) {
+                TI86_speed = static_cast<int>(n);
+                TI86_paced = true;
+            }
         }
     }
 }
@@ -105,6 +113,7 @@ int lorvane_main(int argc, char** argv) {
     run_type = 0;
     run_ticks = 0;
     shot_name[0] = '\0';
+    TI86_speed_reset();
     TI86_command_line(argc, argv);
     conio_term = &conio_curses_terminal;
 

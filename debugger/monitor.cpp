@@ -13,6 +13,7 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
+#include "host/vectors.h"
 #include "machine/ti86.h"
 #include "text/danx.h"
 
@@ -181,7 +182,19 @@ void run_ti86_debug() {
             }
         }
 
-        Z80_vProcessor();
+        // A halted processor executes nothing until an interrupt, so in run
+        // mode the host waits for what can bring one (a tick or a key)
+        // instead of stepping. With the periodic interrupt on, its count of
+        // passes runs out at once, R counted as those halted passes would.
+        const bool executes = !(run && halted);
+        if (executes) {
+            Z80_vProcessor();
+        } else if (__IFF1 && inter) {
+            _R = uint8_t(_R + (kInterruptEvery - t));
+            t = kInterruptEvery - 1;
+        } else {
+            host_wait();
+        }
 
         t2 = timer_value;
         if (t2 > t1 + kRedrawTicks) {
@@ -199,7 +212,7 @@ void run_ti86_debug() {
             frame_rate = frm_rate;
             frm_rate = 0;
             lt = nt;
-        } else {
+        } else if (executes) {
             frm_rate++;
         }
 

@@ -1,5 +1,6 @@
 // Puts the machine back as at program start, so that each test begins from
 // the same state.
+#include "machine/pacer.h"
 #include "machine/ti86.h"
 
 void TI86_reset() {
@@ -15,4 +16,5 @@ void TI86_reset() {
     t1 = t2 = nt = lt = 0;
     frm_rate = frame_rate = 0;
     TI86_status_note_reset();
+    TI86_speed_reset();
 }
