@@ -10,6 +10,14 @@
 // A halted processor changes nothing but R until the next tick, so its
 // halted passes up to the tick are taken at once: R, the T-states and the
 // step count move exactly as if each pass had run.
+//
+// Every redraw draws the frame and keeps it as the presented picture, which
+// screenshots take; the window itself is shown at most every 10 ms of host
+// time, since the emulated clock can run far ahead of the host's and
+// showing every redraw would cost more than running the calculator. That
+// is the one use of the host clock here, and nothing else depends on it.
+#include <chrono>
+
 #include "cpu/z80.h"
 #include "cpu/z80_tstates.h"
 #include "host/graphics.h"
@@ -24,6 +32,16 @@ bool run_vclock = false;
 namespace {
 
 constexpr uint32_t halted_pass_tstates = 4;
+constexpr auto window_interval = std::chrono::milliseconds(10);
+
+// True at most once per window_interval.
+bool window_due() {
+    static auto last = std::chrono::steady_clock::time_point{};
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < window_interval) return false;
+    last = now;
+    return true;
+}
 
 }  // namespace
 
@@ -48,7 +66,10 @@ int run_ti86_vclock() {
         }
         if (timer_value > t1) {
             TI86_draw_frame();
-            putscreen();
+            if (window_due())
+                putscreen();
+            else
+                graphics_capture_presented();
             TI86_emulator_keys();
             t1 = timer_value + 12;
         }
