@@ -19,11 +19,21 @@ int windowy = (GRAPHICS_FRAME_HEIGHT - 64) / 2;
 long t1 = 0, t2 = 0, nt = 0, lt = 0;
 int frm_rate = 0, frame_rate = 0;
 
+namespace {
+
+// Instructions per pass of the loop. Z80_run returns as soon as a tick has
+// been serviced, and only then can the tick count or the keys change, so a
+// pass of any size redraws and sees F12 exactly where single steps would;
+// this size only bounds a pass when no ticks come.
+constexpr uint32_t batch_size = 100'000;
+
+}  // namespace
+
 int run_ti86() {
     interrupts = 1;
     int done = 0;
     while (!done) {
-        Z80_vProcessor();
+        const uint32_t ran = Z80_run(batch_size);
         if (timer_value > t1) {
             draw_TI86_screen(windowx, windowy);
             hline(0, 0, 9 * max_x);
@@ -33,7 +43,7 @@ int run_ti86() {
             TI86_emulator_keys();
             t1 = timer_value + 12;
         }
-        frm_rate++;
+        frm_rate += int(ran);
         const long v = timer_value;
         if (v >= nt) {
             frame_rate = frm_rate;
