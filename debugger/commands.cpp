@@ -325,7 +325,7 @@ bool xdebug_command(str* args) {
         for (const char* w : c.words) {
             if (!w || !is(args[0], w)) continue;
             if (!c.run) return true;
-            if (!c.run(args)) cprintf("*** SYNTAX: %s %s\n\r", c.words[0], c.usage);
+            if (!c.run(args)) cprintf("*** SYNTAX: %s%s%s\n\r", c.words[0], *c.usage ? " " : "", c.usage);
             return false;
         }
     }
