@@ -10,3 +10,6 @@ lorvane_test(test_startup lorvane_startup PNG::PNG)
 # program itself; building either test alone must bring those up to date.
 add_dependencies(test_lcd picture)
 add_dependencies(test_startup lorvane)
+lorvane_test(test_keyscript lorvane_machine)
+lorvane_test(test_scripted lorvane_startup GIF::GIF)
+add_dependencies(test_scripted lorvane_rom picture)
