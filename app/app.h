@@ -6,8 +6,11 @@ extern int run_type;  // 0 plain run, 1 monitor, 2 console debugger
 // Options for scripted and headless runs.
 extern long run_ticks;          // "-ticks N": leave the plain run after N ticks
 extern char shot_name[256];     // "-shot FILE": PNG of the last screen at the end
-// Reads the options into run_type, romname, run_ticks, shot_name and
-// graphics_scale ("-scale N").
+extern const char* keys_option; // "-keys SCRIPT" or "-keys @FILE", or null
+extern const char* gif_option;  // "-gif FILE": GIF of the LCD for the whole run, or null
+// Reads the options into run_type, romname, run_ticks, shot_name,
+// keys_option, gif_option, run_vclock ("-vclock") and graphics_scale
+// ("-scale N").
 void TI86_command_line(int argc, char** argv);
 // The whole program: command line, start-up, run, shut-down. Returns the
 // exit status.

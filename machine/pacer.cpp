@@ -2,6 +2,7 @@
 #include "machine/pacer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 int TI86_speed = 100;
 bool TI86_paced = false;
@@ -9,6 +10,13 @@ bool TI86_paced = false;
 void TI86_speed_reset() {
     TI86_speed = 100;
     TI86_paced = false;
+}
+
+const char* TI86_speed_text() {
+    static char text[8];
+    if (!TI86_paced) return "max";
+    std::snprintf(text, sizeof text, "%d%%", TI86_speed);
+    return text;
 }
 
 void TI86_pacer_start(TI86_pacer& p, uint32_t percent, long now) {

@@ -46,3 +46,5 @@ extern int TI86_speed;
 extern bool TI86_paced;
 // Puts both back as at program start (for tests).
 void TI86_speed_reset();
+// The speed as the status line shows it: "100%", or "max" unthrottled.
+const char* TI86_speed_text();

@@ -14,11 +14,8 @@
 // nothing until an interrupt: instead of stepping it again and again, the
 // loop waits on the host until the next tick or window event, so an idle
 // calculator leaves the host idle.
-#include <cstdio>
-
 #include "cpu/z80.h"
 #include "cpu/z80_tstates.h"
-#include "host/graphhl.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
@@ -27,40 +24,26 @@
 #include "machine/ti86.h"
 
 // The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
-int windowx = (frame_width - 128) / 2;
-int windowy = (frame_height - 64) / 2;
+int windowx = (GRAPHICS_FRAME_WIDTH - 128) / 2;
+int windowy = (GRAPHICS_FRAME_HEIGHT - 64) / 2;
 
 long t1 = 0, t2 = 0, nt = 0, lt = 0;
 int frm_rate = 0, frame_rate = 0;
 
 namespace {
 
-// The status line's columns: the ON mark and CPS with room for ten digits,
-// the speed, then a note.
-constexpr int note_column = 24;
-
-// Instructions of an unthrottled batch at most: a tick's worth at any
-// speed the host reaches, so a batch normally ends at its tick.
-constexpr uint32_t batch_limit = 1u << 24;
+// Instructions per pass of the loop. Z80_run returns as soon as a tick has
+// been serviced, and only then can the tick count or the keys change, so a
+// pass of any size redraws and sees F12 exactly where single steps would;
+// this size only bounds a pass when no ticks come.
+constexpr uint32_t batch_size = 100'000;
 
 bool done;
 bool f6_was_down;
 TI86_pacer pacer;
 
-// Runs instructions until a tick has been serviced at the end of one, the
-// processor halts, or limit instructions have run; returns how many ran.
-uint32_t run_batch(uint32_t limit) {
-    const int32_t seen = timer_value;
-    uint32_t executed = 0;
-    while (!halted && executed < limit) {
-        Z80_vProcessor();
-        executed++;
-        if (timer_value != seen) break;
-    }
-    return executed;
-}
-
-// The paced batch: as run_batch, and also ends when the grant is spent.
+// The paced batch: instructions until the grant is spent, a tick has been
+// serviced at the end of one, or the processor halts; returns how many ran.
 uint32_t run_paced_batch() {
     const int32_t seen = timer_value;
     uint32_t executed = 0;
@@ -72,33 +55,12 @@ uint32_t run_paced_batch() {
     return executed;
 }
 
-void draw_status_line() {
-    char speed[8] = "max";
-    if (TI86_paced) std::snprintf(speed, sizeof speed, "%d%%", TI86_speed);
-    hline(0, 0, 9 * max_x);
-    gprintf(0, 0, 1, "%c CPS:%i %s", TI86_on_held() ? '*' : ' ', frame_rate, speed);
-    if (const char* note = TI86_status_note_text(); *note) gprintf(8 * note_column, 0, 1, "%s", note);
-}
-
 void start_pacing() { TI86_pacer_start(pacer, uint32_t(TI86_speed), timer_value); }
 
-// What follows every batch: the redraw, the rate, F12, and F6, which
-// switches the way of running when it goes down.
+// What follows every batch: the redraw, the rate and F12, as in every plain
+// run, and F6, which switches the way of running when it goes down.
 void after_batch(uint32_t executed) {
-    if (timer_value > t1) {
-        draw_TI86_screen(windowx, windowy);
-        draw_status_line();
-        putscreen();
-        t1 = timer_value + 12;
-    }
-    frm_rate += int(executed);
-    const long v = timer_value;
-    if (v >= nt) {
-        frame_rate = frm_rate;
-        frm_rate = 0;
-        nt = v + 200;
-    }
-    if (keyboard_state[KEY_F12]) done = true;
+    done = TI86_end_of_pass(int(executed), putscreen) != 0;
     const bool f6_down = keyboard_state[KEY_F6] != 0;
     if (f6_down && !f6_was_down) {
         TI86_paced = !TI86_paced;
@@ -112,7 +74,7 @@ void after_batch(uint32_t executed) {
 // run): the host blocks until one of them comes.
 void run_unthrottled() {
     while (!done && !TI86_paced) {
-        const uint32_t executed = run_batch(batch_limit);
+        const uint32_t executed = halted ? 0 : Z80_run(batch_size);
         if (halted) host_wait();
         after_batch(executed);
     }

@@ -2,7 +2,11 @@
 // and state file, the calculator picture and the plain run loop.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "../host/graphics.h"
 #include "../host/pcx.h"
@@ -17,6 +21,7 @@ int InitMem();  // 0 ok, 1 memory, 2 picture
 void DelMem();
 void TI86_setpage(int bank, uint8_t value);  // ports 5 and 6
 uint8_t TI86_getpage(int bank);              // read-back of ports 5 and 6
+void TI86_reset_pages();  // AcPgs as at program start (the bank table follows at InitMem)
 
 // ---- Ports -----------------------------------------------------------------
 extern uint16_t TI86_graphwindow;
@@ -48,8 +53,30 @@ void draw_TI86_screen(int x, int y);
 
 // ---- ROM image and state file ------------------------------------------------
 extern char romname[256];
-int LoadCalc();  // 0 loaded, 1 missing, 2 invalid
-int SaveCalc();  // 0 written, 1 short write, 2 could not create
+// The folder of "ti86.sta", "lcd.pcx" and the default ROM image, ending in
+// '/'; empty for the current folder.
+extern char TI86_data_folder[4096];
+// name inside TI86_data_folder (an absolute name as it is).
+std::string TI86_data_file(const char* name);
+extern bool TI86_rom_in_data_folder;  // false once "-rom" names the image
+extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
+// Set by LoadCalc when "ti86.sta" exists but could not be read: leaving
+// then keeps it rather than replace it with a calculator started afresh.
+extern bool TI86_state_unread;
+// Loads "ti86.sta", or the ROM image when there is none: 0 loaded, 1
+// missing, 2 invalid. A state file with a valid resume record also gets
+// back the processor, its interrupt state and the bank table's mapping.
+int LoadCalc();
+// Saves the state safely: a temporary file in the same folder, flushed and
+// renamed over "ti86.sta"; on failure the old file stays as it was. 0
+// written, 1 the writing failed, 2 no file could be created there.
+int SaveCalc();
+// What the last LoadCalc or SaveCalc found wrong, one line per problem
+// naming the file: after a failure its cause, after a load that succeeded a
+// warning; "" when there was nothing to say.
+const char* TI86_file_problem();
+// The writer SaveCalc uses, write(2) unless a test injects a failure.
+extern ssize_t (*TI86_save_write)(int fd, const void* data, size_t size);
 
 // ---- Calculator picture ------------------------------------------------------
 extern pcx_picture lcd_screen;
@@ -62,6 +89,14 @@ extern int windowx, windowy;  // top-left of the LCD on screen: (256, 208)
 extern long t1, t2, nt, lt;
 extern int frm_rate, frame_rate;
 int run_ti86();
+// One frame of the plain run into the frame buffer: the LCD, the status band
+// and the status line with its note. The caller presents it.
+void TI86_draw_frame();
+// After a pass of `steps` instruction steps of the plain run: the redraw
+// when timer_value has passed t1 (the frame is drawn and handed to `show`,
+// then the emulator's keys are looked at), the step count and the rate
+// published every 200 ticks. Returns 1 while F12 is held.
+int TI86_end_of_pass(int steps, void (*show)());
 
 // ---- Status line notes -----------------------------------------------------
 // A short note ("saved", the name of a file written) shown after the

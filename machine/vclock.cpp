@@ -1,0 +1,74 @@
+// The plain run under the emulated clock. The tick counter follows the
+// processor instead of the host: the loop adds up the T-states of every
+// step and raises one tick each time 30,000 more have passed; the next
+// step's safe point services it (counting an accepted interrupt's cost in
+// that step). So the calculator's interrupt, the scripted keys, the redraws
+// and the instruction rate fall at the same instruction on every run,
+// however fast or loaded the host is. There is no tick thread (start-up
+// sets the timer to emulated time).
+//
+// A halted processor changes nothing but R until the next tick, so its
+// halted passes up to the tick are taken at once: R, the T-states and the
+// step count move exactly as if each pass had run.
+//
+// Every redraw draws the frame and keeps it as the presented picture, which
+// screenshots take; the window itself is shown at most every 10 ms of host
+// time, since the emulated clock can run far ahead of the host's and
+// showing every redraw would cost more than running the calculator. That
+// is the one use of the host clock here, and nothing else depends on it.
+#include <chrono>
+
+#include "cpu/z80.h"
+#include "cpu/z80_tstates.h"
+#include "host/graphics.h"
+#include "host/keyboard.h"
+#include "host/timer.h"
+#include "host/vectors.h"
+#include "machine/scripted.h"
+#include "machine/ti86.h"
+
+bool run_vclock = false;
+
+namespace {
+
+constexpr uint32_t halted_pass_tstates = 4;
+constexpr auto window_interval = std::chrono::milliseconds(10);
+
+// Keeps the frame as the presented picture, and shows it in the window at
+// most once per window_interval.
+void show_when_due() {
+    static auto last = std::chrono::steady_clock::time_point{};
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < window_interval) {
+        graphics_capture_presented();
+        return;
+    }
+    last = now;
+    putscreen();
+}
+
+}  // namespace
+
+int run_ti86_vclock() {
+    interrupts = 1;
+    uint32_t since_tick = 0;  // T-states since the last tick
+    int done = 0;
+    while (!done) {
+        uint32_t steps = 1;
+        if (halted && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
+            steps = (vclock_tstates_per_tick - since_tick + halted_pass_tstates - 1) / halted_pass_tstates;
+            _R = uint8_t(_R + steps);
+            since_tick += steps * halted_pass_tstates;
+        } else {
+            since_tick += Z80_tstep();
+        }
+        // A long block instruction can span several ticks.
+        if (since_tick >= vclock_tstates_per_tick) {
+            host_raise_ticks(since_tick / vclock_tstates_per_tick);
+            since_tick %= vclock_tstates_per_tick;
+            TI86_record_poll();
+        }
+        done = TI86_end_of_pass(int(steps), show_when_due);
+    }
+    return 0;
+}
