@@ -29,6 +29,7 @@ int run_ti86() {
             gprintf(0, 0, 1, "%c CPS:%i", TI86_on_held() ? '*' : ' ', frame_rate);
             if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 16, 0, 1, "%s", note);
             putscreen();
+            TI86_save_key();
             t1 = timer_value + 12;
         }
         frm_rate++;
