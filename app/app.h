@@ -10,10 +10,13 @@ extern int run_type;  // 0 plain run, 1 monitor, 2 console debugger
 extern long run_ticks;          // "-ticks N": leave the plain run after N ticks
 extern char shot_name[256];     // "-shot FILE": PNG of the last screen at the end
 extern bool no_save;            // "-nosave": leave without saving the state
+extern const char* keys_option; // "-keys SCRIPT" or "-keys @FILE", or null
+extern const char* gif_option;  // "-gif FILE": GIF of the LCD for the whole run, or null
 // What TI86_command_line returns when the program is to start.
 constexpr int TI86_COMMAND_LINE_RUNS = -1;
 // Reads the options into run_type, romname, run_ticks, shot_name, no_save,
-// TI86_fresh and graphics_scale ("-scale N"). Returns
+// TI86_fresh, keys_option, gif_option, run_vclock ("-vclock") and
+// graphics_scale ("-scale N"). Returns
 // TI86_COMMAND_LINE_RUNS, or the exit status when the program is to end
 // at once: 0 after the usage text or the version, 2 after a usage error
 // (one line naming it and the usage text on standard error).

@@ -12,12 +12,15 @@
 
 #include "app/app.h"
 #include "host/graphics.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 int run_type = 0;
 long run_ticks = 0;
 char shot_name[256] = "";
 bool no_save = false;
+const char* keys_option = nullptr;
+const char* gif_option = nullptr;
 
 namespace {
 
@@ -81,6 +84,12 @@ const Option options[] = {
      [](const char* text, long) { copy_arg(shot_name, text); return Ask::run; }},
     {{"-scale"}, Takes::count, "N", "window scale factor (0: the largest that fits the desktop)",
      [](const char*, long n) { graphics_scale = int(n); return Ask::run; }},
+    {{"-vclock"}, Takes::nothing, "", "the plain run follows emulated time: the same inputs give the same run",
+     [](const char*, long) { run_vclock = true; return Ask::run; }},
+    {{"-keys"}, Takes::text, "SCRIPT", "type a key script into the calculator (@FILE reads it from FILE)",
+     [](const char* text, long) { keys_option = text; return Ask::run; }},
+    {{"-gif"}, Takes::text, "FILE", "record the LCD as an animated GIF for the whole run",
+     [](const char* text, long) { gif_option = text; return Ask::run; }},
     {{"-h", "--help", "/?"}, Takes::nothing, "", "print this text and exit",
      [](const char*, long) { return Ask::help; }},
     {{"--version"}, Takes::nothing, "", "print the name and version and exit",

@@ -28,6 +28,8 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "host/window.h"
+#include "machine/keyscript.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 void (*TI86_before_shutdown)() = nullptr;
@@ -37,6 +39,16 @@ namespace {
 constexpr const char* banner = "Lorvane TI-86 emulator\n";
 
 // ---- The steps -------------------------------------------------------------------
+
+key_script keys;            // from "-keys"
+std::string keys_message;  // why it could not be read
+
+int read_key_script() {
+    keys = key_script{};
+    keys_message = keys_option ? TI86_load_key_script(keys_option, keys) : "";
+    return keys_message.empty() ? 0 : 1;
+}
+void forget_key_script() { TI86_key_script_reset(); }
 
 int set_ports() {
     Z80_outp = Voutp;
@@ -49,6 +61,11 @@ int load_calculator() {
     // A load that succeeds may still have something to say about its files.
     if (r == 0 && *TI86_file_problem()) fprintf(stderr, "%s\n", TI86_file_problem());
     return r;
+}
+
+int start_timer() {
+    timer_follow_emulated_time(run_vclock && run_type == 0);
+    return inittimer();
 }
 
 int open_window() {
@@ -83,13 +100,14 @@ int draw_first_picture() {
     return 0;
 }
 
-const char* load_message(int r) {
+std::string load_message(int r) {
     switch (r) {
         case 1: return "*** Error Loading ROM! (Missing)";
         case 2: return "*** Error Loading ROM! (Invalid)";
         default: return "*** Error Loading ROM! (Unknown)";
     }
 }
+std::string key_script_message(int) { return keys_message; }
 
 std::string memory_problem(int r) {
     if (r == 2) return TI86_picture_problem();
@@ -105,17 +123,18 @@ struct Step {
     void (*take_down)();  // undoes it; null when there is nothing to undo
     bool undo_failed;     // a failed set-up may have done part: undo it too
     const char* message;  // the line printed when set_up fails
-    const char* (*message_of)(int result);  // in place of message, by result
+    std::string (*message_of)(int result);  // in place of message, by result
     std::string (*problem)(int result);     // the cause, naming the file
 };
 
 const Step steps[] = {
+    {true, read_key_script, forget_key_script, false, "", key_script_message, nullptr},
     {true, initZ80, closeZ80, false, "*** Z80 vProcessor Error!", nullptr, nullptr},
     {true, set_ports, nullptr, false, "", nullptr, nullptr},
     {true, InitMem, DelMem, true, "*** Alloc Memory Error", nullptr, memory_problem},
     {true, load_calculator, nullptr, false, "", load_message, load_problem},
     {false, initkeys, closekeys, false, "*** Error Initializing Keyboard", nullptr, nullptr},
-    {false, inittimer, closetimer, false, "*** Error Initializing Interrupt", nullptr, nullptr},
+    {false, start_timer, closetimer, false, "*** Error Initializing Interrupt", nullptr, nullptr},
     {false, open_window, closegraph, false, "*** Error Initializing Graphics", nullptr, window_problem},
     {false, set_colours, nullptr, false, "", nullptr, nullptr},
     {false, start_ticking, stop_ticking, false, "", nullptr, nullptr},
@@ -141,7 +160,7 @@ int start_up() {
         const int r = s.set_up();
         if (r == 0) continue;
         take_down(s.undo_failed ? i + 1 : i);
-        fprintf(stdout, "%s\n", s.message_of ? s.message_of(r) : s.message);
+        fprintf(stdout, "%s\n", s.message_of ? s.message_of(r).c_str() : s.message);
         fflush(stdout);
         const std::string problem = s.problem ? s.problem(r) : "";
         if (!problem.empty()) fprintf(stderr, "%s\n", problem.c_str());
@@ -192,13 +211,30 @@ int run_mode() {
     // A scripted run ends as the user would end it, by F12, so the loop
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
+    TI86_schedule_key_script(keys, timer_value);
+    int status = 0;
+    if (gif_option && TI86_record_start(gif_option) != 0) {
+        fprintf(stderr, "*** Error Writing GIF (%s)\n", gif_option);
+        status = 1;
+    }
+
     if (run_type == 1)
         run_ti86_debug();
+    else if (timer_emulated_time())
+        run_ti86_vclock();
     else
         run_ti86();
 
+    if (TI86_recording()) {
+        const std::string recorded = TI86_record_name();
+        if (TI86_record_stop() != 0) {
+            fprintf(stderr, "*** Error Writing GIF (%s)\n", recorded.c_str());
+            status = 1;
+        }
+    }
+    if (TI86_key_script_failures()) status = 1;
     if (TI86_before_shutdown) TI86_before_shutdown();
-    int status = save_on_leaving();
+    if (save_on_leaving() != 0) status = 1;
     if (shot_name[0] && save_png(shot_name) != 0) {
         fprintf(stderr, "*** Error Writing Screenshot (%s)\n", shot_name);
         status = 1;
@@ -214,6 +250,8 @@ int lorvane_main(int argc, char** argv) {
     run_ticks = 0;
     shot_name[0] = '\0';
     no_save = false;
+    run_vclock = false;
+    keys_option = gif_option = nullptr;
     TI86_fresh = false;
     TI86_rom_in_data_folder = true;
     TI86_data_folder[0] = '\0';

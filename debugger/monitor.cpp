@@ -144,6 +144,9 @@ void run_ti86_debug() {
     int inter = 0;
 
     while (!done) {
+        // Only a pass that starts in run mode and stays in it runs a batch;
+        // the pass that R starts, S stops or a leaving key ends runs one step.
+        const bool run_pass = run;
         if (run) {
             // F12 leaves here too, as everywhere else: the window's close
             // button presses it.
@@ -181,7 +184,13 @@ void run_ti86_debug() {
             }
         }
 
-        Z80_vProcessor();
+        // Run mode goes in batches that end at the next periodic interrupt.
+        // A batch also ends at every serviced tick, the only time the tick
+        // count and the keys change, so everything below sees what single
+        // steps would have seen.
+        int ran = 1;
+        if (run_pass && run && !done) ran = int(Z80_run(uint32_t(kInterruptEvery - t)));
+        else Z80_vProcessor();
 
         t2 = timer_value;
         if (t2 > t1 + kRedrawTicks) {
@@ -196,14 +205,15 @@ void run_ti86_debug() {
 
         nt = timer_value;
         if (nt >= lt + refresh_rate) {
-            frame_rate = frm_rate;
+            frame_rate = frm_rate + ran - 1;  // the batch's steps before the one that saw the tick
             frm_rate = 0;
             lt = nt;
         } else {
-            frm_rate++;
+            frm_rate += ran;
         }
 
-        if (++t >= kInterruptEvery) {
+        t += ran;
+        if (t >= kInterruptEvery) {
             if (inter) Z80_interrupt();
             t = 0;
         }

@@ -37,6 +37,7 @@ std::atomic<uint32_t> divisor{standard_divisor};
 
 host_handler old_vector = nullptr;
 bool installed = false;
+bool emulated_time = false;
 
 std::thread tick_thread;
 std::mutex tick_mutex;
@@ -114,6 +115,7 @@ int inittimer() {
     old_vector = host_get_vector(HOST_TIMER_VECTOR);
     host_set_vector(HOST_TIMER_VECTOR, &tick_handler);
     installed = true;
+    if (emulated_time) return 0;
     try {
         tick_thread = std::thread(tick_loop);
     } catch (const std::system_error&) {
@@ -123,6 +125,10 @@ int inittimer() {
     }
     return 0;
 }
+
+void timer_follow_emulated_time(bool on) { emulated_time = on; }
+
+bool timer_emulated_time() { return emulated_time; }
 
 void closetimer() {
     stop_tick_thread();
@@ -142,5 +148,6 @@ void timer_reset() {
     timer_value = 0;
     timer_proc = nullptr;
     old_vector = nullptr;
+    emulated_time = false;
     divisor.store(standard_divisor, std::memory_order_relaxed);
 }

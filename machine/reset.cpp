@@ -2,14 +2,12 @@
 // the same state.
 #include <unistd.h>
 
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 void TI86_reset() {
     DelMem();
-    AcPgs[0] = 0x00;
-    AcPgs[1] = 0x01;
-    AcPgs[2] = 0x00;
-    AcPgs[3] = 0x10;
+    TI86_reset_pages();
     TI86_reset_ports();
     TI86_default_colours();
     romname[0] = '\0';
@@ -22,4 +20,5 @@ void TI86_reset() {
     t1 = t2 = nt = lt = 0;
     frm_rate = frame_rate = 0;
     TI86_status_note_reset();
+    TI86_scripted_reset();
 }

@@ -9,30 +9,41 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 // The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
-int windowx = (frame_width - 128) / 2;
-int windowy = (frame_height - 64) / 2;
+int windowx = (GRAPHICS_FRAME_WIDTH - 128) / 2;
+int windowy = (GRAPHICS_FRAME_HEIGHT - 64) / 2;
 
 long t1 = 0, t2 = 0, nt = 0, lt = 0;
 int frm_rate = 0, frame_rate = 0;
+
+namespace {
+
+// Instructions per pass of the loop. Z80_run returns as soon as a tick has
+// been serviced, and only then can the tick count or the keys change, so a
+// pass of any size redraws and sees F12 exactly where single steps would;
+// this size only bounds a pass when no ticks come.
+constexpr uint32_t batch_size = 100'000;
+
+}  // namespace
 
 int run_ti86() {
     interrupts = 1;
     int done = 0;
     while (!done) {
-        Z80_vProcessor();
+        const uint32_t ran = Z80_run(batch_size);
         if (timer_value > t1) {
             draw_TI86_screen(windowx, windowy);
             hline(0, 0, 9 * max_x);
             gprintf(0, 0, 1, "%c CPS:%i", TI86_on_held() ? '*' : ' ', frame_rate);
             if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 16, 0, 1, "%s", note);
             putscreen();
-            TI86_save_key();
+            TI86_emulator_keys();
             t1 = timer_value + 12;
         }
-        frm_rate++;
+        frm_rate += int(ran);
         const long v = timer_value;
         if (v >= nt) {
             frame_rate = frm_rate;

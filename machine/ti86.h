@@ -21,6 +21,7 @@ int InitMem();  // 0 ok, 1 memory, 2 picture
 void DelMem();
 void TI86_setpage(int bank, uint8_t value);  // ports 5 and 6
 uint8_t TI86_getpage(int bank);              // read-back of ports 5 and 6
+void TI86_reset_pages();  // AcPgs as at program start (the bank table follows at InitMem)
 
 // ---- Ports -----------------------------------------------------------------
 extern uint16_t TI86_graphwindow;
@@ -96,6 +97,9 @@ extern int windowx, windowy;  // top-left of the LCD on screen: (256, 208)
 extern long t1, t2, nt, lt;
 extern int frm_rate, frame_rate;
 int run_ti86();
+// One frame of the plain run into the frame buffer: the LCD, the status band
+// and the status line with its note. The caller presents it.
+void TI86_draw_frame();
 
 // ---- Status line notes -----------------------------------------------------
 // A short note ("saved", the name of a file written) shown after the

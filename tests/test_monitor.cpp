@@ -134,13 +134,15 @@ TEST_F(Monitor, PanelOffLeavesTheLastPanelOnScreen) {
 }
 
 // In run mode the keys are held keys; the program sets them from the port
-// hook when it reaches an OUT.
+// hook when it reaches an OUT. A key from the host arrives at a serviced
+// tick, which ends a batch of the run; the hook ends it as that tick would.
 std::vector<int> held_at_out;
 void hold_keys(uint32_t, uint32_t) {
     for (int k : held_at_out) {
         if (!keyboard_state[k]) keys_active++;
         keyboard_state[k] = 1;
     }
+    Z80_end_batch();
 }
 
 // Escape, or F12 (which closing the window presses).

@@ -329,7 +329,7 @@ TEST_F(StartUp, ConsoleDebuggerBranchEndsWithoutBanner) {
 TEST_F(StartUp, ScriptedRunDrawsTheLcdAndWritesTheScreenshot) {
     write_file("lcd.pcx", test_picture());
     write_file("ti86.rom", test_rom());
-    const Outcome o = run_main({"-ticks", "60", "-shot", "shot.png"});
+    const Outcome o = run_main({"-vclock", "-ticks", "60", "-shot", "shot.png"});
     EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
     EXPECT_EQ(o.status, 0);
 
@@ -381,7 +381,7 @@ TEST_F(StartUp, StateFileIsUsedWhenTheRomIsMissing) {
     const std::vector<uint8_t> rom = test_rom();
     std::copy(rom.begin(), rom.end(), state.begin());
     write_file("ti86.sta", state);
-    const Outcome o = run_main({"-rom", "missing.rom", "-ticks", "5"});
+    const Outcome o = run_main({"-rom", "missing.rom", "-vclock", "-ticks", "5"});
     EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(during.graphwindow, 0xFC00);
@@ -390,7 +390,7 @@ TEST_F(StartUp, StateFileIsUsedWhenTheRomIsMissing) {
 TEST_F(StartUp, UnwritableScreenshotIsReported) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     write_file("ti86.rom", test_rom());
-    const Outcome o = run_main({"-ticks", "5", "-shot", "no-such-folder/shot.png"});
+    const Outcome o = run_main({"-vclock", "-ticks", "5", "-shot", "no-such-folder/shot.png"});
     EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
     EXPECT_EQ(o.status, 1);
     expect_all_taken_down();
