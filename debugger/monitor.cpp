@@ -23,46 +23,35 @@ constexpr int kRedrawTicks = 13;          // the LCD is redrawn after more than 
 constexpr int kInterruptEvery = 10000;    // instructions between periodic interrupts
 constexpr long kPromptChars = 76;         // x = 32 to the right edge of the screen
 
-bool is(const str& s, const char* word) { return std::strcmp(reinterpret_cast<const char*>(s.value), word) == 0; }
+const char* text(const str& s) { return reinterpret_cast<const char*>(s.value); }
+
+// "(sp)", "(pc)" or "(hl)": the register whose value is the address.
+const DebugRegister* memory_base(const str& name) {
+    if (name.length < 3 || name.value[0] != '(' || name.value[name.length - 1] != ')') return nullptr;
+    char inner[4] = {};
+    if (size_t(name.length - 2) >= sizeof inner) return nullptr;
+    std::memcpy(inner, name.value + 1, name.length - 2);
+    return debug_register(inner, DEBUG_REG_MONITOR_BASE);
+}
 
 // The two-word form: name and value.
 void alter_two(const str& name, uint16_t v) {
-    const uint8_t low = uint8_t(v);
-    if (is(name, "sp")) _SP = v;
-    else if (is(name, "+sp")) _SP = uint16_t(_SP + v);
-    else if (is(name, "-sp")) _SP = uint16_t(_SP - v);
-    else if (is(name, "(sp)")) debug_poke(_SP, low);
-    else if (is(name, "pc")) _PC = v;
-    else if (is(name, "+pc")) _PC = uint16_t(_PC + v);
-    else if (is(name, "-pc")) _PC = uint16_t(_PC - v);
-    else if (is(name, "(pc)")) debug_poke(_PC, low);
-    else if (is(name, "ix")) _IX = v;
-    else if (is(name, "iy")) _IY = v;
-    else if (is(name, "bc")) _BC = v;
-    else if (is(name, "de")) _DE = v;
-    else if (is(name, "hl")) _HL = v;
-    else if (is(name, "+hl")) _HL = uint16_t(_HL + v);
-    else if (is(name, "-hl")) _HL = uint16_t(_HL - v);
-    else if (is(name, "(hl)")) debug_poke(_HL, low);
-    else if (is(name, "af")) _AF = v;
-    else if (is(name, "a")) _A = low;
-    else if (is(name, "f")) _F = low;
-    else if (is(name, "b")) _B = low;
-    else if (is(name, "c")) _C = low;
-    else if (is(name, "d")) _D = low;
-    else if (is(name, "e")) _E = low;
-    else if (is(name, "h")) _H = low;
-    else if (is(name, "l")) _L = low;
+    if (const DebugRegister* r = memory_base(name)) {
+        debug_poke(*r->wide, uint8_t(v));
+    } else if (name.value[0] == '+' || name.value[0] == '-') {
+        if (const DebugRegister* s = debug_register(text(name) + 1, DEBUG_REG_MONITOR_STEP))
+            *s->wide = uint16_t(name.value[0] == '+' ? *s->wide + v : *s->wide - v);
+    } else if (const DebugRegister* t = debug_register(text(name), DEBUG_REG_MONITOR)) {
+        if (t->wide)
+            *t->wide = v;
+        else
+            *t->narrow = uint8_t(v);
+    }
 }
 
 // The three-word form: a memory name, an offset and a value.
 void alter_three(const str& name, uint16_t offset, uint16_t v) {
-    uint16_t base;
-    if (is(name, "(sp)")) base = _SP;
-    else if (is(name, "(pc)")) base = _PC;
-    else if (is(name, "(hl)")) base = _HL;
-    else return;
-    debug_poke(uint16_t(base + offset), uint8_t(v));
+    if (const DebugRegister* r = memory_base(name)) debug_poke(uint16_t(*r->wide + offset), uint8_t(v));
 }
 
 void alter_prompt() {
@@ -119,15 +108,15 @@ void monitor_draw_panel() {
 void monitor_alter(str line) {
     atoarg(line.value);
     if (aargc == 2) {
-        const short v = datoi(reinterpret_cast<const char*>(aargv[1]));
+        const short v = datoi_typed(reinterpret_cast<const char*>(aargv[1]));
         if (invalid) return;
         str name;
         name = aargv[0];
         alter_two(name.lower(), uint16_t(v));
     } else if (aargc == 3) {
-        const short offset = datoi(reinterpret_cast<const char*>(aargv[1]));
+        const short offset = datoi_typed(reinterpret_cast<const char*>(aargv[1]));
         if (invalid) return;
-        const short v = datoi(reinterpret_cast<const char*>(aargv[2]));
+        const short v = datoi_typed(reinterpret_cast<const char*>(aargv[2]));
         if (invalid) return;
         str name;
         name = aargv[0];

@@ -100,6 +100,11 @@ int run_ti86();
 // One frame of the plain run into the frame buffer: the LCD, the status band
 // and the status line with its note. The caller presents it.
 void TI86_draw_frame();
+// After a pass of `steps` instruction steps of the plain run: the redraw
+// when timer_value has passed t1 (the frame is drawn and handed to `show`,
+// then the emulator's keys are looked at), the step count and the rate
+// published every 200 ticks. Returns 1 while F12 is held.
+int TI86_end_of_pass(int steps, void (*show)());
 
 // ---- Status line notes -----------------------------------------------------
 // A short note ("saved", the name of a file written) shown after the
