@@ -5,11 +5,7 @@
 // ticks the number of steps since the last publication becomes the
 // status line's CPS figure. F12 leaves.
 #include "cpu/z80.h"
-#include "host/graphhl.h"
 #include "host/graphics.h"
-#include "host/keyboard.h"
-#include "host/timer.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 // The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
@@ -32,25 +28,6 @@ constexpr uint32_t batch_size = 100'000;
 int run_ti86() {
     interrupts = 1;
     int done = 0;
-    while (!done) {
-        const uint32_t ran = Z80_run(batch_size);
-        if (timer_value > t1) {
-            draw_TI86_screen(windowx, windowy);
-            hline(0, 0, 9 * max_x);
-            gprintf(0, 0, 1, "%c CPS:%i", TI86_on_held() ? '*' : ' ', frame_rate);
-            if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 16, 0, 1, "%s", note);
-            putscreen();
-            TI86_emulator_keys();
-            t1 = timer_value + 12;
-        }
-        frm_rate += int(ran);
-        const long v = timer_value;
-        if (v >= nt) {
-            frame_rate = frm_rate;
-            frm_rate = 0;
-            nt = v + 200;
-        }
-        if (keyboard_state[KEY_F12]) done = 1;
-    }
+    while (!done) done = TI86_end_of_pass(int(Z80_run(batch_size)), putscreen);
     return 0;
 }

@@ -34,13 +34,17 @@ namespace {
 constexpr uint32_t halted_pass_tstates = 4;
 constexpr auto window_interval = std::chrono::milliseconds(10);
 
-// True at most once per window_interval.
-bool window_due() {
+// Keeps the frame as the presented picture, and shows it in the window at
+// most once per window_interval.
+void show_when_due() {
     static auto last = std::chrono::steady_clock::time_point{};
     const auto now = std::chrono::steady_clock::now();
-    if (now - last < window_interval) return false;
+    if (now - last < window_interval) {
+        graphics_capture_presented();
+        return;
+    }
     last = now;
-    return true;
+    putscreen();
 }
 
 }  // namespace
@@ -64,23 +68,7 @@ int run_ti86_vclock() {
             since_tick %= vclock_tstates_per_tick;
             TI86_record_poll();
         }
-        if (timer_value > t1) {
-            TI86_draw_frame();
-            if (window_due())
-                putscreen();
-            else
-                graphics_capture_presented();
-            TI86_emulator_keys();
-            t1 = timer_value + 12;
-        }
-        frm_rate += int(steps);
-        const long v = timer_value;
-        if (v >= nt) {
-            frame_rate = frm_rate;
-            frm_rate = 0;
-            nt = v + 200;
-        }
-        if (keyboard_state[KEY_F12]) done = 1;
+        done = TI86_end_of_pass(int(steps), show_when_due);
     }
     return 0;
 }
