@@ -82,22 +82,25 @@ TEST(Pacer, AHaltedProcessorPassesTheRestOfItsGrant) {
 
 // ---- The option ------------------------------------------------------------------
 
-TEST(SpeedOption, ChoosesPacingInRangeAndIgnoresTheRest) {
+// Out of range, the option ends the program with the usage (2) and
+// changes nothing.
+TEST(SpeedOption, ChoosesPacingInRangeAndRefusesTheRest) {
     const struct {
         std::vector<std::string> args;
+        int returned;
         bool paced;
         int speed;
     } rows[] = {
-        {{}, false, 100},
-        {{"-speed", "100"}, true, 100},
-        {{"-SPEED", "1"}, true, 1},
-        {{"-speed", "10000"}, true, 10000},
-        {{"-speed", "250", "-speed", "7"}, true, 7},
-        {{"-speed", "0"}, false, 100},
-        {{"-speed", "10001"}, false, 100},
-        {{"-speed", "fast"}, false, 100},
-        {{"-speed", "-5"}, false, 100},
-        {{"-speed"}, false, 100},
+        {{}, TI86_COMMAND_LINE_RUNS, false, 100},
+        {{"-speed", "100"}, TI86_COMMAND_LINE_RUNS, true, 100},
+        {{"-SPEED", "1"}, TI86_COMMAND_LINE_RUNS, true, 1},
+        {{"-speed", "10000"}, TI86_COMMAND_LINE_RUNS, true, 10000},
+        {{"-speed", "250", "-speed", "7"}, TI86_COMMAND_LINE_RUNS, true, 7},
+        {{"-speed", "0"}, 2, false, 100},
+        {{"-speed", "10001"}, 2, false, 100},
+        {{"-speed", "fast"}, 2, false, 100},
+        {{"-speed", "-5"}, 2, false, 100},
+        {{"-speed"}, 2, false, 100},
     };
     for (const auto& row : rows) {
         std::vector<char*> argv{const_cast<char*>("lorvane")};
@@ -108,7 +111,7 @@ TEST(SpeedOption, ChoosesPacingInRangeAndIgnoresTheRest) {
         }
         SCOPED_TRACE(joined);
         TI86_speed_reset();
-        TI86_command_line(int(argv.size()), argv.data());
+        EXPECT_EQ(TI86_command_line(int(argv.size()), argv.data()), row.returned);
         EXPECT_EQ(TI86_paced, row.paced);
         EXPECT_EQ(TI86_speed, row.speed);
     }
@@ -147,11 +150,11 @@ TEST_F(PacedProgram, NeverRunsAheadOfTheTicks) {
     });
     passes_counted = 0;
     TI86_before_shutdown = count_passes;
-    ASSERT_EQ(lorvane_main(5, std::vector<char*>{const_cast<char*>("lorvane"), const_cast<char*>("-speed"),
-                                                  const_cast<char*>("100"), const_cast<char*>("-ticks"),
-                                                  const_cast<char*>("200"), nullptr}
-                                  .data()),
-              0);
+    std::vector<std::string> args = {"lorvane", "-speed", "100", "-ticks", "200", "-nosave"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(lorvane_main(int(args.size()), argv.data()), 0);
     const double allowed = 200.0 * 30000 / 26;
     EXPECT_GT(passes_counted, 0u);
     EXPECT_LE(passes_counted, 1.1 * allowed);

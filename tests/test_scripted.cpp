@@ -62,8 +62,9 @@ void capture_end() {
     std::filesystem::remove("ti86.sta");
 }
 
+// Each run starts from the ROM: -nosave leaves no state for the next.
 int run(std::vector<std::string> args) {
-    args.insert(args.begin(), "lorvane");
+    args.insert(args.begin(), {"lorvane", "-nosave"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     TI86_before_shutdown = capture_end;
@@ -259,7 +260,7 @@ TEST_F(Scripted, AnUnknownKeyStopsStartUp) {
     const int status = run({"-vclock", "-keys", "12{SQRT}"});
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "*** Key Script Error: unknown key \"{SQRT}\" at 3");
+    EXPECT_EQ(out, "*** Key Script Error: unknown key \"{SQRT}\" at 3\n");
     EXPECT_TRUE(lcd_at_end.empty());  // nothing ran
 }
 
