@@ -1,11 +1,10 @@
 // The tick timer.
 //
 // The PC's interval timer divides a 1,193,182 Hz clock by a 16-bit divisor
-// (0 meaning 65536) and interrupts once per period. Here a thread stands in
-// for it: it sleeps to absolute deadlines one period apart, so the rate does
-// not drift with scheduling delays, and at each deadline it raises one
-// pending tick. It touches nothing else; the main thread runs the tick
-// handler at its next safe point (vectors.cpp).
+// (0 meaning 65536) and interrupts once per period. Here a tick source
+// stands in for it (tick_source.h): it raises pending ticks and touches
+// nothing else; the main thread runs the tick handler at its next safe point
+// (vectors.cpp).
 //
 // The tick handler sits on the timer vector in front of the handler it
 // found there (the processor's, which start-up installs first) and passes
@@ -13,12 +12,8 @@
 #include "timer.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
+#include "tick_source.h"
 #include "vectors.h"
 
 int32_t timer_value = 0;
@@ -26,23 +21,12 @@ void (*timer_proc)() = nullptr;
 
 namespace {
 
-constexpr uint64_t pit_clock_hz = 1193182;
 constexpr uint32_t standard_divisor = 65536;
-// A tick thread that falls this many periods behind (the machine slept, or
-// the process was stopped) starts counting afresh from now instead of
-// raising the whole backlog at once.
-constexpr int max_backlog = 200;
 
 std::atomic<uint32_t> divisor{standard_divisor};
 
 host_handler old_vector = nullptr;
 bool installed = false;
-
-std::thread tick_thread;
-std::mutex tick_mutex;
-std::condition_variable tick_wake;
-bool tick_stop = false;       // guarded by tick_mutex
-bool divisor_changed = false; // guarded by tick_mutex
 
 void tick_handler() {
     // After 2^31 ticks (about 124 days at 200 a second) the count wraps
@@ -52,58 +36,13 @@ void tick_handler() {
     if (old_vector) old_vector();
 }
 
-void tick_loop() {
-    using clock = std::chrono::steady_clock;
-    std::unique_lock<std::mutex> lock(tick_mutex);
-    for (;;) {
-        const uint64_t d = divisor.load(std::memory_order_relaxed);
-        divisor_changed = false;
-        // Deadlines are kept exactly: whole nanoseconds are added and the
-        // remainder of d * 1e9 / clock carried to the next period.
-        const uint64_t step_ns = d * 1000000000ull;
-        uint64_t remainder = 0;
-        auto deadline = clock::now();
-        for (;;) {
-            remainder += step_ns;
-            deadline += std::chrono::nanoseconds(remainder / pit_clock_hz);
-            remainder %= pit_clock_hz;
-            tick_wake.wait_until(lock, deadline, [] { return tick_stop || divisor_changed; });
-            if (tick_stop) return;
-            if (divisor_changed) break;
-            lock.unlock();
-            host_raise_ticks(1);
-            lock.lock();
-            const auto now = clock::now();
-            if (now - deadline > std::chrono::nanoseconds(step_ns / pit_clock_hz) * max_backlog) {
-                deadline = now;
-                remainder = 0;
-            }
-        }
-    }
-}
-
-void stop_tick_thread() {
-    if (!tick_thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(tick_mutex);
-        tick_stop = true;
-    }
-    tick_wake.notify_all();
-    tick_thread.join();
-    tick_stop = false;
-}
-
 }  // namespace
 
 void timer_program(int rate) {
     uint32_t d = uint32_t(rate) & 0xFFFF;
     if (d == 0) d = 65536;
     divisor.store(d, std::memory_order_relaxed);
-    {
-        std::lock_guard<std::mutex> lock(tick_mutex);
-        divisor_changed = true;
-    }
-    tick_wake.notify_all();
+    tick_source_retune();
 }
 
 uint32_t timer_divisor() { return divisor.load(std::memory_order_relaxed); }
@@ -114,9 +53,7 @@ int inittimer() {
     old_vector = host_get_vector(HOST_TIMER_VECTOR);
     host_set_vector(HOST_TIMER_VECTOR, &tick_handler);
     installed = true;
-    try {
-        tick_thread = std::thread(tick_loop);
-    } catch (const std::system_error&) {
+    if (tick_source_start() != 0) {
         host_set_vector(HOST_TIMER_VECTOR, old_vector);
         installed = false;
         return -1;
@@ -125,7 +62,7 @@ int inittimer() {
 }
 
 void closetimer() {
-    stop_tick_thread();
+    tick_source_stop();
     if (!installed) return;
     host_set_vector(HOST_TIMER_VECTOR, old_vector);
     installed = false;
@@ -135,7 +72,7 @@ void timer_reset() {
     // The handler found is put back only while the tick handler is still on
     // the vector, so that resetting the vector table first or last makes no
     // difference.
-    stop_tick_thread();
+    tick_source_stop();
     if (installed && host_get_vector(HOST_TIMER_VECTOR) == &tick_handler)
         host_set_vector(HOST_TIMER_VECTOR, old_vector);
     installed = false;
