@@ -85,6 +85,14 @@ extern uint32_t Z80_dmask;
 extern uint8_t* Z80_mblocks[16];
 extern uint32_t Z80_maccess[16];
 
+// The byte at a Z80 address as the processor reads it, through the bank
+// table; 0xFF where no memory is mapped. For the rest of the program (the
+// LCD, the debuggers), never for the instructions themselves.
+uint8_t Z80_peek(uint16_t address);
+// Stores a byte at a Z80 address through the bank table, read-only banks
+// included (the debuggers' memory alter); nothing where no memory is mapped.
+void Z80_poke(uint16_t address, uint8_t value);
+
 // Port hooks, called for every OUT and IN instruction.
 extern void (*Z80_outp)(uint32_t port, uint32_t val);
 extern uint32_t (*Z80_inp)(uint32_t port);
@@ -113,6 +121,9 @@ extern Z80_ia_handler Z80_iaredirect[32];  // DD CB d op / FD CB d op, by op >> 
 void Z80_vProcessor();
 // One acceptance attempt of a maskable interrupt, from the main thread.
 void Z80_interrupt();
+// Interrupts accepted so far (it wraps): a change across a step tells that
+// the step's safe point accepted one.
+extern uint32_t Z80_accepted;
 // The RET instruction: PC := pop. Also callable directly, without arguments.
 void Z80_ret(Z80_operand op = {}, Z80_pair* sel = nullptr);
 

@@ -26,6 +26,9 @@
     }                                                                                       \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
 
+// The most DD and FD prefixes one step follows (z80_step.cpp).
+constexpr int Z80_max_prefixes = 256;
+
 // ---- Memory access -------------------------------------------------------
 //
 // Every access is a shift, a mask and a table load. Reads never look at

@@ -7,6 +7,8 @@
 #include "cpu/z80_internal.h"
 #include "host/vectors.h"
 
+uint32_t Z80_accepted = 0;
+
 namespace {
 
 // The handler found on the timer vector; every tick is passed on to it.
@@ -21,6 +23,7 @@ bool push_return_address() {
 
 void accept() {
     if (!__IFF1) return;  // lost, not held: the next tick tries again
+    Z80_accepted++;
     __IFF2 = __IFF1;
     __IFF1 = 0;
     halted = 0;

@@ -42,16 +42,14 @@ namespace {
 
 // A run of DD and FD bytes is one instruction whose last prefix picks the
 // register. Memory full of prefixes must neither hang a step nor grow the
-// host stack, so the run is followed in a loop and cut after this many
-// prefixes; the rest are taken up by the next step.
-constexpr int max_prefixes_per_step = 256;
-
+// host stack, so the run is followed in a loop and cut after
+// Z80_max_prefixes; the rest are taken up by the next step.
 void run_index_prefixes(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel) {
     for (int count = 1;; count++) {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
         Z80_handler handler = Z80_iredirect[*at_pc];
         if (handler != _DD && handler != _FD) break;
-        if (count == max_prefixes_per_step) {
+        if (count == Z80_max_prefixes) {
             host_safe_point();  // no handler runs to end this step
             return;
         }

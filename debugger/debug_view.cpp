@@ -7,11 +7,6 @@
 
 namespace {
 
-uint8_t* host_byte(uint16_t addr) {
-    uint8_t* block = Z80_mblocks[(addr >> 14) & 3];
-    return block ? block + (addr & 0x3FFF) : nullptr;
-}
-
 // A label and the eight bytes from addr on, wrapping at 64 KB.
 void eight_bytes(char* out, size_t size, const char* label, uint16_t addr) {
     uint8_t b[8];
@@ -32,14 +27,9 @@ void flag_letters(uint8_t f, char out[9]) {
 
 }  // namespace
 
-uint8_t debug_peek(uint16_t addr) {
-    const uint8_t* p = host_byte(addr);
-    return p ? *p : 0xFF;
-}
+uint8_t debug_peek(uint16_t addr) { return Z80_peek(addr); }
 
-void debug_poke(uint16_t addr, uint8_t value) {
-    if (uint8_t* p = host_byte(addr)) *p = value;
-}
+void debug_poke(uint16_t addr, uint8_t value) { Z80_poke(addr, value); }
 
 void debug_register_row(int row, char* out, size_t size) {
     char flags[9];

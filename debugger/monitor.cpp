@@ -95,7 +95,7 @@ void monitor_panel_line(int row, char* out, size_t size) {
             std::snprintf(out + used, size - used, " KEY:%02X", unsigned(Vinp(1) & 0xFF));
         }
     } else if (row == MONITOR_PANEL_LINES - 1) {
-        const bool on_held = keyboard_state[KEY_BKSLASH] != 0;
+        const bool on_held = TI86_on_held();
         const unsigned os = on_held ? ((onstate | 0x80) & ~0x08u) : (onstate | 0x80u);
         std::snprintf(out, size,
                       "PORT: GP:$%04X KM:$%02X CL:$%02X OS:$%02X%c PM:%02X P1:$%02X P2:$%02X LP:$%02X,%02X",

@@ -5,8 +5,8 @@
 // output that passes the window's last row scrolls only that window. Three
 // ways of showing it:
 // - memory: nothing is shown (tests read the grid and the transcript);
-// - terminal: the grid is drawn through ncurses whenever the console waits
-//   for a key;
+// - terminal: the grid is drawn through the terminal backend whenever the
+//   console waits for a key;
 // - batch (standard input not a terminal): keys are the bytes of standard
 //   input, and what the screen receives is written to standard output as
 //   plain lines, a line ending at LF and whenever the cursor is placed.
@@ -121,7 +121,7 @@ void put_one(unsigned char c) {
 
 void draw() {
     if (con.mode == Mode::terminal)
-        conio_term_draw(con.grid, con.left + con.cx - 1, con.top + con.cy - 1, con.top - 1);
+        conio_term->draw(con.grid, con.left + con.cx - 1, con.top + con.cy - 1, con.top - 1);
 }
 
 void end_input() {
@@ -167,7 +167,7 @@ int memory_key() {
 int terminal_key() {
     draw();
     for (;;) {
-        int k = conio_term_key(50);
+        int k = conio_term->key(50);
         if (break_flag.exchange(0)) return -1;
         host_safe_point();
         if (k >= 0) return k;
@@ -176,6 +176,8 @@ int terminal_key() {
 }
 
 }  // namespace
+
+const conio_terminal* conio_term = nullptr;
 
 void clrscr() {
     for (int y = con.top; y <= con.bottom; y++) std::memset(&con.grid[y - 1][con.left - 1], ' ', width());
@@ -251,7 +253,7 @@ bool conio_break_requested() {
         // Escape stops the run; other keys typed meanwhile are dropped, as
         // the run has no use for them.
         int k;
-        while ((k = conio_term_key(0)) != -1)
+        while ((k = conio_term->key(0)) != -1)
             if (k == 27) return true;
     }
     return false;
@@ -268,7 +270,7 @@ void conio_open() {
     sigint_installed = sigaction(SIGINT, &sa, &old_sigint) == 0;
     con.input_ended = false;
     if (!con.pinned) {
-        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && conio_term_open())
+        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && conio_term && conio_term->open())
             con.mode = Mode::terminal;
         else
             con.mode = Mode::batch;
@@ -281,7 +283,7 @@ void conio_close() {
     if (!con.open) return;
     if (con.mode == Mode::terminal) {
         draw();
-        conio_term_close();
+        conio_term->close();
     }
     transcript_break();
     if (sigint_installed) sigaction(SIGINT, &old_sigint, nullptr);

@@ -1,5 +1,5 @@
 // A small text console: an 80 x 25 cell grid with windows, a cursor, LF/CR
-// and scrolling, drawn on a terminal through ncurses, or, when standard
+// and scrolling, drawn on a terminal (through the terminal backend), or, when standard
 // input is not a terminal, a line-oriented batch mode that reads commands
 // from standard input and writes what the screen receives as plain lines.
 #pragma once
@@ -49,14 +49,21 @@ const char* conio_output();
 // Raises a stop request, as an interrupt signal does (safe from any thread).
 void conio_request_break();
 
-// ---- Terminal backend (conio_curses.cpp) --------------------------------------
-bool conio_term_open();
-void conio_term_close();
-// Draws the grid and puts the terminal's cursor at screen column x, row y.
-// The first `pinned` rows (those above the current window) stay in view on
-// a terminal with fewer rows than the grid.
-void conio_term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y, int pinned);
-// The next key in getkey's codes, or -1 when none came within a short while.
-// CONIO_TERM_RESIZED says the terminal changed size and wants a redraw.
+// ---- Terminal backend ----------------------------------------------------------
+// What a terminal provides (host/terminal.h has the ncurses one). open: true
+// when the terminal could be taken over. draw: shows the grid and puts the
+// terminal's cursor at screen column x, row y; the first `pinned` rows
+// (those above the current window) stay in view on a terminal with fewer
+// rows than the grid. key: the next key in getkey's codes, -1 when none
+// came within wait_ms, or CONIO_TERM_RESIZED when the terminal changed size
+// and wants a redraw.
 constexpr int CONIO_TERM_RESIZED = -2;
-int conio_term_key(int wait_ms);
+struct conio_terminal {
+    bool (*open)();
+    void (*close)();
+    void (*draw)(const char (*grid)[CONIO_COLUMNS], int x, int y, int pinned);
+    int (*key)(int wait_ms);
+};
+// The terminal conio_open takes when standard input and output are
+// terminals; while it is null the console runs in batch mode.
+extern const conio_terminal* conio_term;

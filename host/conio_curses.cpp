@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "host/conio.h"
+#include "host/terminal.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ int translate(int k) {
     return -1;  // other events: no key
 }
 
-}  // namespace
-
-bool conio_term_open() {
+bool term_open() {
     // newterm, unlike initscr, reports an unusable terminal instead of
     // ending the program; batch mode then takes over.
     term_screen = newterm(nullptr, stdout, stdin);
@@ -57,7 +55,7 @@ bool conio_term_open() {
     return true;
 }
 
-void conio_term_close() {
+void term_close() {
     if (!active) return;
     endwin();
     delscreen(term_screen);
@@ -65,7 +63,7 @@ void conio_term_close() {
     active = false;
 }
 
-void conio_term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y, int pinned) {
+void term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y, int pinned) {
     if (!active) return;
     // A terminal shorter than the grid keeps the rows above the current
     // window (the debugger's dump) and shows as much of the window as fits,
@@ -90,10 +88,14 @@ void conio_term_draw(const char (*grid)[CONIO_COLUMNS], int x, int y, int pinned
     refresh();
 }
 
-int conio_term_key(int wait_ms) {
+int term_key(int wait_ms) {
     if (!active) return -1;
     timeout(wait_ms);
     int k = getch();
     if (k == ERR) return -1;
     return translate(k);
 }
+
+}  // namespace
+
+const conio_terminal conio_curses_terminal = {term_open, term_close, term_draw, term_key};

@@ -13,9 +13,15 @@
 
 #include "font.h"
 
-int max_x = 640;
-int max_y = 480;
-int color_depth = 256;
+namespace {
+
+constexpr int palette_depth = 256;  // the depth at start: one palette index per pixel
+
+}  // namespace
+
+int max_x = frame_width;
+int max_y = frame_height;
+int color_depth = palette_depth;
 uint8_t* video_buffer = nullptr;
 uint8_t char_set[2048];
 uint16_t svga_pal[256];
@@ -24,6 +30,7 @@ int graphics_scale = 0;
 
 const uint8_t* presented_pixels = nullptr;
 const RGB_palette* presented_palette = nullptr;
+const graphics_window* graphics_open_window = nullptr;
 
 namespace {
 
@@ -98,13 +105,19 @@ void graphics_capture_presented() {
     presented_palette = &presented_palette_copy;
 }
 
+void putscreen() {
+    if (!video_buffer || color_depth != 256) return;
+    graphics_capture_presented();
+    if (graphics_open_window) graphics_open_window->present();
+}
+
 void graphics_reset() {
-    closegraph();
+    if (graphics_open_window) graphics_open_window->close();
     graphics_free();
     video_buffer = nullptr;
-    max_x = 640;
-    max_y = 480;
-    color_depth = 256;
+    max_x = frame_width;
+    max_y = frame_height;
+    color_depth = palette_depth;
     graphics_scale = 0;
     std::memset(char_set, 0, sizeof char_set);
     std::memset(svga_pal, 0, sizeof svga_pal);

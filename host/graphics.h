@@ -1,7 +1,7 @@
 // The graphics module: a 640 x 480 frame buffer of palette indices in
-// ordinary memory, a 256-entry palette of 6-bit components, and the window
-// that putscreen presents them in. Only initgraph, closegraph and putscreen
-// talk to the window system; everything else works headless.
+// ordinary memory and a 256-entry palette of 6-bit components. It works
+// headless; the window backend (host/window.h) hangs itself in while its
+// window is open, and putscreen then shows each frame there.
 #pragma once
 
 #include <cstdint>
@@ -40,16 +40,9 @@ extern RGB_palette host_palette;   // what setclr programmed (the DAC)
 // scale that fits the desktop.
 extern int graphics_scale;
 
-// initgraph: 0 on success; 1 when the frame buffer cannot be allocated or
-// no window can be opened (no display), in which case nothing stays
-// allocated or open.
-int initgraph();
-void closegraph();
 // Presents the frame buffer (256-colour depth); without a window it only
 // keeps the presented copy below.
 void putscreen();
-// The integer scale the window opened at; 0 when no window is open.
-int graphics_window_scale();
 void clearscreen(int color);
 void setclr(long index, const RGB_color* color);
 void setpal(const RGB_palette* pal);
@@ -74,6 +67,15 @@ void graphics_capture_presented();
 // palette they were shown through. Empty (null) before the first putscreen.
 extern const uint8_t* presented_pixels;
 extern const RGB_palette* presented_palette;
+
+// What an open window provides: present shows the presented copy below,
+// close takes the window down (and frees the frame buffer, as closegraph
+// does). Null while no window is open.
+struct graphics_window {
+    void (*present)();
+    void (*close)();
+};
+extern const graphics_window* graphics_open_window;
 
 // Puts the module's variables back as at program start (for tests).
 void graphics_reset();

@@ -1,10 +1,11 @@
 // The window: the SDL2 backend of the graphics module.
 //
-// putscreen turns the 640 x 480 palette indices into colours through the
-// palette (6-bit DAC components widened to 8 bits) and shows them scaled to
-// the window by whole factors with nearest-neighbour sampling, so every
-// calculator pixel stays a crisp square. It never waits for the display's
-// refresh: the callers pace it by the tick counter.
+// While the window is open, each frame that putscreen presents is turned
+// from palette indices into colours (6-bit DAC components widened to 8
+// bits) and shown scaled to the window by whole factors with
+// nearest-neighbour sampling, so every calculator pixel stays a crisp
+// square. It never waits for the display's refresh: the callers pace it by
+// the tick counter.
 //
 // The window's key events are turned into the bytes a PC keyboard sends in
 // scan-code set 1 (make code, break = make | 0x80, 0xE0 in front of the
@@ -20,6 +21,7 @@
 #include "keyboard.h"
 #include "set1_keys.h"
 #include "vectors.h"
+#include "window.h"
 
 namespace {
 
@@ -111,33 +113,7 @@ bool open_window() {
     return true;
 }
 
-}  // namespace
-
-int initgraph() {
-    if (window) closegraph();
-    if (graphics_alloc() != 0) return 1;
-    if (!open_window()) {
-        graphics_free();
-        return 1;
-    }
-    host_event_pump = &pump_window_events;
-    return 0;
-}
-
-void closegraph() {
-    if (window) {
-        destroy_window();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    if (host_event_pump == &pump_window_events) host_event_pump = nullptr;
-    graphics_free();
-}
-
-int graphics_window_scale() { return window_scale; }
-
-void putscreen() {
-    if (!video_buffer || color_depth != 256) return;
-    graphics_capture_presented();
+void present_frame() {
     if (!texture) return;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -149,3 +125,32 @@ void putscreen() {
     SDL_UpdateTexture(texture, nullptr, converted, frame_width * int(sizeof(uint32_t)));
     show_last_frame();
 }
+
+constexpr graphics_window sdl_window = {present_frame, closegraph};
+
+}  // namespace
+
+int initgraph() {
+    if (window) closegraph();
+    if (graphics_alloc() != 0) return 1;
+    if (!open_window()) {
+        graphics_free();
+        return 1;
+    }
+    host_event_pump = &pump_window_events;
+    graphics_open_window = &sdl_window;
+    return 0;
+}
+
+void closegraph() {
+    if (window) {
+        destroy_window();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (host_event_pump == &pump_window_events) host_event_pump = nullptr;
+    if (graphics_open_window == &sdl_window) graphics_open_window = nullptr;
+    graphics_free();
+}
+
+int graphics_window_scale() { return window_scale; }
+

@@ -17,6 +17,12 @@
 
 #include "vectors.h"
 
+namespace {
+
+constexpr int32_t buffering_at_start = 1;  // keys go into the buffer until bufferkeys(0)
+
+}  // namespace
+
 uint8_t keyboard_state[128];
 uint8_t key_buffer[16];
 uint8_t scan_2_key[89][4];
@@ -25,7 +31,7 @@ uint16_t keys_active = 0;
 uint16_t key_ready = 0;
 uint32_t key_buf_wr = 0, key_buf_rd = 0;
 uint16_t shift_status = 0;
-int32_t buffer_flag = 1;
+int32_t buffer_flag = buffering_at_start;
 
 namespace {
 
@@ -152,7 +158,7 @@ int initkeys() {
     // Installing twice would lose the handler found the first time.
     if (installed) return -1;
     old_vector = host_get_vector(HOST_KEYBOARD_VECTOR);
-    buffer_flag = 1;
+    buffer_flag = buffering_at_start;
     host_set_vector(HOST_KEYBOARD_VECTOR, &keyboard_handler);
     installed = true;
     return 0;
@@ -200,7 +206,7 @@ void keyboard_reset() {
     key_ready = 0;
     key_buf_wr = key_buf_rd = 0;
     shift_status = 0;
-    buffer_flag = 1;
+    buffer_flag = buffering_at_start;
     // As in timer_reset: the vector is put back only if it still holds the
     // handler.
     if (installed && host_get_vector(HOST_KEYBOARD_VECTOR) == &keyboard_handler)

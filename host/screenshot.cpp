@@ -2,12 +2,11 @@
 // colours the window showed (6-bit palette components widened to 8 bits).
 #include "screenshot.h"
 
-#include <png.h>
-
-#include <cstring>
+#include <cstddef>
 #include <vector>
 
 #include "graphics.h"
+#include "png_write.h"
 
 int save_png(const char* filename) {
     if (!filename || !presented_pixels || !presented_palette) return 1;
@@ -18,13 +17,5 @@ int save_png(const char* filename) {
         rgb[3 * i + 1] = dac_to_8bit(c.g);
         rgb[3 * i + 2] = dac_to_8bit(c.b);
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = frame_width;
-    image.height = frame_height;
-    image.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&image, filename, 0, rgb.data(), 0, nullptr);
-    png_image_free(&image);
-    return ok ? 0 : 1;
+    return png_write_rgb(filename, frame_width, frame_height, rgb.data());
 }

@@ -10,29 +10,70 @@
 //   0x6000C  2        TI86_graphwindow
 //   0x6000E  1 each   TI86_keypadmask, contrast_level, onstate, powermode, linkout
 //
-// The processor's registers are not stored: every run starts at address 0.
-// A loaded AcPgs is not applied to the bank table; the banks keep the
-// start-up mapping until the calculator writes ports 5 and 6.
+// Those fields hold no processor registers, so a file of that layout alone
+// starts the calculator again at address 0, with the start-up mapping (the
+// loaded AcPgs is not applied until the calculator writes ports 5 and 6).
+// Behind them this program writes a resume record of its own, so a saved
+// calculator goes on where it was:
+//
+//   0x60013  4   magic "LVRS"
+//   0x60017  1   version (1)
+//   0x60018  24  BC DE HL AF SP PC IX IY BC' DE' HL' AF', 16 bits each
+//   0x60030  6   I, R, IFF1, IFF2, IM, halted
+//   0x60036  8   banks 0 to 3 of the bank table: page (0 to 23), writable (0, 1)
+//   0x6003E  4   CRC-32 of the 43 bytes before it
+//
+// The record is taken whole or not at all: one that fails any check is
+// ignored with a warning and the file loads as one without it.
+//
+// A save never puts the last good state at risk: it writes a temporary file
+// in the same folder, flushes it to the disk and only then renames it over
+// "ti86.sta"; on any failure the temporary file goes and the old file stays.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cpu/z80.h"
 #include "machine/ti86.h"
 
 char romname[256] = "";
+char TI86_data_folder[4096] = "";
+bool TI86_rom_in_data_folder = true;
+bool TI86_fresh = false;
+bool TI86_state_unread = false;
+ssize_t (*TI86_save_write)(int fd, const void* data, size_t size) = ::write;
 
 namespace {
 
 constexpr const char* state_name = "ti86.sta";
 constexpr int rom_pages = 16;
 constexpr int all_pages = 24;
-constexpr size_t tail_size = 19;  // the fields behind the pages
+constexpr size_t rom_size = rom_pages * TI86_PAGE_SIZE;
+constexpr size_t fields_size = 19;  // the Part's fields behind the pages
+constexpr size_t state_size = TI86_MEMORY_SIZE + fields_size;
+constexpr uint8_t record_magic[4] = {'L', 'V', 'R', 'S'};
+constexpr uint8_t record_version = 1;
+constexpr size_t record_size = 47;
+constexpr size_t record_checked = record_size - 4;  // bytes the CRC covers
+
+std::string problem;  // what TI86_file_problem reports
+
+std::string errno_text() { return strerror(errno); }
+
+// ---- The Part's fields -------------------------------------------------------
 
 // Reads the fields behind the pages; a field the file does not hold in full
 // keeps its value.
-void read_tail(FILE* f) {
-    uint8_t t[tail_size];
-    const size_t n = fread(t, 1, tail_size, f);
+void read_fields(FILE* f) {
+    uint8_t t[fields_size];
+    const size_t n = fread(t, 1, fields_size, f);
     for (size_t i = 0; i < 4; i++)
         if (n >= i + 1) AcPgs[i] = t[i];
     if (n >= 8)
@@ -46,48 +87,279 @@ void read_tail(FILE* f) {
     if (n >= 19) linkout = t[18];
 }
 
-}  // namespace
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
 
-int LoadCalc() {
-    memset(TI86_memory, 0, TI86_MEMORY_SIZE);
-    if (FILE* f = fopen(state_name, "rb")) {
-        const size_t pages = fread(TI86_memory, TI86_PAGE_SIZE, all_pages, f);
-        if (pages < all_pages) {
-            fclose(f);
-            return 2;
-        }
-        read_tail(f);
-        fclose(f);
-        return 0;
+void append_fields(std::vector<uint8_t>& out) {
+    out.insert(out.end(), AcPgs, AcPgs + 4);
+    const uint32_t ints = static_cast<uint32_t>(interrupts);
+    put16(out, ints);
+    put16(out, ints >> 16);
+    out.insert(out.end(), 4, 0);
+    put16(out, TI86_graphwindow);
+    for (uint8_t latch : {TI86_keypadmask, contrast_level, onstate, powermode, linkout})
+        out.push_back(latch);
+}
+
+// ---- The resume record -------------------------------------------------------
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
-    FILE* f = fopen(romname, "rb");
-    if (!f) return 1;
-    // A short image is accepted: what it does not cover stays 0.
-    const size_t got = fread(TI86_memory, 1, rom_pages * TI86_PAGE_SIZE, f);
+    return ~crc;
+}
+
+uint16_t* const record_pairs[] = {&_BC, &_DE, &_HL, &_AF, &_SP, &_PC,
+                                  &_IX, &_IY, &_BC_, &_DE_, &_HL_, &_AF_};
+uint8_t* const record_bytes[] = {&_I, &_R, &__IFF1, &__IFF2, &__IM};
+
+void append_record(std::vector<uint8_t>& out) {
+    const size_t start = out.size();
+    out.insert(out.end(), record_magic, record_magic + 4);
+    out.push_back(record_version);
+    for (uint16_t* pair : record_pairs) put16(out, *pair);
+    for (uint8_t* byte : record_bytes) out.push_back(*byte);
+    out.push_back(halted ? 1 : 0);
+    for (int bank = 0; bank < 4; bank++) {
+        // A bank outside the calculator memory cannot be recorded; 0xFF
+        // makes the loader refuse the record rather than map a wrong page.
+        const ptrdiff_t at = Z80_mblocks[bank] - TI86_memory;
+        const bool in_memory = Z80_mblocks[bank] && at >= 0 &&
+                               at < ptrdiff_t(TI86_MEMORY_SIZE) && at % TI86_PAGE_SIZE == 0;
+        out.push_back(in_memory ? static_cast<uint8_t>(at / TI86_PAGE_SIZE) : 0xFF);
+        out.push_back(Z80_maccess[bank] ? 1 : 0);
+    }
+    const uint32_t crc = crc32(out.data() + start, record_checked);
+    put16(out, crc);
+    put16(out, crc >> 16);
+}
+
+// Checks a record read from the file; "" when it may be applied, else why not.
+std::string record_fault(const uint8_t* r, size_t size) {
+    if (size < sizeof record_magic || memcmp(r, record_magic, sizeof record_magic) != 0)
+        return "no resume record behind the fields";
+    if (size < 5) return "the resume record is cut short";
+    if (r[4] != record_version) return "resume record of version " + std::to_string(r[4]);
+    if (size != record_size)
+        return "resume record of " + std::to_string(size) + " bytes, expected " +
+               std::to_string(record_size);
+    const uint32_t crc = uint32_t(r[43]) | uint32_t(r[44]) << 8 | uint32_t(r[45]) << 16 |
+                         uint32_t(r[46]) << 24;
+    if (crc != crc32(r, record_checked)) return "the resume record's checksum is wrong";
+    if (r[31] > 1 || r[32] > 1 || r[33] > 2 || r[34] > 1)
+        return "the resume record's interrupt state is out of range";
+    for (int bank = 0; bank < 4; bank++)
+        if (r[35 + 2 * bank] >= all_pages || r[36 + 2 * bank] > 1)
+            return "the resume record's bank mapping is out of range";
+    return "";
+}
+
+void apply_record(const uint8_t* r) {
+    const uint8_t* p = r + 5;
+    for (uint16_t* pair : record_pairs) {
+        *pair = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        p += 2;
+    }
+    for (uint8_t* byte : record_bytes) *byte = *p++;
+    halted = *p++;
+    for (int bank = 0; bank < 4; bank++) {
+        Z80_mblocks[bank] = TI86_memory + p[0] * TI86_PAGE_SIZE;
+        Z80_maccess[bank] = p[1];
+        p += 2;
+    }
+}
+
+// Reads what follows the fields: nothing, or a resume record.
+void read_record(FILE* f, const std::string& path) {
+    uint8_t r[record_size + 1];
+    const size_t n = fread(r, 1, sizeof r, f);
+    if (n == 0) return;
+    const std::string fault = record_fault(r, n);
+    if (fault.empty()) {
+        apply_record(r);
+        return;
+    }
+    problem = path + ": " + fault + "; the calculator starts again at address 0";
+}
+
+// ---- Loading -------------------------------------------------------------------
+
+bool is_folder(FILE* f) {
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// 0 loaded, 2 not a saved state; -1 when there is no state file to load.
+int load_state() {
+    const std::string path = TI86_data_file(state_name);
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        if (errno != ENOENT) {
+            // Its contents may still matter to the user: load the ROM, and
+            // leave the file alone on leaving.
+            TI86_state_unread = true;
+            problem = path + ": cannot be read (" + errno_text() +
+                      "); the ROM is used and the file is not replaced on leaving";
+        }
+        return -1;
+    }
+    const bool folder = is_folder(f);
+    const size_t pages = folder ? 0 : fread(TI86_memory, TI86_PAGE_SIZE, all_pages, f);
+    if (pages < all_pages) {
+        struct stat st;
+        const long long size = fstat(fileno(f), &st) == 0 ? st.st_size : 0;
+        fclose(f);
+        problem = path + (folder ? ": a folder, not a saved state"
+                                 : ": " + std::to_string(size) + " bytes, a saved state has " +
+                                       std::to_string(state_size) + " or more") +
+                  "; start with -fresh to use the ROM";
+        return 2;
+    }
+    read_fields(f);
+    read_record(f, path);
+    fclose(f);
+    return 0;
+}
+
+int load_rom() {
+    const std::string path = TI86_rom_in_data_folder ? TI86_data_file(romname) : romname;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        problem = errno == ENOENT ? path + ": not found, and there is no saved state " + state_name
+                                  : path + ": cannot be read (" + errno_text() + ")";
+        return 1;
+    }
+    struct stat st;
+    const bool known = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    if (is_folder(f) || (known && st.st_size == 0)) {
+        fclose(f);
+        problem = path + (known ? ": 0 bytes" : ": a folder") + "; a TI-86 ROM image has " +
+                  std::to_string(rom_size) + " bytes";
+        return 2;
+    }
+    // Another size loads as it is (what a short image does not cover stays
+    // 0), but is worth a word.
+    if (known && size_t(st.st_size) != rom_size)
+        problem = path + ": " + std::to_string(st.st_size) + " bytes; a TI-86 ROM image has " +
+                  std::to_string(rom_size);
+    const size_t got = fread(TI86_memory, 1, rom_size, f);
     (void)got;
     fclose(f);
     return 0;
 }
 
-int SaveCalc() {
-    FILE* f = fopen(state_name, "wb");
-    if (!f) return 2;
-    if (fwrite(TI86_memory, TI86_PAGE_SIZE, all_pages, f) < all_pages) {
-        fclose(f);
+// ---- Saving --------------------------------------------------------------------
+
+// Writes all of data to fd through the write hook; false with errno set.
+bool write_all(int fd, const std::vector<uint8_t>& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = TI86_save_write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;  // a write that takes nothing makes no progress
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The mode of the file being replaced, or what a new file gets.
+mode_t new_file_mode(const struct stat* old) {
+    if (old) return old->st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// The folder part of a path, "." for a bare name.
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// Writes the state through a temporary file; 0, or 1 or 2 as SaveCalc.
+int save_state(const std::vector<uint8_t>& data) {
+    const std::string path = TI86_data_file(state_name);
+    struct stat old;
+    const bool exists = stat(path.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        problem = path + ": a folder is in the way";
+        return 2;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        problem = path + ": not a regular file, left as it is";
         return 1;
     }
-    const uint32_t ints = static_cast<uint32_t>(interrupts);
-    const uint8_t t[tail_size] = {
-        AcPgs[0], AcPgs[1], AcPgs[2], AcPgs[3],
-        static_cast<uint8_t>(ints), static_cast<uint8_t>(ints >> 8),
-        static_cast<uint8_t>(ints >> 16), static_cast<uint8_t>(ints >> 24),
-        0, 0, 0, 0,
-        static_cast<uint8_t>(TI86_graphwindow), static_cast<uint8_t>(TI86_graphwindow >> 8),
-        TI86_keypadmask, contrast_level, onstate, powermode, linkout,
-    };
-    // A file cut short, now or when the buffer is flushed, is not a saved
-    // state: report it.
-    const bool tail_ok = fwrite(t, 1, tail_size, f) == tail_size;
-    const bool closed_ok = fclose(f) == 0;
-    return tail_ok && closed_ok ? 0 : 1;
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        problem = "cannot create a file in " + folder_of(path) + ": " + errno_text();
+        return 2;
+    }
+    // mkstemp makes the file private; a replaced file keeps its mode.
+    (void)fchmod(fd, new_file_mode(exists ? &old : nullptr));
+    std::string step;
+    if (!write_all(fd, data)) step = "writing";
+    else if (fsync(fd) != 0) step = "flushing";
+    int err = errno;
+    if (close(fd) != 0 && step.empty()) step = "closing", err = errno;
+    if (step.empty() && rename(temp.c_str(), path.c_str()) != 0) step = "renaming", err = errno;
+    if (!step.empty()) {
+        problem = step + " " + temp + ": " + strerror(err);
+        unlink(temp.c_str());
+        return 1;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dir = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string TI86_data_file(const char* name) {
+    if (!TI86_data_folder[0] || name[0] == '/') return name;
+    return std::string(TI86_data_folder) + name;
+}
+
+const char* TI86_file_problem() { return problem.c_str(); }
+
+int LoadCalc() {
+    problem.clear();
+    TI86_state_unread = false;
+    memset(TI86_memory, 0, TI86_MEMORY_SIZE);
+    if (!TI86_fresh) {
+        const int r = load_state();
+        if (r >= 0) return r;
+    }
+    std::string unread = problem;  // a warning about the state file stays first
+    const int r = load_rom();
+    if (!unread.empty()) problem = unread + (problem.empty() ? "" : "\n" + problem);
+    return r;
+}
+
+int SaveCalc() {
+    problem.clear();
+    std::vector<uint8_t> data(TI86_memory, TI86_memory + TI86_MEMORY_SIZE);
+    data.reserve(state_size + record_size);
+    append_fields(data);
+    append_record(data);
+    // A file-size limit makes a write fail with EFBIG instead of ending the
+    // program, so the temporary file is still removed.
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    const int r = save_state(data);
+    sigaction(SIGXFSZ, &old, nullptr);
+    return r;
 }

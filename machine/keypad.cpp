@@ -22,6 +22,9 @@ constexpr uint8_t keypad_map[7][8] = {
     {KEY_F5,     KEY_F4,        KEY_F3,    KEY_F2,      KEY_F1,    KEY_RSHFT, KEY_ESC,  KEY_TAB},
 };
 
+// The ON key is the PC's backslash key.
+constexpr uint8_t on_key = KEY_BKSLASH;
+
 }  // namespace
 
 uint8_t TI86_keypad() {
@@ -35,3 +38,5 @@ uint8_t TI86_keypad() {
     }
     return static_cast<uint8_t>(~held);
 }
+
+bool TI86_on_held() { return keyboard_state[on_key] != 0; }

@@ -9,12 +9,20 @@
 #include "host/graphics.h"
 #include "machine/ti86.h"
 
-RGB_color LCDBG = {48, 54, 46};
-RGB_color LCDFG = {12, 13, 6};
+namespace {
+
+// The LCD's colours at power-on and after port 42 writes 2.
+constexpr RGB_color default_background = {48, 54, 46};
+constexpr RGB_color default_pixels = {12, 13, 6};
+
+}  // namespace
+
+RGB_color LCDBG = default_background;
+RGB_color LCDFG = default_pixels;
 
 void TI86_default_colours() {
-    LCDBG = {48, 54, 46};
-    LCDFG = {12, 13, 6};
+    LCDBG = default_background;
+    LCDFG = default_pixels;
 }
 
 void draw_TI86_screen(int x, int y) {
@@ -25,7 +33,7 @@ void draw_TI86_screen(int x, int y) {
     uint16_t a = TI86_graphwindow;
     for (int row = 0; row < 64; row++) {
         for (int col = 0; col < 16; col++) {
-            const uint8_t byte = Z80_mblocks[a >> 14][a & 0x3FFF];
+            const uint8_t byte = Z80_peek(a);
             for (int bit = 7; bit >= 0; bit--) {
                 if (byte & (1u << bit)) pixel(p, 2);
                 p++;

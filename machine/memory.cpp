@@ -21,10 +21,10 @@
 #include "cpu/z80.h"
 #include "machine/ti86.h"
 
-uint8_t* TI86_memory = nullptr;
-uint8_t AcPgs[4] = {0x00, 0x01, 0x00, 0x10};
-
 namespace {
+
+// The page codes at power-on: ROM page 0, ROM page 1, ROM page 0, RAM page 16.
+constexpr uint8_t power_on_pages[4] = {0x00, 0x01, 0x00, 0x10};
 
 // The processor takes every byte of a bank-crossing access through the
 // bank table, but a reader that takes the byte after a page straight from
@@ -39,6 +39,13 @@ uint8_t* page_address(uint8_t code) {
 }
 
 }  // namespace
+
+uint8_t* TI86_memory = nullptr;
+uint8_t AcPgs[4] = {power_on_pages[0], power_on_pages[1], power_on_pages[2], power_on_pages[3]};
+
+void TI86_reset_pages() {
+    for (int i = 0; i < 4; i++) AcPgs[i] = power_on_pages[i];
+}
 
 int InitMem() {
     TI86_memory = new (std::nothrow) uint8_t[TI86_MEMORY_SIZE + memory_guard]();

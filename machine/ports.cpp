@@ -21,18 +21,33 @@
 #include "host/keyboard.h"
 #include "machine/ti86.h"
 
-uint16_t TI86_graphwindow = 0;
-uint8_t TI86_keypadmask = 0xFF;
-uint8_t contrast_level = 0xFF;
-uint8_t onstate = 0xFF;
-uint8_t powermode = 0xFF;
-uint8_t linkout = 0xFF;
-uint8_t ti86_ports::link = 0x00;
+namespace {
+
+// The latches at power-on.
+constexpr uint16_t power_on_graphwindow = 0;
+constexpr uint8_t power_on_keypadmask = 0xFF;
+constexpr uint8_t power_on_contrast = 0xFF;
+constexpr uint8_t power_on_onstate = 0xFF;
+constexpr uint8_t power_on_powermode = 0xFF;
+constexpr uint8_t power_on_linkout = 0xFF;
+constexpr uint8_t power_on_link = 0x00;
+constexpr int no_component = 3;  // port 43 sets nothing until port 42 picks a colour
+constexpr int power_on_target = 0;
+
+}  // namespace
+
+uint16_t TI86_graphwindow = power_on_graphwindow;
+uint8_t TI86_keypadmask = power_on_keypadmask;
+uint8_t contrast_level = power_on_contrast;
+uint8_t onstate = power_on_onstate;
+uint8_t powermode = power_on_powermode;
+uint8_t linkout = power_on_linkout;
+uint8_t ti86_ports::link = power_on_link;
 
 namespace {
 
-int clr_count = 3;   // next component port 43 sets: 0 red, 1 green, 2 blue, 3 none
-int clr_target = 0;  // 0 LCDBG (palette entry 1), 1 LCDFG (palette entry 2)
+int clr_count = no_component;     // next component port 43 sets: 0 red, 1 green, 2 blue, 3 none
+int clr_target = power_on_target;  // 0 LCDBG (palette entry 1), 1 LCDFG (palette entry 2)
 
 void colour_select(uint8_t v) {
     if (v == 2) {
@@ -54,7 +69,7 @@ void colour_component(uint8_t v) {
         case 2: colour.b = level; clr_count++; break;
         default: break;
     }
-    if (clr_count == 3) setclr(clr_target ? 2 : 1, &colour);
+    if (clr_count == no_component) setclr(clr_target ? 2 : 1, &colour);
 }
 
 }  // namespace
@@ -82,7 +97,7 @@ uint32_t Vinp(uint32_t port) {
         case 0: return 0;
         case 1: return TI86_keypad();
         case 2: return 0;
-        case 3: return keyboard_state[KEY_BKSLASH] ? (onstate & ~0x08u) : (onstate | 0x08u);
+        case 3: return TI86_on_held() ? (onstate & ~0x08u) : (onstate | 0x08u);
         case 4: return powermode;
         case 5: return TI86_getpage(1);
         case 6: return TI86_getpage(2);
@@ -92,13 +107,13 @@ uint32_t Vinp(uint32_t port) {
 }
 
 void TI86_reset_ports() {
-    TI86_graphwindow = 0;
-    TI86_keypadmask = 0xFF;
-    contrast_level = 0xFF;
-    onstate = 0xFF;
-    powermode = 0xFF;
-    linkout = 0xFF;
-    link = 0x00;
-    clr_count = 3;
-    clr_target = 0;
+    TI86_graphwindow = power_on_graphwindow;
+    TI86_keypadmask = power_on_keypadmask;
+    contrast_level = power_on_contrast;
+    onstate = power_on_onstate;
+    powermode = power_on_powermode;
+    linkout = power_on_linkout;
+    link = power_on_link;
+    clr_count = no_component;
+    clr_target = power_on_target;
 }

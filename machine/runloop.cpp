@@ -26,7 +26,7 @@ int run_ti86() {
         if (timer_value > t1) {
             draw_TI86_screen(windowx, windowy);
             hline(0, 0, 9 * max_x);
-            gprintf(0, 0, 1, "%c CPS:%i", keyboard_state[KEY_BKSLASH] ? '*' : ' ', frame_rate);
+            gprintf(0, 0, 1, "%c CPS:%i", TI86_on_held() ? '*' : ' ', frame_rate);
             if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 16, 0, 1, "%s", note);
             putscreen();
             t1 = timer_value + 12;

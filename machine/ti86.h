@@ -1,8 +1,12 @@
 // The TI-86 around the Z80: its paged memory, ports, keypad, LCD, ROM image
-// and state file, the calculator picture, the plain run loop and start-up.
+// and state file, the calculator picture and the plain run loop.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "../host/graphics.h"
 #include "../host/pcx.h"
@@ -17,6 +21,7 @@ int InitMem();  // 0 ok, 1 memory, 2 picture
 void DelMem();
 void TI86_setpage(int bank, uint8_t value);  // ports 5 and 6
 uint8_t TI86_getpage(int bank);              // read-back of ports 5 and 6
+void TI86_reset_pages();  // AcPgs as at program start (the bank table follows at InitMem)
 
 // ---- Ports -----------------------------------------------------------------
 extern uint16_t TI86_graphwindow;
@@ -37,6 +42,7 @@ extern uint8_t link;
 void Voutp(uint32_t port, uint32_t val);
 uint32_t Vinp(uint32_t port);
 uint8_t TI86_keypad();  // the byte that port 1 reads
+bool TI86_on_held();    // the ON key, which sits outside the matrix
 void TI86_reset_ports();  // latches and the colour sequence as at program start
 
 // ---- LCD -------------------------------------------------------------------
@@ -47,8 +53,30 @@ void draw_TI86_screen(int x, int y);
 
 // ---- ROM image and state file ------------------------------------------------
 extern char romname[256];
-int LoadCalc();  // 0 loaded, 1 missing, 2 invalid
-int SaveCalc();  // 0 written, 1 short write, 2 could not create
+// The folder of "ti86.sta", "lcd.pcx" and the default ROM image, ending in
+// '/'; empty for the current folder.
+extern char TI86_data_folder[4096];
+// name inside TI86_data_folder (an absolute name as it is).
+std::string TI86_data_file(const char* name);
+extern bool TI86_rom_in_data_folder;  // false once "-rom" names the image
+extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
+// Set by LoadCalc when "ti86.sta" exists but could not be read: leaving
+// then keeps it rather than replace it with a calculator started afresh.
+extern bool TI86_state_unread;
+// Loads "ti86.sta", or the ROM image when there is none: 0 loaded, 1
+// missing, 2 invalid. A state file with a valid resume record also gets
+// back the processor, its interrupt state and the bank table's mapping.
+int LoadCalc();
+// Saves the state safely: a temporary file in the same folder, flushed and
+// renamed over "ti86.sta"; on failure the old file stays as it was. 0
+// written, 1 the writing failed, 2 no file could be created there.
+int SaveCalc();
+// What the last LoadCalc or SaveCalc found wrong, one line per problem
+// naming the file: after a failure its cause, after a load that succeeded a
+// warning; "" when there was nothing to say.
+const char* TI86_file_problem();
+// The writer SaveCalc uses, write(2) unless a test injects a failure.
+extern ssize_t (*TI86_save_write)(int fd, const void* data, size_t size);
 
 // ---- Calculator picture ------------------------------------------------------
 extern pcx_picture lcd_screen;
@@ -68,21 +96,6 @@ int run_ti86();
 void TI86_status_note(const char* text);
 const char* TI86_status_note_text();  // the note while it lasts, else ""
 void TI86_status_note_reset();        // no note (for tests)
-
-// ---- Start-up ----------------------------------------------------------------
-extern int run_type;  // 0 plain run, 1 monitor, 2 console debugger
-// Options for scripted and headless runs.
-extern long run_ticks;          // "-ticks N": leave the plain run after N ticks
-extern char shot_name[256];     // "-shot FILE": PNG of the last screen at the end
-// Reads the options into run_type, romname, run_ticks, shot_name and
-// graphics_scale ("-scale N").
-void TI86_command_line(int argc, char** argv);
-// The whole program: command line, start-up, run, shut-down. Returns the
-// exit status.
-int lorvane_main(int argc, char** argv);
-// Called, when set, after the run mode returns and before shut-down, while
-// memory and screen are still there (tests inspect the machine here).
-extern void (*TI86_before_shutdown)();
 
 // Puts every latch and variable of the machine back as at program start
 // (for tests).

@@ -1,9 +1,16 @@
 // The ROM image and the state file "ti86.sta".
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <functional>
+
 #include "machine_fixture.h"
 
 using machine_test::fields_at_start;
 using machine_test::MachineTest;
 using machine_test::read_file;
+using machine_test::reset_all;
 using machine_test::saved_fields;
 using machine_test::SavedFields;
 using machine_test::write_file;
@@ -11,6 +18,7 @@ using machine_test::write_file;
 namespace {
 
 constexpr size_t state_size = 0x60013;
+constexpr size_t record_size = 47;  // the resume record behind the fields
 
 class Files : public MachineTest {
 protected:
@@ -138,7 +146,8 @@ TEST_F(Files, SaveThenLoadRoundTrips) {
     ASSERT_EQ(SaveCalc(), 0);
 
     const std::vector<uint8_t> file = read_file("ti86.sta");
-    ASSERT_EQ(file.size(), state_size);
+    // The fields above, then the resume record.
+    ASSERT_EQ(file.size(), state_size + record_size);
     const uint8_t tail[19] = {0x00, 0x47, 0x0E, 0x10, 1, 0, 0, 0, 0, 0, 0, 0,
                               0x00, 0xC5, 0xDF, 0x11, 0x07, 0x22, 0x33};
     EXPECT_EQ(memcmp(file.data() + TI86_MEMORY_SIZE, tail, sizeof tail), 0);
@@ -163,6 +172,359 @@ TEST_F(Files, SaveOnAFullDeviceIsAShortWrite) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     std::filesystem::create_symlink("/dev/full", "ti86.sta");
     EXPECT_EQ(SaveCalc(), 1);
+}
+
+
+// ---- Resuming a running calculator ---------------------------------------------
+
+// Everything a resumed calculator must get back, as one value.
+struct Machine {
+    Z80_regfile regs;
+    int pages[4];
+    uint32_t access[4];
+    SavedFields fields;
+    std::vector<uint8_t> memory;
+    bool operator==(const Machine& o) const {
+        return memcmp(&regs, &o.regs, offsetof(Z80_regfile, tmpv)) == 0 &&
+               regs.halted == o.regs.halted && regs.interrupts == o.regs.interrupts &&
+               memcmp(pages, o.pages, sizeof pages) == 0 &&
+               memcmp(access, o.access, sizeof access) == 0 && fields == o.fields &&
+               memory == o.memory;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Machine& m) {
+    char text[256];
+    snprintf(text, sizeof text,
+             "PC %04X SP %04X AF %04X BC %04X DE %04X HL %04X IX %04X IY %04X "
+             "alt %04X %04X %04X %04X I %02X R %02X IM %d IFF %d%d halted %d, banks %d%s %d%s %d%s %d%s, ",
+             _PC, _SP, _AF, _BC, _DE, _HL, _IX, _IY, _AF_, _BC_, _DE_, _HL_, m.regs.I, m.regs.R,
+             m.regs.IM, m.regs.IFF1, m.regs.IFF2, int(m.regs.halted), m.pages[0],
+             m.access[0] ? "w" : "", m.pages[1], m.access[1] ? "w" : "", m.pages[2],
+             m.access[2] ? "w" : "", m.pages[3], m.access[3] ? "w" : "");
+    uint32_t sum = 0;
+    for (uint8_t b : m.memory) sum = sum * 31 + b;
+    return os << text << m.fields << ", memory sum " << std::hex << sum;
+}
+
+Machine machine_now() {
+    Machine m{Z80_regs, {}, {}, saved_fields(), {TI86_memory, TI86_memory + TI86_MEMORY_SIZE}};
+    for (int b = 0; b < 4; b++) {
+        m.pages[b] = int((Z80_mblocks[b] - TI86_memory) / TI86_PAGE_SIZE);
+        m.access[b] = Z80_maccess[b];
+    }
+    return m;
+}
+
+// Loops that leave every register, the alternate set, both RAM and ROM
+// pages in the switched banks, IM 2, the interrupt flags and (for the
+// second) a halted processor as a resumed calculator must find them.
+const std::vector<uint8_t> busy_program = {
+    0x31, 0x00, 0xD0,        // LD SP,0xD000
+    0x3E, 0x41, 0xD3, 0x05,  // LD A,0x41; OUT (5),A    bank 1: RAM page 17
+    0x3E, 0x02, 0xD3, 0x06,  // LD A,0x02; OUT (6),A    bank 2: ROM page 2
+    0xED, 0x5E,              // IM 2
+    0x3E, 0x12, 0xED, 0x47,  // LD A,0x12; LD I,A
+    0x01, 0x34, 0x12,        // LD BC,0x1234
+    0xD9,                    // EXX
+    0x21, 0x78, 0x56,        // LD HL,0x5678
+    0xDD, 0x21, 0xBC, 0x9A,  // LD IX,0x9ABC
+    0xFD, 0x21, 0xF0, 0xDE,  // LD IY,0xDEF0
+    0x08, 0x37, 0xFB,        // EX AF,AF'; SCF; EI
+    0x23,                    // loop: INC HL
+    0x22, 0x00, 0x40,        // LD (0x4000),HL          into RAM page 17
+    0xC5,                    // PUSH BC
+    0xC1,                    // POP BC
+    0x18, 0xF8,              // JR loop
+};
+const std::vector<uint8_t> halting_program = {
+    0x3E, 0x44, 0xD3, 0x06,  // LD A,0x44; OUT (6),A    bank 2: RAM page 20
+    0xED, 0x56, 0xFB, 0x76,  // IM 1; EI; HALT
+};
+
+class Resume : public Files {
+protected:
+    void start(const std::vector<uint8_t>& program, int steps) {
+        std::copy(program.begin(), program.end(), TI86_memory);
+        Z80_outp = Voutp;
+        Z80_inp = Vinp;
+        interrupts = 1;
+        for (int i = 0; i < steps; i++) Z80_vProcessor();
+    }
+    // Program start again, with the start-up mapping, then LoadCalc.
+    void restart_and_load(int expected = 0) {
+        reset_all();
+        init_memory();
+        strcpy(romname, "ti86.rom");
+        Z80_outp = Voutp;
+        Z80_inp = Vinp;
+        ASSERT_EQ(LoadCalc(), expected);
+    }
+    static void run(int steps) {
+        for (int i = 0; i < steps; i++) Z80_vProcessor();
+    }
+};
+
+TEST_F(Resume, SavedCalculatorGoesOnWhereItWas) {
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* program;
+        int steps;
+    };
+    const Case cases[] = {{"busy", &busy_program, 70}, {"halted", &halting_program, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart_and_load(1);  // nothing to load yet: memory as at start
+        start(*c.program, c.steps);
+        contrast_level = 0x17;
+        onstate = 0x0B;
+        const Machine saved = machine_now();
+        ASSERT_EQ(SaveCalc(), 0) << TI86_file_problem();
+        run(500);
+        const Machine later = machine_now();
+
+        restart_and_load();
+        EXPECT_STREQ(TI86_file_problem(), "");
+        EXPECT_EQ(machine_now(), saved);
+        run(500);
+        EXPECT_EQ(machine_now(), later);
+        std::filesystem::remove("ti86.sta");
+    }
+}
+
+TEST_F(Resume, DamagedRecordLoadsAsAFileWithoutOne) {
+    struct Damage {
+        const char* name;
+        std::function<void()> before_save;  // the machine as saved
+        std::function<void(std::vector<uint8_t>&)> edit;  // then the file
+    };
+    const auto none = [] {};
+    const auto keep = [](std::vector<uint8_t>&) {};
+    const Damage cases[] = {
+        {"magic", none, [](std::vector<uint8_t>& f) { f[state_size] = 'X'; }},
+        {"version", none, [](std::vector<uint8_t>& f) { f[state_size + 4] = 2; }},
+        {"a register byte", none, [](std::vector<uint8_t>& f) { f[state_size + 16] ^= 0x01; }},
+        {"the checksum", none, [](std::vector<uint8_t>& f) { f.back() ^= 0x80; }},
+        {"one byte short", none, [](std::vector<uint8_t>& f) { f.pop_back(); }},
+        {"one byte long", none, [](std::vector<uint8_t>& f) { f.push_back(0); }},
+        {"only part of the magic", none, [](std::vector<uint8_t>& f) { f.resize(state_size + 3); }},
+        {"interrupt mode 3", [] { __IM = 3; }, keep},
+        {"IFF1 of 2", [] { __IFF1 = 2; }, keep},
+        {"a bank outside the memory", [] { Z80_mblocks[2] = nullptr; }, keep},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("ti86.sta");
+        restart_and_load(1);
+        start(busy_program, 70);
+        c.before_save();
+        ASSERT_EQ(SaveCalc(), 0);
+        std::vector<uint8_t> file = read_file("ti86.sta");
+        c.edit(file);
+        // What the same file loads without its record.
+        write_file("ti86.sta", std::vector<uint8_t>(file.begin(), file.begin() + state_size));
+        restart_and_load();
+        const Machine without = machine_now();
+        EXPECT_EQ(_PC, 0);
+
+        write_file("ti86.sta", file);
+        restart_and_load();
+        EXPECT_EQ(machine_now(), without);
+        EXPECT_EQ(std::string(TI86_file_problem()).rfind("ti86.sta: ", 0), 0u) << TI86_file_problem();
+    }
+}
+
+// ---- Saving never loses the last good state --------------------------------------
+
+// Runs save in a child process (where limits and a changed user stay) and
+// returns its exit status, or 100 + the signal that ended it.
+int in_child(const std::function<int()>& save) {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(save());
+    int w = 0;
+    waitpid(pid, &w, 0);
+    return WIFEXITED(w) ? WEXITSTATUS(w) : 100 + WTERMSIG(w);
+}
+
+// A write of at most `most` bytes a call, failing with `error` once `fail_at`
+// bytes are written (never when fail_at is 0); a return of 0 when `error` is 0.
+struct WriteFault {
+    size_t most, fail_at;
+    int error;
+};
+WriteFault fault;
+size_t written;
+ssize_t faulty_write(int fd, const void* data, size_t size) {
+    if (fault.fail_at && written >= fault.fail_at) {
+        if (!fault.error) return 0;
+        errno = fault.error;
+        return -1;
+    }
+    size = std::min(size, fault.most);
+    if (fault.fail_at) size = std::min(size, fault.fail_at - written);
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) written += size_t(n);
+    return n;
+}
+
+class SaveFailure : public Files {
+protected:
+    void SetUp() override {
+        Files::SetUp();
+        old_file = state_bytes(state_size);
+        write_file("ti86.sta", old_file);
+        for (size_t i = 0; i < TI86_MEMORY_SIZE; i++) TI86_memory[i] = uint8_t(i * 13);
+    }
+    // The old file as it was, and nothing else left behind.
+    void expect_old_file_kept() {
+        EXPECT_TRUE(read_file("ti86.sta") == old_file) << "ti86.sta changed";
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_TRUE(entry.path().filename() == "ti86.sta" || entry.path().filename() == "lcd.pcx")
+                << "left behind: " << entry.path();
+    }
+    std::vector<uint8_t> old_file;
+};
+
+TEST_F(SaveFailure, FailingWritesKeepTheOldFile) {
+    struct Case {
+        const char* name;
+        WriteFault fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full at once", {1u << 30, 1, ENOSPC}, "No space left on device"},
+        {"disk full halfway", {4096, 200000, ENOSPC}, "No space left on device"},
+        {"an input/output error", {1u << 30, 0x60000, EIO}, "Input/output error"},
+        {"a write that takes nothing", {1u << 30, 1000, 0}, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fault = c.fault;
+        written = 0;
+        TI86_save_write = faulty_write;
+        EXPECT_EQ(SaveCalc(), 1);
+        EXPECT_NE(std::string(TI86_file_problem()).find(c.reason), std::string::npos)
+            << TI86_file_problem();
+        expect_old_file_kept();
+    }
+}
+
+TEST_F(SaveFailure, WritesTakenInPiecesStillSave) {
+    fault = {777, 0, 0};
+    written = 0;
+    TI86_save_write = faulty_write;
+    ASSERT_EQ(SaveCalc(), 0) << TI86_file_problem();
+    const std::vector<uint8_t> file = read_file("ti86.sta");
+    ASSERT_EQ(file.size(), state_size + record_size);
+    EXPECT_EQ(file[0x12345], uint8_t(0x12345 * 13));
+}
+
+TEST_F(SaveFailure, FileSizeLimitKeepsTheOldFile) {
+    const int r = in_child([] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small = {100000, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 99;
+        const int saved = SaveCalc();
+        return strstr(TI86_file_problem(), "File too large") ? saved : 98;
+    });
+    EXPECT_EQ(r, 1);
+    expect_old_file_kept();
+}
+
+TEST_F(SaveFailure, DefaultSignalOfAFileSizeLimitDoesNotEndTheSave) {
+    // The limit's signal would end the program with the temporary file left
+    // behind; the save reports it instead.
+    const int r = in_child([] {
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit small = {100000, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 99;
+        return SaveCalc();
+    });
+    EXPECT_EQ(r, 1);
+    expect_old_file_kept();
+}
+
+TEST_F(SaveFailure, ReadOnlyFolderKeepsTheOldFile) {
+    // Root writes into a folder without write permission, so there the save
+    // runs as an ordinary user, as it would for one.
+    ASSERT_EQ(chmod(".", 0555), 0);
+    const int r = in_child([] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
+        const int saved = SaveCalc();
+        return strstr(TI86_file_problem(), "Permission denied") ? saved : 98;
+    });
+    chmod(".", 0755);
+    EXPECT_EQ(r, 2);
+    expect_old_file_kept();
+}
+
+// ---- ROM images and state files that cannot be what they claim --------------------
+
+TEST_F(Files, ProblemsNameTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int result;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 1, "ti86.rom: not found, and there is no saved state ti86.sta"},
+        {"an empty ROM", [] { write_file("ti86.rom", {}); }, 2,
+         "ti86.rom: 0 bytes; a TI-86 ROM image has 262144 bytes"},
+        {"a folder as the ROM", [] { std::filesystem::create_directory("ti86.rom"); }, 2,
+         "ti86.rom: a folder; a TI-86 ROM image has 262144 bytes"},
+        {"a short ROM", [] { write_file("ti86.rom", std::vector<uint8_t>(1000, 1)); }, 0,
+         "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144"},
+        {"a whole ROM", [] { write_file("ti86.rom", std::vector<uint8_t>(0x40000, 1)); }, 0, ""},
+        {"a short state", [] { write_file("ti86.sta", std::vector<uint8_t>(204800, 1)); }, 2,
+         "ti86.sta: 204800 bytes, a saved state has 393235 or more; start with -fresh to use the ROM"},
+        {"a folder as the state", [] { std::filesystem::create_directory("ti86.sta"); }, 2,
+         "ti86.sta: a folder, not a saved state; start with -fresh to use the ROM"},
+        {"a state of the layout alone", [] { write_file("ti86.sta", state_bytes(state_size)); }, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("ti86.rom");
+        std::filesystem::remove_all("ti86.sta");
+        c.make();
+        EXPECT_EQ(LoadCalc(), c.result);
+        EXPECT_STREQ(TI86_file_problem(), c.problem);
+    }
+}
+
+TEST_F(Files, FreshStartUsesTheRomOverAShortState) {
+    write_file("ti86.sta", std::vector<uint8_t>(0x5000, 0x77));
+    write_file("ti86.rom", {0x12, 0x34});
+    TI86_fresh = true;
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_EQ(TI86_memory[1], 0x34);
+    EXPECT_EQ(read_file("ti86.sta").size(), 0x5000u);  // left for the next save to replace
+}
+
+TEST_F(Files, DataFolderHoldsStateAndDefaultRomButNotANamedOne) {
+    std::filesystem::create_directory("run");
+    write_file("run/ti86.rom", {0x21});
+    write_file("mine.rom", {0x42});
+    strcpy(TI86_data_folder, "run/");
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_EQ(TI86_memory[0], 0x21);
+    strcpy(romname, "mine.rom");
+    TI86_rom_in_data_folder = false;  // named by -rom: as typed
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_EQ(TI86_memory[0], 0x42);
+    ASSERT_EQ(SaveCalc(), 0);
+    EXPECT_EQ(read_file("run/ti86.sta").size(), state_size + record_size);
+    EXPECT_FALSE(std::filesystem::exists("ti86.sta"));
+}
+
+TEST_F(Files, SaveKeepsTheModeOfTheFileItReplaces) {
+    write_file("ti86.sta", state_bytes(state_size));
+    ASSERT_EQ(chmod("ti86.sta", 0640), 0);
+    ASSERT_EQ(SaveCalc(), 0);
+    struct stat st;
+    ASSERT_EQ(stat("ti86.sta", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "tests/debugger_fixture.h"
 #include "tests/monitor_fixture.h"
 

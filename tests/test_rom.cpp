@@ -18,6 +18,7 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "app/app.h"
 #include "machine/ti86.h"
 #include "tests/machine_fixture.h"
 #include "tests/temp_folder.h"
@@ -53,7 +54,7 @@ void capture_machine() {
     captured.window = TI86_graphwindow;
     for (int i = 0; i < 1024; i++) {
         const uint16_t a = uint16_t(TI86_graphwindow + i);
-        captured.lcd[i] = Z80_mblocks[a >> 14][a & 0x3FFF];
+        captured.lcd[i] = Z80_peek(a);
     }
     captured.bank1_page = AcPgs[1];
 }

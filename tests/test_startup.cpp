@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "app/app.h"
 #include "machine_fixture.h"
 
 using machine_test::make_pcx;

@@ -18,6 +18,7 @@
 #include "host/pcx.h"
 #include "host/screenshot.h"
 #include "host/vectors.h"
+#include "host/window.h"
 
 namespace {
 

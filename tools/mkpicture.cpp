@@ -15,8 +15,6 @@
 // Palette entry 0 is the status line's background (the top 9 rows); entries
 // 1 and 2 belong to the LCD and are replaced at start-up, so the picture uses
 // them only inside the LCD window.
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +23,7 @@
 
 #include "host/font.h"
 #include "host/keyboard.h"
+#include "host/png_write.h"
 
 namespace {
 
@@ -444,15 +443,7 @@ bool write_preview(const char* name) {
         rgb[3 * i + 1] = c.g;
         rgb[3 * i + 2] = c.b;
     }
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = W;
-    image.height = H;
-    image.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&image, name, 0, rgb.data(), 0, nullptr);
-    png_image_free(&image);
-    return ok != 0;
+    return png_write_rgb(name, W, H, rgb.data()) == 0;
 }
 
 }  // namespace

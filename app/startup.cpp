@@ -14,14 +14,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app.h"
 #include "cpu/z80.h"
 #include "debugger/debug.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/pcx.h"
 #include "host/screenshot.h"
+#include "host/terminal.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "host/window.h"
 #include "machine/ti86.h"
 
 int run_type = 0;
@@ -103,6 +106,7 @@ int lorvane_main(int argc, char** argv) {
     run_ticks = 0;
     shot_name[0] = '\0';
     TI86_command_line(argc, argv);
+    conio_term = &conio_curses_terminal;
 
     if (initZ80() != 0) return fail("*** Z80 vProcessor Error!");
     Z80_outp = Voutp;

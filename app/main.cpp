@@ -1,5 +1,5 @@
 // The program's entry: everything happens in lorvane_main, which the tests
 // call too.
-#include "machine/ti86.h"
+#include "app/app.h"
 
 int main(int argc, char** argv) { return lorvane_main(argc, argv); }

@@ -1,0 +1,23 @@
+// Byte reads and writes through the bank table for code outside the
+// processor. Unlike the instructions' own accesses they check the table:
+// before the calculator fills it every bank is null and the bank shift 0.
+#include "cpu/z80.h"
+
+namespace {
+
+uint8_t* host_byte(uint16_t address) {
+    const uint32_t bank = uint32_t(address) >> Z80_bpblock;
+    if (bank >= 16 || !Z80_mblocks[bank]) return nullptr;
+    return Z80_mblocks[bank] + (address & Z80_dmask);
+}
+
+}  // namespace
+
+uint8_t Z80_peek(uint16_t address) {
+    const uint8_t* p = host_byte(address);
+    return p ? *p : 0xFF;
+}
+
+void Z80_poke(uint16_t address, uint8_t value) {
+    if (uint8_t* p = host_byte(address)) *p = value;
+}

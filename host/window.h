@@ -1,0 +1,11 @@
+// The window backend (SDL2): a window that shows the frame buffer scaled by
+// whole factors, and the window's keys handed to the keyboard vector.
+#pragma once
+
+// initgraph: 0 on success; 1 when the frame buffer cannot be allocated or
+// no window can be opened (no display), in which case nothing stays
+// allocated or open.
+int initgraph();
+void closegraph();
+// The integer scale the window opened at; 0 when no window is open.
+int graphics_window_scale();
