@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "cpu/z80.h"
+#include "cpu/z80_tstates.h"
 #include "host/graphhl.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
@@ -30,7 +31,7 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "machine/ti86.h"
-#include "web/tstep.h"
+#include "web/canvas.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ constexpr uint32_t tick_tstates = 30000;   // one 200 Hz tick of a 6 MHz Z80
 constexpr double longest_frame_ms = 100;   // the most one frame catches up
 constexpr double full_speed_share = 0.8;   // of a frame's time spent running at full speed
 constexpr int steps_per_clock_check = 2048;
+// A key lets go no sooner than this many ticks after it went down, so the
+// calculator's keypad scan sees a click, a tap or a typed key that the
+// browser reports as down and up at once.
+constexpr long shortest_press_ticks = 5;
 
 bool running = false;
 bool full_speed = false;
@@ -45,12 +50,15 @@ double last_frame_ms = 0;
 double tick_carry = 0;    // ticks due but not yet whole
 long tstate_credit = 0;   // T-states left in the current tick (negative: overrun)
 long redraw_due = 0;
+long pressed_at[128];   // tick at which each key last went down
+long release_due[128];  // tick at which a held-back release goes out, 0 for none
+bool release_extended[128];  // that release comes with 0xE0 in front
 
 // The status line as in the window: ON held, instructions in the last
 // second, the speed, and a note.
 void draw_status() {
     hline(0, 0, 9 * max_x);
-    gprintf(0, 0, 1, "%c CPS:%i %s", keyboard_state[KEY_BKSLASH] ? '*' : ' ', frame_rate,
+    gprintf(0, 0, 1, "%c CPS:%i %s", TI86_on_held() ? '*' : ' ', frame_rate,
             full_speed ? "max" : "100%");
     if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 24, 0, 1, "%s", note);
 }
@@ -68,9 +76,37 @@ uint32_t step() {
     return t;
 }
 
+// Presses and releases of one key, by its make code, keeping each press
+// down for the shortest press.
+void press(const set1_key& k) {
+    pressed_at[k.make] = timer_value;
+    release_due[k.make] = 0;
+    set1_send(k, true);
+}
+
+void release(const set1_key& k) {
+    const long due = pressed_at[k.make] + shortest_press_ticks;
+    if (timer_value >= due) {
+        release_due[k.make] = 0;
+        set1_send(k, false);
+    } else {
+        release_due[k.make] = due;
+        release_extended[k.make] = k.extended;
+    }
+}
+
+void send_due_releases() {
+    for (int code = 1; code < 128; code++)
+        if (release_due[code] && timer_value >= release_due[code]) {
+            release_due[code] = 0;
+            set1_send(set1_key{0, "", uint8_t(code), release_extended[code]}, false);
+        }
+}
+
 // One tick of the timer: the chain runs at the end of the next step, as a
 // tick from the host clock would be taken.
 void raise_tick() {
+    send_due_releases();
     host_raise_ticks(1);
     const long v = timer_value;
     if (v >= nt) {
@@ -131,7 +167,10 @@ void run_frame() {
 EM_BOOL key_event(int type, const EmscriptenKeyboardEvent* e, void*) {
     const set1_key* k = set1_find_code(e->code);
     if (!k || !running) return EM_FALSE;
-    set1_send(*k, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN)
+        press(*k);
+    else
+        release(*k);
     // The browser keeps its own shortcuts (with Ctrl or the command key,
     // and F12 for its tools); every other key is the calculator's.
     return !(e->ctrlKey || e->metaKey || k->make == KEY_F12);
@@ -140,8 +179,10 @@ EM_BOOL key_event(int type, const EmscriptenKeyboardEvent* e, void*) {
 // A key let go while the page had no focus sends no release: let go of
 // every held key when the focus leaves.
 EM_BOOL focus_lost(int, const EmscriptenFocusEvent*, void*) {
-    for (int code = 1; code < 128; code++)
+    for (int code = 1; code < 128; code++) {
+        release_due[code] = 0;
         if (keyboard_state[code]) host_keyboard_byte(uint8_t(code | 0x80));
+    }
     return EM_FALSE;
 }
 
@@ -152,7 +193,7 @@ void stop() {
     running = false;
     closetimer();
     closekeys();
-    closegraph();
+    close_canvas();
     DelMem();
     closeZ80();
 }
@@ -165,6 +206,7 @@ void reset_modules() {
     graphics_reset();
     TI86_reset();
     Z80_regs = Z80_regfile{};
+    for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
 }
 
 // The program's start-up, with the page's in-memory folder for the files.
@@ -186,7 +228,7 @@ int start(const char* rom) {
         closeZ80();
         return 2 + r;  // 3 ROM missing, 4 ROM or state invalid
     }
-    if (initkeys() != 0 || inittimer() != 0 || initgraph() != 0) {
+    if (initkeys() != 0 || inittimer() != 0 || open_canvas() != 0) {
         closetimer();
         closekeys();
         DelMem();
@@ -206,6 +248,8 @@ int start(const char* rom) {
     tick_carry = 0;
     tstate_credit = 0;
     last_frame_ms = emscripten_get_now();
+    // As the plain run does: the timer's interrupt reaches the processor.
+    interrupts = 1;
     running = true;
     return 0;
 }
@@ -221,9 +265,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int web_start(const char* rom) { return start(rom); }
 
 // A key of the picture, by its make code.
-EMSCRIPTEN_KEEPALIVE void web_key(int make, int extended, int down) {
-    if (!running) return;
-    set1_send(set1_key{0, "", uint8_t(make & 0x7F), extended != 0}, down != 0);
+EMSCRIPTEN_KEEPALIVE void web_key(int make, int down) {
+    if (!running || make <= 0 || make >= 128) return;
+    const set1_key k = {0, "", uint8_t(make), false};
+    if (down)
+        press(k);
+    else
+        release(k);
 }
 
 EMSCRIPTEN_KEEPALIVE void web_set_full_speed(int on) {
@@ -236,10 +284,11 @@ EMSCRIPTEN_KEEPALIVE void web_set_full_speed(int on) {
 // Writes "ti86.sta" into the file system: 0 written, as SaveCalc says.
 EMSCRIPTEN_KEEPALIVE int web_save_state() {
     if (!running) return 2;
-    const int r = SaveCalc();
-    if (r == 0) TI86_status_note("saved");
-    return r;
+    return SaveCalc();
 }
+
+// What the last start or save found wrong, one line per problem, or "".
+EMSCRIPTEN_KEEPALIVE const char* web_problem() { return TI86_file_problem(); }
 
 EMSCRIPTEN_KEEPALIVE void web_note(const char* text) {
     if (running) TI86_status_note(text);
