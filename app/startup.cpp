@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
 #include "cpu/z80.h"
@@ -25,11 +26,15 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "host/window.h"
+#include "machine/keyscript.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 int run_type = 0;
 long run_ticks = 0;
 char shot_name[256] = "";
+const char* keys_option = nullptr;
+const char* gif_option = nullptr;
 void (*TI86_before_shutdown)() = nullptr;
 
 namespace {
@@ -79,7 +84,8 @@ void TI86_command_line(int argc, char** argv) {
         // The options that take a value; without one after them they are
         // ignored.
         const bool takes_value = !strcmp(tmps, "-rom") || !strcmp(tmps, "-ticks") ||
-                                 !strcmp(tmps, "-shot") || !strcmp(tmps, "-scale");
+                                 !strcmp(tmps, "-shot") || !strcmp(tmps, "-scale") ||
+                                 !strcmp(tmps, "-keys") || !strcmp(tmps, "-gif");
         if (takes_value && i + 1 >= argc) break;
         if (!strcmp(tmps, "/debug")) {
             run_type = 1;
@@ -94,6 +100,12 @@ void TI86_command_line(int argc, char** argv) {
         } else if (!strcmp(tmps, "-ticks")) {
             const long n = read_count(argv[++i]);
             if (n > 0) run_ticks = n;
+        } else if (!strcmp(tmps, "-vclock")) {
+            run_vclock = true;
+        } else if (!strcmp(tmps, "-keys")) {
+            keys_option = argv[++i];
+        } else if (!strcmp(tmps, "-gif")) {
+            gif_option = argv[++i];
         } else if (!strcmp(tmps, "-scale")) {
             const long n = read_count(argv[++i]);
             if (n >= 0) graphics_scale = static_cast<int>(n);
@@ -105,8 +117,15 @@ int lorvane_main(int argc, char** argv) {
     run_type = 0;
     run_ticks = 0;
     shot_name[0] = '\0';
+    run_vclock = false;
+    keys_option = gif_option = nullptr;
     TI86_command_line(argc, argv);
     conio_term = &conio_curses_terminal;
+    key_script keys;
+    if (keys_option) {
+        const std::string message = TI86_load_key_script(keys_option, keys);
+        if (!message.empty()) return fail(message.c_str());
+    }
 
     if (initZ80() != 0) return fail("*** Z80 vProcessor Error!");
     Z80_outp = Voutp;
@@ -135,6 +154,7 @@ int lorvane_main(int argc, char** argv) {
         DelMem();
         return fail("*** Error Initializing Keyboard");
     }
+    timer_follow_emulated_time(run_vclock && run_type == 0);
     if (inittimer() != 0) {
         closekeys();
         closeZ80();
@@ -162,19 +182,35 @@ int lorvane_main(int argc, char** argv) {
     // A scripted run ends as the user would end it, by F12, so the loop
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
+    TI86_schedule_key_script(keys, timer_value);
+    int status = 0;
+    if (gif_option && TI86_record_start(gif_option) != 0) {
+        fprintf(stderr, "*** Error Writing GIF (%s)\n", gif_option);
+        status = 1;
+    }
 
     if (run_type == 1)
         run_ti86_debug();
+    else if (timer_emulated_time())
+        run_ti86_vclock();
     else
         run_ti86();
 
+    if (TI86_recording()) {
+        const std::string recorded = TI86_record_name();
+        if (TI86_record_stop() != 0) {
+            fprintf(stderr, "*** Error Writing GIF (%s)\n", recorded.c_str());
+            status = 1;
+        }
+    }
+    if (TI86_key_script_failures()) status = 1;
     if (TI86_before_shutdown) TI86_before_shutdown();
-    int status = 0;
     if (shot_name[0] && save_png(shot_name) != 0) {
         fprintf(stderr, "*** Error Writing Screenshot (%s)\n", shot_name);
         status = 1;
     }
     host_script_clear();
+    TI86_key_script_reset();
 
     timer_program(65535);
     closetimer();

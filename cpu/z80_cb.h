@@ -72,6 +72,27 @@ inline void bits(uint8_t v, uint8_t mask) {
 }
 
 inline void ress(uint8_t& v, uint8_t mask) { v = uint8_t(v & ~mask); }
+inline void sets(uint8_t& v, uint8_t mask) { v = uint8_t(v | mask); }
+
+// ---- One operation per code ----------------------------------------------
+//
+// A code of the CB or DDCB page: bits 7 and 6 the group (rotate or shift,
+// BIT, RES, SET), bits 5 to 3 the rotate or shift, or the bit number; bits
+// 2 to 0 the operand, which the page itself picks.
+
+// The rotates and shifts by bits 5 to 3.
+inline constexpr void (*Z80_shifts[8])(uint8_t&) = {rlcs, rrcs, rls, rrs, slas, sras, slls, srls};
+
+// The operation of code on the byte v.
+template <int code>
+inline void cb_operation(uint8_t& v) {
+    constexpr int y = (code >> 3) & 7;
+    constexpr uint8_t mask = uint8_t(1 << y);
+    if constexpr (code < 0x40) Z80_shifts[y](v);
+    else if constexpr (code < 0x80) bits(v, mask);
+    else if constexpr (code < 0xC0) ress(v, mask);
+    else sets(v, mask);
+}
 
 // The DDCB page's entry: DD CB d op and FD CB d op.
 void _iCB(Z80_operand op, Z80_pair* sel);

@@ -67,44 +67,44 @@ Z80_HANDLER(_iBE) { cps(index_byte(op, sel)); }
 // ---- DDCB page ---------------------------------------------------------------
 
 // Rotates and shifts.
-void _ia00(uint8_t* t) { rlcs(*t); }
-void _ia08(uint8_t* t) { rrcs(*t); }
-void _ia10(uint8_t* t) { rls(*t); }
-void _ia18(uint8_t* t) { rrs(*t); }
-void _ia20(uint8_t* t) { slas(*t); }
-void _ia28(uint8_t* t) { sras(*t); }
-void _ia30(uint8_t* t) { slls(*t); }
-void _ia38(uint8_t* t) { srls(*t); }
+void _ia00(uint8_t* t) { cb_operation<0x00>(*t); }
+void _ia08(uint8_t* t) { cb_operation<0x08>(*t); }
+void _ia10(uint8_t* t) { cb_operation<0x10>(*t); }
+void _ia18(uint8_t* t) { cb_operation<0x18>(*t); }
+void _ia20(uint8_t* t) { cb_operation<0x20>(*t); }
+void _ia28(uint8_t* t) { cb_operation<0x28>(*t); }
+void _ia30(uint8_t* t) { cb_operation<0x30>(*t); }
+void _ia38(uint8_t* t) { cb_operation<0x38>(*t); }
 
 // BIT 0 to 7.
-void _ia40(uint8_t* t) { bits(*t, 0x01); }
-void _ia48(uint8_t* t) { bits(*t, 0x02); }
-void _ia50(uint8_t* t) { bits(*t, 0x04); }
-void _ia58(uint8_t* t) { bits(*t, 0x08); }
-void _ia60(uint8_t* t) { bits(*t, 0x10); }
-void _ia68(uint8_t* t) { bits(*t, 0x20); }
-void _ia70(uint8_t* t) { bits(*t, 0x40); }
-void _ia78(uint8_t* t) { bits(*t, 0x80); }
+void _ia40(uint8_t* t) { cb_operation<0x40>(*t); }
+void _ia48(uint8_t* t) { cb_operation<0x48>(*t); }
+void _ia50(uint8_t* t) { cb_operation<0x50>(*t); }
+void _ia58(uint8_t* t) { cb_operation<0x58>(*t); }
+void _ia60(uint8_t* t) { cb_operation<0x60>(*t); }
+void _ia68(uint8_t* t) { cb_operation<0x68>(*t); }
+void _ia70(uint8_t* t) { cb_operation<0x70>(*t); }
+void _ia78(uint8_t* t) { cb_operation<0x78>(*t); }
 
 // RES 0 to 7.
-void _ia80(uint8_t* t) { ress(*t, 0x01); }
-void _ia88(uint8_t* t) { ress(*t, 0x02); }
-void _ia90(uint8_t* t) { ress(*t, 0x04); }
-void _ia98(uint8_t* t) { ress(*t, 0x08); }
-void _iaA0(uint8_t* t) { ress(*t, 0x10); }
-void _iaA8(uint8_t* t) { ress(*t, 0x20); }
-void _iaB0(uint8_t* t) { ress(*t, 0x40); }
-void _iaB8(uint8_t* t) { ress(*t, 0x80); }
+void _ia80(uint8_t* t) { cb_operation<0x80>(*t); }
+void _ia88(uint8_t* t) { cb_operation<0x88>(*t); }
+void _ia90(uint8_t* t) { cb_operation<0x90>(*t); }
+void _ia98(uint8_t* t) { cb_operation<0x98>(*t); }
+void _iaA0(uint8_t* t) { cb_operation<0xA0>(*t); }
+void _iaA8(uint8_t* t) { cb_operation<0xA8>(*t); }
+void _iaB0(uint8_t* t) { cb_operation<0xB0>(*t); }
+void _iaB8(uint8_t* t) { cb_operation<0xB8>(*t); }
 
 // SET 0 to 7.
-void _iaC0(uint8_t* t) { *t |= 0x01; }
-void _iaC8(uint8_t* t) { *t |= 0x02; }
-void _iaD0(uint8_t* t) { *t |= 0x04; }
-void _iaD8(uint8_t* t) { *t |= 0x08; }
-void _iaE0(uint8_t* t) { *t |= 0x10; }
-void _iaE8(uint8_t* t) { *t |= 0x20; }
-void _iaF0(uint8_t* t) { *t |= 0x40; }
-void _iaF8(uint8_t* t) { *t |= 0x80; }
+void _iaC0(uint8_t* t) { cb_operation<0xC0>(*t); }
+void _iaC8(uint8_t* t) { cb_operation<0xC8>(*t); }
+void _iaD0(uint8_t* t) { cb_operation<0xD0>(*t); }
+void _iaD8(uint8_t* t) { cb_operation<0xD8>(*t); }
+void _iaE0(uint8_t* t) { cb_operation<0xE0>(*t); }
+void _iaE8(uint8_t* t) { cb_operation<0xE8>(*t); }
+void _iaF0(uint8_t* t) { cb_operation<0xF0>(*t); }
+void _iaF8(uint8_t* t) { cb_operation<0xF8>(*t); }
 
 // The register targets of the DDCB page by op AND 7; 6 is the memory byte.
 uint8_t* const ddcb_registers[8] = {&_B, &_C, &_D, &_E, &_H, &_L, nullptr, &_A};

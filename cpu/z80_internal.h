@@ -108,6 +108,31 @@ inline uint16_t Z80_imm16(Z80_operand op) {
     return uint16_t(op.at[0] | high << 8);
 }
 
+// ---- Operand fields -------------------------------------------------------
+
+// Register codes of the three-bit operand fields: B C D E H L (HL) A.
+enum { rB, rC, rD, rE, rH, rL, rM, rA };
+
+// The register a field names; H and L are the selector's bytes.
+template <int r>
+inline uint8_t& reg(Z80_pair* sel) {
+    static_assert(r != rM, "(HL) is memory");
+    if constexpr (r == rB) return _B;
+    if constexpr (r == rC) return _C;
+    if constexpr (r == rD) return _D;
+    if constexpr (r == rE) return _E;
+    if constexpr (r == rH) return sel->b.h;
+    if constexpr (r == rL) return sel->b.l;
+    if constexpr (r == rA) return _A;
+}
+
+// An 8-bit source: a register, or the byte at HL itself.
+template <int r>
+inline uint8_t source(Z80_pair* sel) {
+    if constexpr (r == rM) return Z80_rd8(_HL);
+    else return reg<r>(sel);
+}
+
 // ---- Flags ---------------------------------------------------------------
 
 // P/V as parity: set when the byte has an even number of one bits.

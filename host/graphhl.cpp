@@ -22,7 +22,7 @@ bool clip_run(int offset, int count, int& start, int& length, int& skipped) {
     long long first = offset;
     long long end = first + count;
     if (first < 0) first = 0;
-    if (end > frame_bytes) end = frame_bytes;
+    if (end > GRAPHICS_FRAME_BYTES) end = GRAPHICS_FRAME_BYTES;
     if (first >= end) return false;
     start = int(first);
     length = int(end - first);
@@ -41,14 +41,14 @@ int clamp_coordinate(int v, int limit) {
 int xytoi(int x, int y) {
     // Computed wide so that coordinates far off the screen give an offset
     // the other routines refuse, not an overflow.
-    long long offset = (long long)y * frame_width + x;
+    long long offset = (long long)y * GRAPHICS_FRAME_WIDTH + x;
     if (offset > 0x7FFFFFFF) return 0x7FFFFFFF;
     if (offset < -0x7FFFFFFF) return -0x7FFFFFFF;
     return int(offset);
 }
 
 void pixel(int offset, int color) {
-    if (!video_buffer || offset < 0 || offset >= frame_bytes) return;
+    if (!video_buffer || offset < 0 || offset >= GRAPHICS_FRAME_BYTES) return;
     video_buffer[offset] = uint8_t(color);
 }
 
@@ -65,17 +65,17 @@ void cline(int offset, const uint8_t* source, int count) {
 }
 
 void rect(int x1, int y1, int x2, int y2, int color) {
-    x1 = clamp_coordinate(x1, frame_width);
-    x2 = clamp_coordinate(x2, frame_width);
+    x1 = clamp_coordinate(x1, GRAPHICS_FRAME_WIDTH);
+    x2 = clamp_coordinate(x2, GRAPHICS_FRAME_WIDTH);
     if (x1 == x2) return;
     if (x1 > x2) std::swap(x1, x2);
-    y1 = clamp_coordinate(y1, frame_height);
-    y2 = clamp_coordinate(y2, frame_height);
+    y1 = clamp_coordinate(y1, GRAPHICS_FRAME_HEIGHT);
+    y2 = clamp_coordinate(y2, GRAPHICS_FRAME_HEIGHT);
     if (y1 == y2) return;
     if (y1 > y2) std::swap(y1, y2);
     if (!video_buffer) return;
     for (int y = y1; y < y2; ++y)
-        std::memset(video_buffer + y * frame_width + x1, color & 0xFF, size_t(x2 - x1));
+        std::memset(video_buffer + y * GRAPHICS_FRAME_WIDTH + x1, color & 0xFF, size_t(x2 - x1));
 }
 
 void putchr(int x, int y, int code, int color) {
@@ -83,12 +83,12 @@ void putchr(int x, int y, int code, int color) {
     const uint8_t* glyph = char_set + 8 * (code & 0xFF);
     for (int r = 0; r < 8; ++r) {
         const long long row = (long long)y + r;
-        if (row < 0 || row >= frame_height) continue;
+        if (row < 0 || row >= GRAPHICS_FRAME_HEIGHT) continue;
         const uint8_t bits = glyph[r];
         for (int c = 0; c < 8; ++c) {
             const long long col = (long long)x + c;
-            if (!(bits & (0x80 >> c)) || col < 0 || col >= frame_width) continue;
-            video_buffer[row * frame_width + col] = uint8_t(color);
+            if (!(bits & (0x80 >> c)) || col < 0 || col >= GRAPHICS_FRAME_WIDTH) continue;
+            video_buffer[row * GRAPHICS_FRAME_WIDTH + col] = uint8_t(color);
         }
     }
 }
@@ -97,7 +97,7 @@ void putstr(int x, int y, int color, const char* string) {
     if (!string) return;
     long long cx = x;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(string); *p; ++p) {
-        if (cx >= frame_width) break;  // the rest is right of the screen
+        if (cx >= GRAPHICS_FRAME_WIDTH) break;  // the rest is right of the screen
         if (cx > -8) putchr(int(cx), y, *p, color);
         cx += 8;
     }

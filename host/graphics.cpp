@@ -19,8 +19,8 @@ constexpr int palette_depth = 256;  // the depth at start: one palette index per
 
 }  // namespace
 
-int max_x = frame_width;
-int max_y = frame_height;
+int max_x = GRAPHICS_FRAME_WIDTH;
+int max_y = GRAPHICS_FRAME_HEIGHT;
 int color_depth = palette_depth;
 uint8_t* video_buffer = nullptr;
 uint8_t char_set[2048];
@@ -56,7 +56,7 @@ int graphics_alloc() {
     if (bytes > 0) {
         // The drawing routines work on 640 x 480 bytes whatever max_x and
         // max_y say; the buffer is never smaller than that.
-        if (bytes < frame_bytes) bytes = frame_bytes;
+        if (bytes < GRAPHICS_FRAME_BYTES) bytes = GRAPHICS_FRAME_BYTES;
         graphics_free();
         owned_buffer = static_cast<uint8_t*>(std::calloc(size_t(bytes), 1));
         if (!owned_buffer) return 1;
@@ -77,7 +77,7 @@ void clearscreen(int color) {
     if (!video_buffer) return;
     // The drawing routines know the buffer as 640 x 480 bytes whatever the
     // depth, so that is what is cleared.
-    std::memset(video_buffer, color & 0xFF, frame_bytes);
+    std::memset(video_buffer, color & 0xFF, GRAPHICS_FRAME_BYTES);
 }
 
 void setclr(long index, const RGB_color* color) {
@@ -99,7 +99,7 @@ void setpal(const RGB_palette* pal) {
 
 void graphics_capture_presented() {
     if (!video_buffer) return;
-    presented_copy.assign(video_buffer, video_buffer + frame_bytes);
+    presented_copy.assign(video_buffer, video_buffer + GRAPHICS_FRAME_BYTES);
     presented_palette_copy = host_palette;
     presented_pixels = presented_copy.data();
     presented_palette = &presented_palette_copy;
@@ -115,8 +115,8 @@ void graphics_reset() {
     if (graphics_open_window) graphics_open_window->close();
     graphics_free();
     video_buffer = nullptr;
-    max_x = frame_width;
-    max_y = frame_height;
+    max_x = GRAPHICS_FRAME_WIDTH;
+    max_y = GRAPHICS_FRAME_HEIGHT;
     color_depth = palette_depth;
     graphics_scale = 0;
     std::memset(char_set, 0, sizeof char_set);

@@ -24,9 +24,9 @@ constexpr uint16_t rgb_to_555(const RGB_color& c) {
 }
 
 // The bytes that the drawing routines address: 640 x 480, one per pixel.
-constexpr int frame_width = 640;
-constexpr int frame_height = 480;
-constexpr int frame_bytes = frame_width * frame_height;
+constexpr int GRAPHICS_FRAME_WIDTH = 640;
+constexpr int GRAPHICS_FRAME_HEIGHT = 480;
+constexpr int GRAPHICS_FRAME_BYTES = GRAPHICS_FRAME_WIDTH * GRAPHICS_FRAME_HEIGHT;
 
 extern int max_x;        // 640
 extern int max_y;        // 480

@@ -29,7 +29,7 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 int window_scale = 0;
-uint32_t converted[frame_bytes];  // the last frame in the window's colours
+uint32_t converted[GRAPHICS_FRAME_BYTES];  // the last frame in the window's colours
 
 void show_last_frame() {
     if (!renderer || !texture) return;
@@ -63,15 +63,15 @@ void pump_window_events() {
 }
 
 // SDL opens no window wider or taller than 16384 pixels.
-constexpr int largest_scale = 16384 / frame_width;
+constexpr int largest_scale = 16384 / GRAPHICS_FRAME_WIDTH;
 
 int pick_scale() {
     if (graphics_scale > 0) return std::min(graphics_scale, largest_scale);
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     // Leave room for the window's title bar and frame.
-    const int by_width = (usable.w - 16) / frame_width;
-    const int by_height = (usable.h - 48) / frame_height;
+    const int by_width = (usable.w - 16) / GRAPHICS_FRAME_WIDTH;
+    const int by_height = (usable.h - 48) / GRAPHICS_FRAME_HEIGHT;
     return std::max(1, std::min({by_width, by_height, largest_scale}));
 }
 
@@ -90,18 +90,18 @@ bool open_window() {
     const int scale = pick_scale();
     window_scale = scale;
     window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              frame_width * scale, frame_height * scale, SDL_WINDOW_RESIZABLE);
+                              GRAPHICS_FRAME_WIDTH * scale, GRAPHICS_FRAME_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
     // Smaller than one pixel per pixel the picture would be cropped.
-    if (window) SDL_SetWindowMinimumSize(window, frame_width, frame_height);
+    if (window) SDL_SetWindowMinimumSize(window, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
     // Presenting must not wait for the display's refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        SDL_RenderSetLogicalSize(renderer, frame_width, frame_height);
+        SDL_RenderSetLogicalSize(renderer, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
         SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, frame_width, frame_height);
+                                    SDL_TEXTUREACCESS_STREAMING, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
     }
     if (!texture) {
         destroy_window();
@@ -121,8 +121,8 @@ void present_frame() {
         colours[i] = 0xFF000000u | uint32_t(dac_to_8bit(c.r)) << 16 |
                      uint32_t(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
     }
-    for (int i = 0; i < frame_bytes; ++i) converted[i] = colours[presented_pixels[i]];
-    SDL_UpdateTexture(texture, nullptr, converted, frame_width * int(sizeof(uint32_t)));
+    for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) converted[i] = colours[presented_pixels[i]];
+    SDL_UpdateTexture(texture, nullptr, converted, GRAPHICS_FRAME_WIDTH * int(sizeof(uint32_t)));
     show_last_frame();
 }
 

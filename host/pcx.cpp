@@ -115,8 +115,8 @@ void PCX_palette(pcx_picture* image) {
 void PCX_put(pcx_picture* image, int x, int y) {
     if (!image || !image->buffer) return;
     const pcx_header& h = image->header;
-    const int screen_w = std::min(max_x, frame_width);
-    const int screen_h = std::min(max_y, frame_height);
+    const int screen_w = std::min(max_x, GRAPHICS_FRAME_WIDTH);
+    const int screen_h = std::min(max_y, GRAPHICS_FRAME_HEIGHT);
     // A picture left of the screen loses its left columns, one right of it
     // draws nothing. Worked out wide, so that no position can overflow.
     const long long width = h.width + 1;

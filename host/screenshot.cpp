@@ -10,12 +10,12 @@
 
 int save_png(const char* filename) {
     if (!filename || !presented_pixels || !presented_palette) return 1;
-    std::vector<uint8_t> rgb(size_t(frame_bytes) * 3);
-    for (int i = 0; i < frame_bytes; ++i) {
+    std::vector<uint8_t> rgb(size_t(GRAPHICS_FRAME_BYTES) * 3);
+    for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) {
         const RGB_color& c = presented_palette->color[presented_pixels[i]];
         rgb[3 * i] = dac_to_8bit(c.r);
         rgb[3 * i + 1] = dac_to_8bit(c.g);
         rgb[3 * i + 2] = dac_to_8bit(c.b);
     }
-    return png_write_rgb(filename, frame_width, frame_height, rgb.data());
+    return png_write_rgb(filename, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT, rgb.data());
 }

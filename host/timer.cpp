@@ -1,10 +1,11 @@
 // The tick timer.
 //
 // The PC's interval timer divides a 1,193,182 Hz clock by a 16-bit divisor
-// (0 meaning 65536) and interrupts once per period. Here a tick source
-// stands in for it (tick_source.h): it raises pending ticks and touches
-// nothing else; the main thread runs the tick handler at its next safe point
-// (vectors.cpp).
+// (0 meaning 65536) and interrupts once per period. Here a thread stands in
+// for it: it sleeps to absolute deadlines one period apart, so the rate does
+// not drift with scheduling delays, and at each deadline it raises one
+// pending tick. It touches nothing else; the main thread runs the tick
+// handler at its next safe point (vectors.cpp).
 //
 // The tick handler sits on the timer vector in front of the handler it
 // found there (the processor's, which start-up installs first) and passes
@@ -12,8 +13,12 @@
 #include "timer.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
-#include "tick_source.h"
 #include "vectors.h"
 
 int32_t timer_value = 0;
@@ -21,12 +26,24 @@ void (*timer_proc)() = nullptr;
 
 namespace {
 
+constexpr uint64_t pit_clock_hz = 1193182;
 constexpr uint32_t standard_divisor = 65536;
+// A tick thread that falls this many periods behind (the machine slept, or
+// the process was stopped) starts counting afresh from now instead of
+// raising the whole backlog at once.
+constexpr int max_backlog = 200;
 
 std::atomic<uint32_t> divisor{standard_divisor};
 
 host_handler old_vector = nullptr;
 bool installed = false;
+bool emulated_time = false;
+
+std::thread tick_thread;
+std::mutex tick_mutex;
+std::condition_variable tick_wake;
+bool tick_stop = false;       // guarded by tick_mutex
+bool divisor_changed = false; // guarded by tick_mutex
 
 void tick_handler() {
     // After 2^31 ticks (about 124 days at 200 a second) the count wraps
@@ -36,13 +53,58 @@ void tick_handler() {
     if (old_vector) old_vector();
 }
 
+void tick_loop() {
+    using clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(tick_mutex);
+    for (;;) {
+        const uint64_t d = divisor.load(std::memory_order_relaxed);
+        divisor_changed = false;
+        // Deadlines are kept exactly: whole nanoseconds are added and the
+        // remainder of d * 1e9 / clock carried to the next period.
+        const uint64_t step_ns = d * 1000000000ull;
+        uint64_t remainder = 0;
+        auto deadline = clock::now();
+        for (;;) {
+            remainder += step_ns;
+            deadline += std::chrono::nanoseconds(remainder / pit_clock_hz);
+            remainder %= pit_clock_hz;
+            tick_wake.wait_until(lock, deadline, [] { return tick_stop || divisor_changed; });
+            if (tick_stop) return;
+            if (divisor_changed) break;
+            lock.unlock();
+            host_raise_ticks(1);
+            lock.lock();
+            const auto now = clock::now();
+            if (now - deadline > std::chrono::nanoseconds(step_ns / pit_clock_hz) * max_backlog) {
+                deadline = now;
+                remainder = 0;
+            }
+        }
+    }
+}
+
+void stop_tick_thread() {
+    if (!tick_thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(tick_mutex);
+        tick_stop = true;
+    }
+    tick_wake.notify_all();
+    tick_thread.join();
+    tick_stop = false;
+}
+
 }  // namespace
 
 void timer_program(int rate) {
     uint32_t d = uint32_t(rate) & 0xFFFF;
     if (d == 0) d = 65536;
     divisor.store(d, std::memory_order_relaxed);
-    tick_source_retune();
+    {
+        std::lock_guard<std::mutex> lock(tick_mutex);
+        divisor_changed = true;
+    }
+    tick_wake.notify_all();
 }
 
 uint32_t timer_divisor() { return divisor.load(std::memory_order_relaxed); }
@@ -53,7 +115,10 @@ int inittimer() {
     old_vector = host_get_vector(HOST_TIMER_VECTOR);
     host_set_vector(HOST_TIMER_VECTOR, &tick_handler);
     installed = true;
-    if (tick_source_start() != 0) {
+    if (emulated_time) return 0;
+    try {
+        tick_thread = std::thread(tick_loop);
+    } catch (const std::system_error&) {
         host_set_vector(HOST_TIMER_VECTOR, old_vector);
         installed = false;
         return -1;
@@ -61,8 +126,12 @@ int inittimer() {
     return 0;
 }
 
+void timer_follow_emulated_time(bool on) { emulated_time = on; }
+
+bool timer_emulated_time() { return emulated_time; }
+
 void closetimer() {
-    tick_source_stop();
+    stop_tick_thread();
     if (!installed) return;
     host_set_vector(HOST_TIMER_VECTOR, old_vector);
     installed = false;
@@ -72,12 +141,13 @@ void timer_reset() {
     // The handler found is put back only while the tick handler is still on
     // the vector, so that resetting the vector table first or last makes no
     // difference.
-    tick_source_stop();
+    stop_tick_thread();
     if (installed && host_get_vector(HOST_TIMER_VECTOR) == &tick_handler)
         host_set_vector(HOST_TIMER_VECTOR, old_vector);
     installed = false;
     timer_value = 0;
     timer_proc = nullptr;
     old_vector = nullptr;
+    emulated_time = false;
     divisor.store(standard_divisor, std::memory_order_relaxed);
 }

@@ -19,6 +19,12 @@ uint32_t timer_divisor();
 int inittimer();
 void closetimer();
 
-// Puts timer_value, timer_proc and the divisor back as at program start and
+// Under the emulated clock the run loop raises the ticks itself, at
+// boundaries of emulated time: inittimer then starts no tick thread, and
+// nothing follows the host's clock. Set before inittimer.
+void timer_follow_emulated_time(bool on);
+bool timer_emulated_time();
+
+// Puts timer_value, timer_proc, the divisor and the host clock back as at program start and
 // stops the tick thread (for tests); in either order with host_vectors_reset.
 void timer_reset();

@@ -45,6 +45,8 @@ std::condition_variable wake;
 struct script_entry {
     long tick;
     uint8_t byte;
+    void (*call)(int);  // when set, called with arg in place of the byte
+    int arg;
 };
 std::deque<script_entry> key_script;  // ordered by tick, then by arrival
 
@@ -54,9 +56,12 @@ bool servicing = false;
 
 void deliver_due_script_keys() {
     while (!key_script.empty() && timer_value >= key_script.front().tick) {
-        uint8_t b = key_script.front().byte;
+        const script_entry e = key_script.front();
         key_script.pop_front();
-        host_keyboard_byte(b);
+        if (e.call)
+            e.call(e.arg);
+        else
+            host_keyboard_byte(e.byte);
     }
 }
 
@@ -119,10 +124,20 @@ void host_wait() {
     host_service_pending();
 }
 
-void host_script_key(long tick, uint8_t byte) {
-    auto at = std::upper_bound(key_script.begin(), key_script.end(), tick,
+namespace {
+
+void add_to_script(const script_entry& entry) {
+    auto at = std::upper_bound(key_script.begin(), key_script.end(), entry.tick,
                                [](long t, const script_entry& e) { return t < e.tick; });
-    key_script.insert(at, script_entry{tick, byte});
+    key_script.insert(at, entry);
+}
+
+}  // namespace
+
+void host_script_key(long tick, uint8_t byte) { add_to_script({tick, byte, nullptr, 0}); }
+
+void host_script_call(long tick, void (*fn)(int), int arg) {
+    if (fn) add_to_script({tick, 0, fn, arg});
 }
 
 void host_script_clear() { key_script.clear(); }

@@ -54,6 +54,10 @@ extern void (*host_event_pump)();
 // A key script for headless runs and tests: the byte is handed to the
 // keyboard vector at the first safe point at which timer_value >= tick.
 void host_script_key(long tick, uint8_t byte);
+// A call in the same script: fn(arg) runs at the first safe point at which
+// timer_value >= tick, in order with the keys of that tick (a screenshot
+// taken between two keys, for instance).
+void host_script_call(long tick, void (*fn)(int), int arg);
 void host_script_clear();
 // Entries not yet delivered.
 int host_script_pending();

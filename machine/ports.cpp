@@ -46,7 +46,7 @@ uint8_t ti86_ports::link = power_on_link;
 
 namespace {
 
-int clr_count = no_component;     // next component port 43 sets: 0 red, 1 green, 2 blue, 3 none
+int clr_count = no_component;      // next component port 43 sets: 0 red, 1 green, 2 blue, 3 none
 int clr_target = power_on_target;  // 0 LCDBG (palette entry 1), 1 LCDFG (palette entry 2)
 
 void colour_select(uint8_t v) {

@@ -12,8 +12,8 @@
 #include "machine/ti86.h"
 
 // The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
-int windowx = (frame_width - 128) / 2;
-int windowy = (frame_height - 64) / 2;
+int windowx = (GRAPHICS_FRAME_WIDTH - 128) / 2;
+int windowy = (GRAPHICS_FRAME_HEIGHT - 64) / 2;
 
 long t1 = 0, t2 = 0, nt = 0, lt = 0;
 int frm_rate = 0, frame_rate = 0;

@@ -89,6 +89,9 @@ extern int windowx, windowy;  // top-left of the LCD on screen: (256, 208)
 extern long t1, t2, nt, lt;
 extern int frm_rate, frame_rate;
 int run_ti86();
+// One frame of the plain run into the frame buffer: the LCD, the status band
+// and the status line with its note. The caller presents it.
+void TI86_draw_frame();
 
 // ---- Status line notes -----------------------------------------------------
 // A short note ("saved", the name of a file written) shown after the

@@ -6,3 +6,4 @@ lorvane_test(test_monitor lorvane_startup PNG::PNG)
 # The end-to-end runs start the program from the run folder.
 add_dependencies(test_xdebug lorvane picture)
 add_dependencies(test_monitor picture)
+lorvane_test(test_disasm lorvane_debugger)

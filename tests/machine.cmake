@@ -10,6 +10,7 @@ lorvane_test(test_startup lorvane_startup PNG::PNG)
 # program itself; building either test alone must bring those up to date.
 add_dependencies(test_lcd picture)
 add_dependencies(test_startup lorvane)
+lorvane_test(test_keyscript lorvane_machine)
 lorvane_test(test_picture_keys lorvane_machine)
 # The key table comes with the picture.
 add_dependencies(test_picture_keys picture)

@@ -21,9 +21,9 @@ protected:
     std::vector<uint8_t> memory;
     void SetUp() override {
         graphics_reset();
-        memory.assign(frame_bytes + 2 * guard, guard_byte);
+        memory.assign(GRAPHICS_FRAME_BYTES + 2 * guard, guard_byte);
         video_buffer = memory.data() + guard;
-        std::memset(video_buffer, 0, frame_bytes);
+        std::memset(video_buffer, 0, GRAPHICS_FRAME_BYTES);
         std::memcpy(char_set, font8x8, sizeof char_set);
     }
     void TearDown() override {
@@ -33,13 +33,13 @@ protected:
     }
     bool guards_intact() const {
         for (int i = 0; i < guard; ++i)
-            if (memory[i] != guard_byte || memory[guard + frame_bytes + i] != guard_byte) return false;
+            if (memory[i] != guard_byte || memory[guard + GRAPHICS_FRAME_BYTES + i] != guard_byte) return false;
         return true;
     }
     uint8_t at(int x, int y) const { return video_buffer[y * 640 + x]; }
     int count(uint8_t color) const {
         int n = 0;
-        for (int i = 0; i < frame_bytes; ++i) n += video_buffer[i] == color;
+        for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) n += video_buffer[i] == color;
         return n;
     }
     // The filled area's bounds, or false when nothing has the colour.
@@ -69,11 +69,11 @@ protected:
 
 TEST_F(Drawing, OffsetsAndSinglePixels) {
     EXPECT_EQ(xytoi(0, 0), 0);
-    EXPECT_EQ(xytoi(639, 479), frame_bytes - 1);
+    EXPECT_EQ(xytoi(639, 479), GRAPHICS_FRAME_BYTES - 1);
     EXPECT_EQ(xytoi(5, 2), 1285);
     pixel(xytoi(3, 4), 0x107);  // only the low byte is stored
     EXPECT_EQ(at(3, 4), 7);
-    for (int off : {-1, frame_bytes, -1000000, 0x7FFFFFFF, xytoi(1 << 30, 1 << 30)}) pixel(off, 9);
+    for (int off : {-1, GRAPHICS_FRAME_BYTES, -1000000, 0x7FFFFFFF, xytoi(1 << 30, 1 << 30)}) pixel(off, 9);
     EXPECT_EQ(count(9), 0);
 }
 
@@ -95,7 +95,7 @@ TEST_F(Drawing, RectClampsItsCornersAndExcludesTheFarEdges) {
         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, true, 0, 0, 638, 478},
     };
     for (auto c : cases) {
-        std::memset(video_buffer, 0, frame_bytes);
+        std::memset(video_buffer, 0, GRAPHICS_FRAME_BYTES);
         rect(c.x1, c.y1, c.x2, c.y2, 0x305);
         int x0, y0, x1, y1;
         const bool drawn = bounds(5, x0, y0, x1, y1);
@@ -120,7 +120,7 @@ TEST_F(Drawing, RunsAreCutToTheBuffer) {
     EXPECT_EQ(at(15, 10), 0);
     hline(-5, 4, 10);  // the first five bytes of the buffer
     EXPECT_EQ(count(4), 5);
-    hline(frame_bytes - 3, 6, 100);
+    hline(GRAPHICS_FRAME_BYTES - 3, 6, 100);
     EXPECT_EQ(count(6), 3);
     hline(-2000000000, 7, 2000000000);
     hline(2000000000, 7, 2000000000);
@@ -130,15 +130,15 @@ TEST_F(Drawing, RunsAreCutToTheBuffer) {
     const uint8_t source[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     cline(-3, source, 8);  // the bytes that land in the buffer are 4 to 8
     EXPECT_EQ(std::vector<uint8_t>(video_buffer, video_buffer + 5), (std::vector<uint8_t>{4, 5, 6, 7, 8}));
-    cline(frame_bytes - 2, source, 8);
-    EXPECT_EQ(video_buffer[frame_bytes - 2], 1);
-    EXPECT_EQ(video_buffer[frame_bytes - 1], 2);
+    cline(GRAPHICS_FRAME_BYTES - 2, source, 8);
+    EXPECT_EQ(video_buffer[GRAPHICS_FRAME_BYTES - 2], 1);
+    EXPECT_EQ(video_buffer[GRAPHICS_FRAME_BYTES - 1], 2);
     cline(100, nullptr, 8);
     cline(2000000000, source, 2000000000);
 }
 
 TEST_F(Drawing, GlyphsDrawOnlyTheirSetBits) {
-    std::memset(video_buffer, 9, frame_bytes);
+    std::memset(video_buffer, 9, GRAPHICS_FRAME_BYTES);
     putchr(100, 50, 'A', 0x102);
     EXPECT_TRUE(glyph_at('A', 100, 50, 2));
     EXPECT_EQ(count(2), [] {
@@ -150,11 +150,11 @@ TEST_F(Drawing, GlyphsDrawOnlyTheirSetBits) {
     // erases it.
     EXPECT_EQ(at(100, 50), 9);
     putchr(100, 50, 'A', 9);
-    EXPECT_EQ(count(9), frame_bytes);
+    EXPECT_EQ(count(9), GRAPHICS_FRAME_BYTES);
     // A glyph of all zeros changes nothing.
     std::memset(char_set + 8 * 0x41, 0, 8);
     putchr(100, 50, 0x41, 3);
-    EXPECT_EQ(count(9), frame_bytes);
+    EXPECT_EQ(count(9), GRAPHICS_FRAME_BYTES);
     // The code is taken modulo 256.
     std::memcpy(char_set, font8x8, sizeof char_set);
     putchr(0, 0, 0x100 + 'B', 4);
@@ -193,10 +193,10 @@ TEST_F(Drawing, StringsAdvanceEightPixelsPerCharacter) {
 
 TEST_F(Drawing, GprintfFormatsDrawsAndCountsTheCharacters) {
     EXPECT_EQ(gprintf(0, 0, 1, "TV:$%08X FPS:$%6i", 31, 123), 24);
-    std::memset(video_buffer, 0, frame_bytes);
+    std::memset(video_buffer, 0, GRAPHICS_FRAME_BYTES);
     putstr(0, 0, 1, "TV:$0000001F FPS:$   123");
     std::vector<uint8_t> expected(video_buffer, video_buffer + 8 * 640);
-    std::memset(video_buffer, 0, frame_bytes);
+    std::memset(video_buffer, 0, GRAPHICS_FRAME_BYTES);
     gprintf(0, 0, 1, "TV:$%08X FPS:$%6i", 31, 123);
     EXPECT_EQ(std::vector<uint8_t>(video_buffer, video_buffer + 8 * 640), expected);
     EXPECT_EQ(gprintf(0, 0, 1, "%c CPS:%i", '*', 1), 7);

@@ -31,7 +31,7 @@ TEST_F(Graphics, TheBufferSizeFollowsTheColourDepth) {
 TEST_F(Graphics, AllocationLoadsTheFontAndTheIdentityPalette) {
     ASSERT_EQ(graphics_alloc(), 0);
     ASSERT_NE(video_buffer, nullptr);
-    for (int i = 0; i < frame_bytes; ++i) ASSERT_EQ(video_buffer[i], 0);
+    for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) ASSERT_EQ(video_buffer[i], 0);
     EXPECT_EQ(std::memcmp(char_set, font8x8, sizeof char_set), 0);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(svga_pal[i], i);
     graphics_free();
@@ -51,9 +51,9 @@ TEST_F(Graphics, AllocationLoadsTheFontAndTheIdentityPalette) {
 TEST_F(Graphics, ClearscreenUsesTheLowByte) {
     ASSERT_EQ(graphics_alloc(), 0);
     clearscreen(0x1FF);
-    for (int i = 0; i < frame_bytes; ++i) ASSERT_EQ(video_buffer[i], 0xFF);
+    for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) ASSERT_EQ(video_buffer[i], 0xFF);
     clearscreen(3);
-    EXPECT_EQ(video_buffer[frame_bytes - 1], 3);
+    EXPECT_EQ(video_buffer[GRAPHICS_FRAME_BYTES - 1], 3);
 }
 
 TEST_F(Graphics, SetclrProgramsThePaletteBySixBitComponents) {

@@ -162,7 +162,7 @@ TEST_F(Pcx, AFullScreenPictureCoversTheFrameBuffer) {
     EXPECT_EQ(pixels().size(), 307200u);
     ASSERT_EQ(graphics_alloc(), 0);
     PCX_put(&pic, 0, 0);
-    for (int i = 0; i < frame_bytes; ++i) ASSERT_EQ(video_buffer[i], 7) << i;
+    for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) ASSERT_EQ(video_buffer[i], 7) << i;
 }
 
 // A picture of 640 x 20 whose pixel (x, y) is x % 200 + y, for the clipping

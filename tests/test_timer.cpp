@@ -117,4 +117,18 @@ TEST_F(Timer, ClosingStopsTheTickThread) {
     EXPECT_EQ(host_ticks_pending.load(), 0u);
 }
 
+TEST_F(Timer, UnderEmulatedTimeNoThreadRaisesTicks) {
+    timer_follow_emulated_time(true);
+    ASSERT_EQ(inittimer(), 0);
+    timer_program(1193);  // about 1000 a second, were the thread running
+    for (int i = 0; i < 5; i++) host_wait();
+    EXPECT_EQ(timer_value, 0);
+    host_raise_ticks(2);  // as the run loop raises them
+    host_safe_point();
+    EXPECT_EQ(timer_value, 2);
+    closetimer();
+    timer_reset();
+    EXPECT_FALSE(timer_emulated_time());
+}
+
 }  // namespace

@@ -134,6 +134,22 @@ TEST_F(Vectors, ScriptedKeysArriveWhenTheirTickIsReached) {
     EXPECT_EQ(keys_seen.size(), 3u);
 }
 
+TEST_F(Vectors, ScriptedCallsRunInOrderWithTheKeysOfTheirTick) {
+    // A call marks its place among the keys as 0x100 + its argument.
+    host_set_vector(HOST_TIMER_VECTOR, &counting_tick);
+    static std::vector<int> order;
+    order.clear();
+    host_set_vector(HOST_KEYBOARD_VECTOR, [] { order.push_back(host_port60); });
+    host_script_key(1, 0x10);
+    host_script_call(1, [](int arg) { order.push_back(0x100 + arg); }, 7);
+    host_script_key(1, 0x90);
+    host_script_call(1, nullptr, 8);  // nothing to call: not scripted
+    EXPECT_EQ(host_script_pending(), 3);
+    host_raise_ticks(1);
+    host_safe_point();
+    EXPECT_EQ(order, (std::vector<int>{0x10, 0x107, 0x90}));
+}
+
 TEST_F(Vectors, KeysDueAtOneTickArriveBeforeTheNextTickIsCounted) {
     // Two ticks pending at once: the key for tick 1 must be seen between
     // them, as it would be if the ticks had come one by one.

@@ -12,7 +12,7 @@
 
 namespace {
 
-uint32_t rgba[frame_bytes];  // the last frame as the canvas takes it: R, G, B, A bytes
+uint32_t rgba[GRAPHICS_FRAME_BYTES];  // the last frame as the canvas takes it: R, G, B, A bytes
 
 // The page's drawing function (page.js sets Module.present).
 EM_JS(void, show_on_page, (const uint8_t* pixels, int width, int height), {
@@ -27,8 +27,8 @@ void present_frame() {
         colours[i] = 0xFF000000u | uint32_t(dac_to_8bit(c.b)) << 16 |
                      uint32_t(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.r);
     }
-    for (int i = 0; i < frame_bytes; ++i) rgba[i] = colours[presented_pixels[i]];
-    show_on_page(reinterpret_cast<const uint8_t*>(rgba), frame_width, frame_height);
+    for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) rgba[i] = colours[presented_pixels[i]];
+    show_on_page(reinterpret_cast<const uint8_t*>(rgba), GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
 }
 
 constexpr graphics_window page_canvas = {present_frame, close_canvas};

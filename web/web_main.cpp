@@ -30,15 +30,16 @@
 #include "host/set1_keys.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 #include "web/canvas.h"
 
 namespace {
 
-constexpr uint32_t tick_tstates = 30000;   // one 200 Hz tick of a 6 MHz Z80
 constexpr double longest_frame_ms = 100;   // the most one frame catches up
 constexpr double full_speed_share = 0.8;   // of a frame's time spent running at full speed
 constexpr int steps_per_clock_check = 2048;
+constexpr long halted_pass_tstates = 4;  // as Z80_tstep counts a halted pass
 // A key lets go no sooner than this many ticks after it went down, so the
 // calculator's keypad scan sees a click, a tap or a typed key that the
 // browser reports as down and up at once.
@@ -116,11 +117,22 @@ void raise_tick() {
     }
 }
 
-// Real speed: the T-states of the ticks that fell due.
+// Real speed: the T-states of the ticks that fell due. A halted processor
+// changes nothing but R before the next tick, so the rest of its tick's
+// halted passes are counted at once.
 void run_paced(int ticks) {
     for (int i = 0; i < ticks; i++) {
-        tstate_credit += tick_tstates;
-        while (tstate_credit > 0) tstate_credit -= long(step());
+        tstate_credit += vclock_tstates_per_tick;
+        while (tstate_credit > 0) {
+            if (halted && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
+                const long passes = (tstate_credit + halted_pass_tstates - 1) / halted_pass_tstates;
+                _R = uint8_t(_R + passes);
+                frm_rate += int(passes);
+                tstate_credit -= halted_pass_tstates * passes;
+                break;
+            }
+            tstate_credit -= long(step());
+        }
         raise_tick();
     }
 }
@@ -228,6 +240,8 @@ int start(const char* rom) {
         closeZ80();
         return 2 + r;  // 3 ROM missing, 4 ROM or state invalid
     }
+    // No tick thread: the frames raise the ticks.
+    timer_follow_emulated_time(true);
     if (initkeys() != 0 || inittimer() != 0 || open_canvas() != 0) {
         closetimer();
         closekeys();

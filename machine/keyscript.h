@@ -1,0 +1,53 @@
+// Key scripts: keys typed into the calculator in calculator terms, for
+// scripted and repeatable runs ("-keys").
+//
+//   key_script s;
+//   std::string error = TI86_parse_key_script("12+30{ENTER}{shot sum.png}", s);
+//   if (error.empty()) TI86_schedule_key_script(s, timer_value);
+//
+// Grammar: the characters 0-9 . + - * / ^ ( ) , are their calculator keys;
+// "{NAME}" is any key by its legend (ENTER, CLEAR, 2nd, ALPHA, F1, (-), EE,
+// STO>, x², SIN, ...; the names match in any case, and x^2, STO, * and /
+// are other spellings); "{wait N}" lets N ticks pass; "{shot FILE}" writes
+// a PNG of the screen at that moment; "{hold NAME N}" holds a key for N
+// ticks. Spaces, tabs and line ends between items are ignored.
+//
+// Each key is held for script_key_down_ticks and then released for
+// script_key_up_ticks before the next item: long enough for a keypad scan
+// once per tick that wants a change to last two scans, with one scan to
+// spare.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr long script_key_down_ticks = 3;
+constexpr long script_key_up_ticks = 3;
+
+struct key_script_event {
+    long tick;         // from the start of the script
+    uint8_t byte;      // a scan-code set 1 byte, as the PC keyboard sends it
+    std::string shot;  // not empty: a screenshot to this file instead of a byte
+};
+
+struct key_script {
+    std::vector<key_script_event> events;
+    long length = 0;  // ticks until the last item is done
+};
+
+// Parses a script. Returns "" on success, or a message that names the item
+// that is wrong and its position (1 for the first character).
+std::string TI86_parse_key_script(const std::string& text, key_script& script);
+
+// The script given with "-keys": the text itself, or "@FILE" to read it
+// from a file. Returns "" or a start-up message ("*** ...").
+std::string TI86_load_key_script(const char* option, key_script& script);
+
+// Hands the script to the host's key script, from tick `start` on.
+void TI86_schedule_key_script(const key_script& script, long start);
+
+// Screenshots of the script that could not be written (for the exit status).
+int TI86_key_script_failures();
+// Forgets scheduled screenshots and failures (for tests, and at shut-down).
+void TI86_key_script_reset();
