@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "graphics.h"
 #include "keyboard.h"
@@ -29,6 +32,7 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 int window_scale = 0;
+std::string window_problem;  // why the last initgraph opened no window
 uint32_t converted[GRAPHICS_FRAME_BYTES];  // the last frame in the window's colours
 
 void show_last_frame() {
@@ -65,9 +69,16 @@ void pump_window_events() {
 // SDL opens no window wider or taller than 16384 pixels.
 constexpr int largest_scale = 16384 / GRAPHICS_FRAME_WIDTH;
 
-int pick_scale() {
-    if (graphics_scale > 0) return std::min(graphics_scale, largest_scale);
+// The headless drivers have no desktop a window must fit on.
+bool has_desktop() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || (strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0);
+}
+
+// The largest whole factor whose window fits the desktop, at least 1.
+int fitting_scale() {
     SDL_Rect usable;
+    if (!has_desktop()) return largest_scale;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     // Leave room for the window's title bar and frame.
     const int by_width = (usable.w - 16) / GRAPHICS_FRAME_WIDTH;
@@ -75,6 +86,11 @@ int pick_scale() {
     return std::max(1, std::min({by_width, by_height, largest_scale}));
 }
 
+int pick_scale() {
+    const int fits = fitting_scale();
+    if (graphics_scale > 0) return std::min(graphics_scale, fits);
+    return has_desktop() ? fits : 1;
+}
 void destroy_window() {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -86,7 +102,20 @@ void destroy_window() {
 }
 
 bool open_window() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+#ifndef __EMSCRIPTEN__
+    // Left to itself SDL would fall back to a driver without a window, and
+    // the program would run unseen.
+    if (!getenv("SDL_VIDEODRIVER") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
+        window_problem =
+            "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+            "(to run without a window, set SDL_VIDEODRIVER=dummy)";
+        return false;
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        window_problem = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
     const int scale = pick_scale();
     window_scale = scale;
     window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -104,6 +133,7 @@ bool open_window() {
                                     SDL_TEXTUREACCESS_STREAMING, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
     }
     if (!texture) {
+        window_problem = std::string("no window: ") + SDL_GetError();
         destroy_window();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
@@ -131,6 +161,7 @@ constexpr graphics_window sdl_window = {present_frame, closegraph};
 }  // namespace
 
 int initgraph() {
+    window_problem.clear();
     if (window) closegraph();
     if (graphics_alloc() != 0) return 1;
     if (!open_window()) {
@@ -153,4 +184,6 @@ void closegraph() {
 }
 
 int graphics_window_scale() { return window_scale; }
+
+const char* graphics_window_problem() { return window_problem.c_str(); }
 

@@ -1,7 +1,8 @@
 // The emulator's own keys in the plain run, beside F12 (leave): F10 writes
 // what the window shows to lorvane-NNNN.png, Scroll Lock starts and stops a
 // recording to lorvane-NNNN.gif. NNNN is the lowest number from 0001 whose
-// file does not exist yet in the current folder. Neither key is part of
+// file does not exist yet in the current folder. F11 saves the state
+// (TI86_save_key). None of these keys is part of
 // the keypad matrix, so the calculator never sees them. A key counts when
 // it is seen down after being seen up, once per redraw.
 #include <cstdio>
@@ -67,6 +68,7 @@ void toggle_recording() {
 void TI86_emulator_keys() {
     if (pressed(KEY_F10, f10_was_down)) screenshot();
     if (pressed(KEY_SCROLL, scroll_was_down)) toggle_recording();
+    TI86_save_key();
     TI86_record_poll();
 }
 

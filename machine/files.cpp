@@ -334,6 +334,8 @@ std::string TI86_data_file(const char* name) {
 
 const char* TI86_file_problem() { return problem.c_str(); }
 
+std::string TI86_save_failure() { return "*** Error Saving State (" + problem + ")"; }
+
 int LoadCalc() {
     problem.clear();
     TI86_state_unread = false;

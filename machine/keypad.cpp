@@ -2,7 +2,8 @@
 // selects a group: bit 0 group 0 up to bit 6 group 6; bit 7 selects none)
 // and reads back one bit per key position, 0 where a key of any selected
 // group is held. Each position is one PC key; 0 marks a position without
-// a key, which always reads 1.
+// a key, which always reads 1. A few more PC keys stand for a position as
+// well (extra_keys).
 #include "host/keyboard.h"
 #include "machine/ti86.h"
 
@@ -22,6 +23,16 @@ constexpr uint8_t keypad_map[7][8] = {
     {KEY_F5,     KEY_F4,        KEY_F3,    KEY_F2,      KEY_F1,    KEY_RSHFT, KEY_ESC,  KEY_TAB},
 };
 
+// PC keys that stand for a position beside its own key in keypad_map: the
+// number block's + and - act as the calculator's + and -.
+struct ExtraKey {
+    uint8_t key, group, bit;
+};
+constexpr ExtraKey extra_keys[] = {
+    {KEY_PADPLUS, 1, 1},
+    {KEY_PADMINUS, 1, 2},
+};
+
 // The ON key is the PC's backslash key.
 constexpr uint8_t on_key = KEY_BKSLASH;
 
@@ -36,6 +47,9 @@ uint8_t TI86_keypad() {
             if (key != none && keyboard_state[key]) held |= 1u << bit;
         }
     }
+    for (const ExtraKey& extra : extra_keys)
+        if (!(TI86_keypadmask & (1u << extra.group)) && keyboard_state[extra.key])
+            held |= 1u << extra.bit;
     return static_cast<uint8_t>(~held);
 }
 

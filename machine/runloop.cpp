@@ -5,10 +5,7 @@
 // ticks the number of steps since the last publication becomes the
 // status line's CPS figure. F12 leaves.
 #include "cpu/z80.h"
-#include "host/graphhl.h"
 #include "host/graphics.h"
-#include "host/keyboard.h"
-#include "host/timer.h"
 #include "machine/ti86.h"
 
 // The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
@@ -18,27 +15,19 @@ int windowy = (GRAPHICS_FRAME_HEIGHT - 64) / 2;
 long t1 = 0, t2 = 0, nt = 0, lt = 0;
 int frm_rate = 0, frame_rate = 0;
 
+namespace {
+
+// Instructions per pass of the loop. Z80_run returns as soon as a tick has
+// been serviced, and only then can the tick count or the keys change, so a
+// pass of any size redraws and sees F12 exactly where single steps would;
+// this size only bounds a pass when no ticks come.
+constexpr uint32_t batch_size = 100'000;
+
+}  // namespace
+
 int run_ti86() {
     interrupts = 1;
     int done = 0;
-    while (!done) {
-        Z80_vProcessor();
-        if (timer_value > t1) {
-            draw_TI86_screen(windowx, windowy);
-            hline(0, 0, 9 * max_x);
-            gprintf(0, 0, 1, "%c CPS:%i", TI86_on_held() ? '*' : ' ', frame_rate);
-            if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 16, 0, 1, "%s", note);
-            putscreen();
-            t1 = timer_value + 12;
-        }
-        frm_rate++;
-        const long v = timer_value;
-        if (v >= nt) {
-            frame_rate = frm_rate;
-            frm_rate = 0;
-            nt = v + 200;
-        }
-        if (keyboard_state[KEY_F12]) done = 1;
-    }
+    while (!done) done = TI86_end_of_pass(int(Z80_run(batch_size)), putscreen);
     return 0;
 }

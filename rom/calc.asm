@@ -7,7 +7,9 @@
 ;   rows 5-6 the entry line, wrapping, with the cursor at its end
 ;   row 7    the result or an error message
 
-; A = key code, with the calculator screen in front.
+; A = key code, with the calculator screen in front. 2nd and ALPHA choose
+; the layer of legends the next key is read from; a key without a legend
+; in that layer acts as its main legend.
 calc_key:
         cp K_2ND
         jr nz,ck_key
@@ -16,34 +18,72 @@ calc_key:
         ld (second),a
         jp set_redraw
 ck_key:
-        ld b,a
-        xor a
-        ld (second),a           ; 2nd applies to the next key only
-        call set_redraw
-        ld a,b
-        cp K_F1
-        jr z,open_keytest
-        cp K_MORE
-        jr z,open_keytest
         cp K_MORE + 1
         ret nc
-        ld hl,calc_keymap
         ld e,a
         ld d,0
+        ld hl,second_keymap
+        ld a,(second)
+        or a
+        jr nz,ck_layer
+        ld hl,alpha_keymap
+        ld a,(alpha)
+        or a
+        jr nz,ck_layer
+        ld hl,calc_keymap
+ck_layer:
+        ld c,a                  ; what ALPHA was, for the ALPHA key itself
+        xor a
+        ld (second),a           ; both apply to the next key only
+        ld (alpha),a
+        push hl
+        call set_redraw
+        pop hl
+        add hl,de
+        ld a,(hl)
+        or a
+        jr nz,ck_mapped
+        ld hl,calc_keymap
         add hl,de
         ld a,(hl)
         or a
         ret z
+ck_mapped:
         cp ACT_ENTER
-        jp z,calc_enter
-        cp ACT_CLEAR
-        jp z,calc_clear
-        cp ACT_DEL
-        jp z,calc_del
-        jp calc_insert
+        jr c,calc_insert
+        sub ACT_ENTER
+        add a,a
+        ld e,a
+        ld hl,calc_actions
+        add hl,de
+        ld a,(hl)
+        inc hl
+        ld h,(hl)
+        ld l,a
+        jp (hl)
+
+calc_actions:
+        dw calc_enter, calc_clear, calc_del, open_keytest, calc_alpha, calc_mode
+
 open_keytest:
         ld a,SCREEN_KEYS
         ld (screen),a
+        ret
+
+; ALPHA: the next key types a letter; ALPHA again takes that back, except
+; after STO>, which asked for the letter itself.
+calc_alpha:
+        dec c
+        ret z
+        ld a,1
+        ld (alpha),a
+        ret
+
+; 2nd MORE (MODE) switches between radians and degrees.
+calc_mode:
+        ld a,(angle_deg)
+        xor 1
+        ld (angle_deg),a
         ret
 
 ; A = token to type.
@@ -71,18 +111,27 @@ ci_editing:
         pop bc
 ci_append:
         ld a,c
-        jp entry_append
+        cp CH_STORE
+        jr nz,entry_append
+        ld a,2
+        ld (alpha),a            ; STO> is followed by the letter to store in
+        ld a,c
+        jr entry_append
 
-; Z set when A is one of the four operators.
+; Z set when A is an operator that works on a value before it.
 is_operator:
-        cp '+'
-        ret z
-        cp '-'
-        ret z
-        cp '*'
-        ret z
-        cp '/'
+        push hl
+        push bc
+        ld hl,operators
+        ld bc,operators_end - operators
+        cpir
+        pop bc
+        pop hl
         ret
+
+operators:
+        db '+', '-', '*', '/', '^', CH_SQUARE, CH_INVERSE, CH_STORE
+operators_end:
 
 ; Appends token A when it still fits on the two entry rows.
 entry_append:
@@ -105,13 +154,40 @@ entry_append:
         ld (hl),0
         ret
 
-; A = width on screen of token C.
+; A = width on screen of token C: named tokens take their name's length.
 token_width:
         ld a,c
-        cp TOK_ANS
-        ld a,3
-        ret z
+        cp TOK_LAST + 1
         ld a,1
+        ret nc
+        push hl
+        call token_name
+        ld b,-1
+tw_count:
+        ld a,(hl)
+        inc hl
+        inc b
+        or a
+        jr nz,tw_count
+        ld a,b
+        pop hl
+        ret
+
+; HL = name of token C (1 to TOK_LAST).
+token_name:
+        ld a,c
+        dec a
+        add a,a
+        ld l,a
+        ld h,0
+        push de
+        ld de,token_names
+        add hl,de
+        pop de
+        ld a,(hl)
+        inc hl
+        ld h,(hl)
+        ld l,a
         ret
 
 entry_clear:
@@ -182,7 +258,7 @@ calc_enter:
         call evaluate
         or a
         jr nz,ce_error
-        ld hl,N_SUM
+        ld hl,N_X
         ld de,ans
         call num_copy
         ld hl,ans
@@ -214,294 +290,11 @@ ce_shown:
         ret
 
 error_texts:
-        dw s_err_syntax, s_err_div0, s_err_overflow
+        dw s_err_syntax, s_err_div0, s_err_overflow, s_err_domain
 s_err_syntax:   db "ERROR: SYNTAX", 0
 s_err_div0:     db "ERROR: DIVIDE BY 0", 0
 s_err_overflow: db "ERROR: OVERFLOW", 0
-
-; ---- Evaluation ------------------------------------------------------------
-
-; Evaluates the entry line into N_SUM. A = 0 on success, else the error
-; code; an error anywhere below returns from here at once (eval_fail).
-evaluate:
-        ld (eval_sp),sp
-        ld hl,entry
-        ld (parse_ptr),hl
-        ld hl,N_SUM
-        call num_zero
-        ld a,'+'
-        ld (add_op),a
-        call parse_operand
-        ld hl,N_B
-        ld de,N_TERM
-        call num_copy
-ev_loop:
-        call peek_token
-        or a
-        jr z,ev_end
-        call next_token
-        cp '*'
-        jr z,ev_mul
-        cp '/'
-        jr z,ev_mul
-        cp '+'
-        jr z,ev_add
-        cp '-'
-        jr z,ev_add
-        jr syntax_error
-ev_mul:
-        ld (mul_op),a
-        call parse_operand
-        ld hl,N_TERM
-        ld de,N_A
-        call num_copy
-        ld a,(mul_op)
-        cp '*'
-        jr nz,ev_div
-        call num_mul
-        jr ev_term
-ev_div:
-        call num_div
-ev_term:
-        ld hl,N_A
-        ld de,N_TERM
-        call num_copy
-        jr ev_loop
-ev_add:
-        push af
-        call fold_term
-        pop af
-        ld (add_op),a
-        call parse_operand
-        ld hl,N_B
-        ld de,N_TERM
-        call num_copy
-        jr ev_loop
-ev_end:
-        call fold_term
-        xor a
-        ret
-
-; N_SUM = N_SUM (add_op) N_TERM.
-fold_term:
-        ld hl,N_SUM
-        ld de,N_A
-        call num_copy
-        ld hl,N_TERM
-        ld de,N_B
-        call num_copy
-        ld a,(add_op)
-        cp '-'
-        jr z,ft_sub
-        call num_add
-        jr ft_done
-ft_sub:
-        call num_sub
-ft_done:
-        ld hl,N_A
-        ld de,N_SUM
-        jp num_copy
-
-syntax_error:
-        ld a,ERR_SYNTAX
-; Leaves evaluate with error code A, whatever the depth of calls.
-eval_fail:
-        ld sp,(eval_sp)
-        ret
-
-peek_token:
-        ld hl,(parse_ptr)
-        ld a,(hl)
-        ret
-
-next_token:
-        ld hl,(parse_ptr)
-        inc hl
-        ld (parse_ptr),hl
-        ret
-
-; One operand into N_B: any number of negation signs, then Ans or a number.
-parse_operand:
-        xor a
-        ld (neg_flag),a
-po_neg:
-        call peek_token
-        cp CH_NEG
-        jr nz,po_value
-        ld a,(neg_flag)
-        cpl
-        ld (neg_flag),a
-        call next_token
-        jr po_neg
-po_value:
-        cp TOK_ANS
-        jr nz,po_number
-        call next_token
-        ld hl,ans
-        ld de,N_B
-        call num_copy
-        jr po_sign
-po_number:
-        call parse_number
-po_sign:
-        ld a,(neg_flag)
-        or a
-        ret z
-        ld hl,N_B
-        call mant_is_zero
-        ret z
-        ld a,(N_B + NUM_SIGN)
-        cpl
-        ld (N_B + NUM_SIGN),a
-        ret
-
-; Digits with at most one point into N_B, then perhaps EE and a power of
-; ten. Leading zeros only move the exponent; digits past the sixteenth are
-; dropped.
-parse_number:
-        ld hl,N_B
-        call num_zero
-        xor a
-        ld (pn_digits),a
-        ld (pn_point),a
-        ld (pn_any),a
-pn_loop:
-        call peek_token
-        cp '.'
-        jr nz,pn_digit_test
-        ld a,(pn_point)
-        or a
-        jp nz,syntax_error
-        inc a
-        ld (pn_point),a
-        call next_token
-        jr pn_loop
-pn_digit_test:
-        sub '0'
-        jr c,pn_end
-        cp 10
-        jr nc,pn_end
-        ld c,a
-        ld a,1
-        ld (pn_any),a
-        call next_token
-        ld a,(pn_digits)
-        or c
-        jr nz,pn_store
-        ; a leading zero
-        ld a,(pn_point)
-        or a
-        jr z,pn_loop
-        ld hl,(N_B + NUM_EXP)
-        dec hl
-        ld (N_B + NUM_EXP),hl
-        jr pn_loop
-pn_store:
-        ld a,(pn_digits)
-        cp 16
-        jr nc,pn_counted
-        ld b,a
-        inc a
-        ld (pn_digits),a
-        ; digit C into nibble B of the sixteen after the headroom byte
-        ld a,b
-        and 1
-        ld a,c
-        jr nz,pn_low
-        rlca
-        rlca
-        rlca
-        rlca
-pn_low:
-        ld c,a
-        ld a,b
-        srl a
-        ld e,a
-        ld d,0
-        ld hl,N_B + NUM_MANT + 1
-        add hl,de
-        ld a,(hl)
-        or c
-        ld (hl),a
-pn_counted:
-        ld a,(pn_point)
-        or a
-        jr nz,pn_loop
-        ld hl,(N_B + NUM_EXP)
-        inc hl
-        ld (N_B + NUM_EXP),hl
-        jr pn_loop
-pn_end:
-        ld a,(pn_any)
-        or a
-        jp z,syntax_error
-        call peek_token
-        cp TOK_EE
-        jr nz,pn_done
-        call parse_exponent
-pn_done:
-        ld ix,N_B
-        call normalize
-        jp check_range
-
-; After EE: an optional negation sign and one to three digits, added to the
-; exponent of N_B.
-parse_exponent:
-        call next_token
-        xor a
-        ld (pe_neg),a
-        call peek_token
-        cp CH_NEG
-        jr nz,pe_digits
-        ld a,0xFF
-        ld (pe_neg),a
-        call next_token
-pe_digits:
-        ld de,0
-        ld b,0
-pe_loop:
-        call peek_token
-        sub '0'
-        jr c,pe_end
-        cp 10
-        jr nc,pe_end
-        inc b
-        ld a,b
-        cp 4
-        jp nc,syntax_error
-        ; DE = DE * 10 + digit
-        ld a,(hl)
-        sub '0'
-        ld h,d
-        ld l,e
-        add hl,hl
-        add hl,hl
-        add hl,de
-        add hl,hl
-        ld e,a
-        ld d,0
-        add hl,de
-        ex de,hl
-        call next_token
-        jr pe_loop
-pe_end:
-        ld a,b
-        or a
-        jp z,syntax_error
-        ld a,(pe_neg)
-        or a
-        jr z,pe_add
-        xor a
-        sub e
-        ld e,a
-        sbc a,a
-        sub d
-        ld d,a
-pe_add:
-        ld hl,(N_B + NUM_EXP)
-        add hl,de
-        ld (N_B + NUM_EXP),hl
-        ret
+s_err_domain:   db "ERROR: DOMAIN", 0
 
 ; ---- Showing numbers ---------------------------------------------------------
 
@@ -734,12 +527,26 @@ draw_calc:
         call set_cursor
         ld hl,s_title
         call print_str
+        ld a,(angle_deg)
+        or a
+        jr z,dc_mode_done
+        ld bc,0x0008
+        call set_cursor
+        ld hl,s_deg
+        call print_str
+dc_mode_done:
+        ld bc,0x000E
+        ld hl,s_second
         ld a,(second)
         or a
+        jr nz,dc_layer
+        ld bc,0x000D
+        ld hl,s_alpha
+        ld a,(alpha)
+        or a
         jr z,dc_title_done
-        ld bc,0x000E
+dc_layer:
         call set_cursor
-        ld hl,s_second
         call print_str
 dc_title_done:
         call inverse_off
@@ -777,15 +584,16 @@ dc_result:
         ld b,7
         jp print_right
 
-; Prints the tokens at HL; Ans is spelt out.
+; Prints the tokens at HL; named tokens are spelt out.
 print_tokens:
         ld a,(hl)
         or a
         ret z
-        cp TOK_ANS
-        jr nz,pt_char
+        cp TOK_LAST + 1
+        jr nc,pt_char
         push hl
-        ld hl,s_ans
+        ld c,a
+        call token_name
         call print_str
         pop hl
         jr pt_next
@@ -796,16 +604,55 @@ pt_next:
         jr print_tokens
 
 s_title:        db "LORVANE CALC  F1:KEYS", 0
+s_deg:          db "DEG ", 0
 s_second:       db "  [2nd]", 0
-s_ans:          db "Ans", 0
+s_alpha:        db " [ALPHA]", 0
 
-; Key code to token or action on the calculator screen.
+; Names of the tokens 1 to TOK_LAST, as the line shows them.
+token_names:
+        dw s_ans, s_ee, s_pi, s_sqrt, s_log, s_tenx, s_ln, s_exp
+        dw s_sin, s_cos, s_tan, s_asin, s_acos, s_atan
+s_ans:          db "Ans", 0
+s_ee:           db "E", 0
+s_pi:           db CH_PI, 0
+s_sqrt:         db CH_ROOT, "(", 0
+s_log:          db "log(", 0
+s_tenx:         db "10^(", 0
+s_ln:           db "ln(", 0
+s_exp:          db "e^(", 0
+s_sin:          db "sin(", 0
+s_cos:          db "cos(", 0
+s_tan:          db "tan(", 0
+s_asin:         db "sin", CH_INVERSE, "(", 0
+s_acos:         db "cos", CH_INVERSE, "(", 0
+s_atan:         db "tan", CH_INVERSE, "(", 0
+
+; Key code to token or action on the calculator screen: the main legends,
+; the 2nd legends and the ALPHA letters (A to Z from LOG across and down).
 calc_keymap:
         db 0
         db 0, 0, 0, 0, 0, 0, 0, 0                                ; group 0: cursor pad
-        db ACT_ENTER, '+', '-', '*', '/', 0, ACT_CLEAR, 0        ; group 1
-        db CH_NEG, '3', '6', '9', 0, 0, 0, 0                     ; group 2
-        db '.', '2', '5', '8', 0, 0, 0, ACT_DEL                  ; group 3
-        db '0', '1', '4', '7', TOK_EE, 0, 0, 0                   ; group 4
-        db 0, 0, 0, 0, 0, 0, 0, 0                                ; group 5
-        db 0, 0, 0, 0, 0, 0, 0, 0                                ; group 6
+        db ACT_ENTER, '+', '-', '*', '/', '^', ACT_CLEAR, 0      ; group 1
+        db CH_NEG, '3', '6', '9', ')', 0, 0, 0             ; group 2
+        db '.', '2', '5', '8', '(', 0, 0, ACT_DEL          ; group 3
+        db '0', '1', '4', '7', TOK_EE, 0, 0, 'x'           ; group 4
+        db 0, CH_STORE, 0, CH_SQUARE, 0, 0, 0, ACT_ALPHA ; group 5
+        db 0, 0, 0, 0, ACT_KEYS, 0, 0, ACT_KEYS                  ; group 6
+second_keymap:
+        db 0
+        db 0, 0, 0, 0, 0, 0, 0, 0
+        db 0, 0, 0, 0, 0, TOK_PI, 0, 0
+        db TOK_ANS, 0, 0, 0, 0, 0, 0, 0
+        db 0, 0, 0, 0, 0, 0, 0, 0
+        db 0, 0, 0, 0, CH_INVERSE, 0, 0, 0
+        db 0, 0, 0, TOK_SQRT, 0, 0, 0, 0
+        db 0, 0, 0, 0, 0, 0, 0, ACT_MODE
+alpha_keymap:
+        db 0
+        db 0, 0, 0, 0, 0, 0, 0, 0
+        db 0, 'X', 'T', 'O', 'J', 'E', 0, 0
+        db 0, 'W', 'S', 'N', 'I', 'D', 0, 0
+        db 'Z', 'V', 'R', 'M', 'H', 'C', 0, 0
+        db 'Y', 'U', 'Q', 'L', 'G', 'B', 0, 0
+        db 0, 0, 'P', 'K', 'F', 'A', 0, 0
+        db 0, 0, 0, 0, 0, 0, 0, 0

@@ -152,6 +152,9 @@ ds_keys:
         include 'lcd.asm'
         include 'bcd.asm'
         include 'calc.asm'
+        include 'parse.asm'
+        include 'func.asm'
+        include 'consts.asm'
         include 'keytest.asm'
 
 code_end:

@@ -170,6 +170,10 @@ TEST_F(Ports, KeypadMatrix) {
         {0xFF, {KEY_DOWN, KEY_ENTER}, 0xFF},
         // Keys outside the matrix never show, in any group.
         {0x00, {KEY_BKSLASH, KEY_F12, KEY_LSHFT, KEY_A, KEY_SPACE}, 0xFF},
+        // The number block's + and - are the calculator's + and - too.
+        {0xFD, {KEY_PADPLUS}, 0xFD},
+        {0xFD, {KEY_PADMINUS, KEY_EQU}, 0xF9},
+        {0xFE, {KEY_PADPLUS, KEY_PADMINUS}, 0xFF},     // group 1 not selected
         // Several groups combine.
         {0xFC, {KEY_LEFT, KEY_MINUS}, 0xF9},
         {0x80, {KEY_UP, KEY_9, KEY_F2}, 0xF7},

@@ -3,6 +3,8 @@
 // script as a user would, and reads the LCD back as text through the ROM's
 // own font when the run ends.
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -205,5 +207,75 @@ TEST_F(RomTest, HeldDigitsRepeatButEnterDoesNot) {
     EXPECT_EQ(line.substr(0, sevens), std::string(sevens, '7'));
     EXPECT_EQ(lcd.row(2), "");  // one ENTER: nothing moved up yet
 }
+
+
+// One calculation: the key script typed before ENTER, the result shown,
+// and what the case is about. The expected displays come from
+// tools/rom_expected.py, which computes them independently.
+struct Calculation {
+    const char* keys;
+    const char* shown;
+    const char* what;
+};
+
+void PrintTo(const Calculation& c, std::ostream* out) { *out << c.keys; }
+
+const Calculation calculations[] = {
+    {"(2+3)*4", "20", "parentheses before multiplication"},
+    {"2+3*4^2", "50", "powers before multiplication"},
+    {"((((1+2)*3)-4)/5)", "1", "nested four deep"},
+    {"2*(3+(4*(5-(6/(7+8", "42.8", "missing ) closed"},
+    {"2(3)", "6", "implicit multiplication before ("},
+    {"(1+1)(2+3)", "10", "between two parentheses"},
+    {"(2)3", "6", "after )"},
+    {"{(-)}2^2", NEG "4", "negation below powers"},
+    {"({(-)}2)^2", "4", "a negated base in parentheses"},
+    {"2^3^2", "512", "powers right-associative"},
+    {"2^{(-)}2", "0.25", "a negated exponent"},
+    {"2^10", "1024", "exact whole power"},
+    {"({(-)}3)^3", NEG "27", "odd power of a negative"},
+    {"1.5^40", "11057332.3209", "a long power"},
+    {"10^99*10", "ERROR: OVERFLOW", "overflow at 10^100"},
+    {"10^99*9.99", "9.99E99", "the largest shown"},
+    {"10^{(-)}99/10", "0", "underflow to zero"},
+    {"0^0", "ERROR: DOMAIN", "0^0 has no value"},
+    {"2+3)", "ERROR: SYNTAX", "a ) too many"},
+    {"()", "ERROR: SYNTAX", "empty parentheses"},
+    {"6/2(3)", "9", "implicit multiplication as *, left to right"},
+    {"3{x^2}", "9", "x squared"},
+    {"{(-)}3{x^2}", NEG "9", "negation below x squared"},
+    {"2^3{x^2}", "512", "x squared binds to the exponent"},
+    {"{2nd}{x^2}2", "1.41421356237", "square root"},
+    {"{2nd}{x^2}1{EE}{(-)}50", "1E" NEG "25", "square root of a small number"},
+    {"{2nd}{x^2}1.44{EE}99", "3.7947331922E49", "square root of an odd power of ten"},
+    {"{2nd}{x^2}{(-)}4", "ERROR: DOMAIN", "no square root of a negative"},
+    {"4{2nd}{EE}", "0.25", "x inverse"},
+    {"0{2nd}{EE}", "ERROR: DIVIDE BY 0", "inverse of zero"},
+    {"2{2nd}^", "6.28318530718", "pi after a number"},
+    {"5{STO}{LOG}{ENTER}{ALPHA}{LOG}*2", "10", "store and recall A"},
+    {"2+3{STO}{ALPHA}{LOG}{ENTER}3{ALPHA}{LOG}", "15", "ALPHA after STO> and implicit multiplication"},
+    {"7{STO}{x-VAR}{ENTER}{x-VAR}^2", "49", "x-VAR is a variable too"},
+    {"{ALPHA}{LOG}", "0", "a variable never stored is 0"},
+    {"(1+2{STO}{ALPHA}{LOG}", "3", "STO> closes the parenthesis"},
+    {"4{ENTER}{STO}{ALPHA}{SIN}{ENTER}{ALPHA}{SIN}*2", "8", "STO> on an empty line stores Ans"},
+    {"5{STO}{ALPHA}{2nd}", "ERROR: SYNTAX", "STO> without a letter"},
+    {"{2nd}^{x^2}", "9.86960440109", "pi squared"},
+};
+
+class CalculatorTable : public RomTest, public ::testing::WithParamInterface<Calculation> {};
+
+// The functions take up to some hundreds of ticks of emulated time.
+TEST_P(CalculatorTable, ShowsTheResult) {
+    const Lcd lcd = run(std::string(GetParam().keys) + "{ENTER}", 600);
+    EXPECT_EQ(lcd.row(7), right(GetParam().shown)) << GetParam().keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rom, CalculatorTable, ::testing::ValuesIn(calculations),
+                         [](const ::testing::TestParamInfo<Calculation>& info) {
+                             std::string name = std::to_string(info.index) + "_";
+                             for (const char* c = info.param.what; *c; c++)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -275,6 +275,8 @@ void draw_calculator() {
     centred_text(320, 112, "Orange labels name the PC key", note_text);
     centred_text(320, 124, "that stands for each calculator key.", note_text);
     centred_text(320, 142, "ON = \\ (backslash)     F12 = leave", hint_text);
+    // The emulator's own keys, which the calculator never sees.
+    centred_text(320, 156, "F6 speed  F10 screenshot  F11 save  ScrLk GIF", hint_text);
 
     // The screen's bezel, the LCD window exactly under the emulator's LCD
     // with its one-pixel border of background, and the model name.

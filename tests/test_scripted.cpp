@@ -1,0 +1,267 @@
+// Scripted runs of the whole program under the emulated clock: the same
+// inputs give the same bytes (screenshots and saved state), a busy host
+// included; GIF recordings decode to the frames the LCD showed; F10 and
+// Scroll Lock write the next free lorvane-NNNN files.
+#include <gif_lib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "machine/scripted.h"
+#include "machine_fixture.h"
+
+using machine_test::MachineTest;
+using machine_test::plain_pcx;
+using machine_test::read_file;
+using machine_test::write_file;
+
+namespace {
+
+// A ROM that changes the LCD every 10 ticks: the LCD at 0xFC00, and an
+// interrupt handler that counts ticks in B and adds 1 to the LCD's first
+// byte on every tenth; the main loop halts between interrupts.
+std::vector<uint8_t> ten_tick_rom() {
+    std::vector<uint8_t> rom(0x40000, 0);
+    const uint8_t main_code[] = {
+        0x3E, 0x3C,        // LD A,0x3C
+        0xD3, 0x00,        // OUT (0),A      LCD memory at 0xFC00
+        0x31, 0x00, 0xF0,  // LD SP,0xF000
+        0x21, 0x00, 0xFC,  // LD HL,0xFC00
+        0x06, 0x0A,        // LD B,10
+        0xED, 0x56,        // IM 1
+        0xFB,              // EI
+        0x76,              // HALT
+        0x18, 0xFD,        // JR the HALT
+    };
+    const uint8_t handler[] = {
+        0x05,              // DEC B
+        0x20, 0x03,        // JR NZ,done
+        0x06, 0x0A,        // LD B,10
+        0x34,              // INC (HL)
+        0xFB,              // done: EI
+        0xED, 0x4D,        // RETI
+    };
+    std::copy(std::begin(main_code), std::end(main_code), rom.begin());
+    std::copy(std::begin(handler), std::end(handler), rom.begin() + 0x38);
+    return rom;
+}
+
+// What the run left: the LCD bytes and the saved state.
+std::vector<uint8_t> lcd_at_end;
+std::vector<uint8_t> state_at_end;
+const char* note_at_end = "";
+void capture_end() {
+    lcd_at_end.clear();
+    for (int i = 0; i < 1024; i++) lcd_at_end.push_back(Z80_peek(uint16_t(TI86_graphwindow + i)));
+    note_at_end = TI86_status_note_text();
+    if (SaveCalc() == 0) state_at_end = read_file("ti86.sta");
+    std::filesystem::remove("ti86.sta");
+}
+
+// Each run starts from the ROM: -nosave leaves no state for the next.
+int run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"lorvane", "-nosave"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    TI86_before_shutdown = capture_end;
+    const int status = lorvane_main(int(argv.size()), argv.data());
+    TI86_before_shutdown = nullptr;
+    return status;
+}
+
+class Scripted : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        lcd_at_end.clear();
+        state_at_end.clear();
+    }
+    void TearDown() override {
+        TI86_before_shutdown = nullptr;
+        MachineTest::TearDown();
+    }
+    // The project's ROM and picture in the test's folder.
+    void own_rom() {
+        for (const char* name : {"ti86.rom", "lcd.pcx"})
+            std::filesystem::copy_file(std::string(LORVANE_RUN_DIR) + "/" + name, folder() / name);
+    }
+    void ten_tick_machine() {
+        write_file("lcd.pcx", plain_pcx(8, 8, 3));
+        write_file("ti86.rom", ten_tick_rom());
+    }
+    // Every module back to program start between two runs of one test.
+    void between_runs() { machine_test::reset_all(); }
+};
+
+TEST(ScriptedOptions, ClockKeysAndGifInAnyCaseTheirValuesAsTyped) {
+    struct Case {
+        std::vector<std::string> args;
+        bool vclock;
+        const char* keys;
+        const char* gif;
+    } cases[] = {
+        {{}, false, nullptr, nullptr},
+        {{"-VClock"}, true, nullptr, nullptr},
+        {{"-keys", "1+1{ENTER}", "-GIF", "Run.GIF"}, false, "1+1{ENTER}", "Run.GIF"},
+        {{"-keys", "@Sum.keys", "-keys", "2"}, false, "2", nullptr},
+        {{"-keys", "-vclock"}, false, "-vclock", nullptr},  // a value, not an option
+        {{"-vclock", "-keys"}, true, nullptr, nullptr},     // no value: ignored
+        {{"-gif"}, false, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("lorvane")};
+        for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        run_vclock = false;
+        keys_option = gif_option = nullptr;
+        TI86_command_line(int(argv.size()), argv.data());
+        const std::string trace = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(run_vclock, c.vclock) << trace;
+        EXPECT_EQ(std::string(keys_option ? keys_option : "-"), c.keys ? c.keys : "-") << trace;
+        EXPECT_EQ(std::string(gif_option ? gif_option : "-"), c.gif ? c.gif : "-") << trace;
+    }
+    run_vclock = false;
+    keys_option = gif_option = nullptr;
+}
+
+TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
+    own_rom();
+    const std::vector<std::string> args = {"-vclock", "-keys", "{wait 40}12+30{ENTER}{shot sum.png}2*",
+                                           "-ticks", "300", "-shot", "end.png"};
+    ASSERT_EQ(run(args), 0);
+    const std::vector<uint8_t> sum = read_file("sum.png"), end = read_file("end.png"), state = state_at_end;
+    ASSERT_FALSE(sum.empty());
+    ASSERT_FALSE(state.empty());
+    EXPECT_NE(sum, end);  // the shot shows the sum, the end shows "2*" too
+
+    for (int busy : {0, 8}) {
+        SCOPED_TRACE(busy ? "beside busy threads" : "again");
+        between_runs();
+        std::filesystem::remove("sum.png");
+        std::filesystem::remove("end.png");
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> loops;
+        for (int i = 0; i < busy; i++)
+            loops.emplace_back([&stop] {
+                volatile unsigned spin = 0;
+                while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+            });
+        const int status = run(args);
+        stop = true;
+        for (std::thread& t : loops) t.join();
+        ASSERT_EQ(status, 0);
+        EXPECT_TRUE(read_file("sum.png") == sum);
+        EXPECT_TRUE(read_file("end.png") == end);
+        EXPECT_TRUE(state_at_end == state);
+    }
+}
+
+TEST_F(Scripted, EveryEmulatedTickReachesTheCalculator) {
+    // 51 ticks: the interrupt of each reaches the handler (F12 at tick 51
+    // ends the run before that tick's handler runs).
+    ten_tick_machine();
+    ASSERT_EQ(run({"-vclock", "-ticks", "51"}), 0);
+    ASSERT_EQ(lcd_at_end.size(), 1024u);
+    EXPECT_EQ(lcd_at_end[0], 5);  // ticks 10, 20, 30, 40, 50
+}
+
+struct GifFrames {
+    int width = 0, height = 0, count = 0;
+    std::vector<int> delays;
+    std::vector<uint8_t> last;  // indices of the last frame
+    std::vector<GifColorType> colours;
+};
+
+GifFrames decode_gif(const char* name) {
+    GifFrames out;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(name, &error);
+    if (!gif) return out;
+    if (DGifSlurp(gif) == GIF_OK) {
+        out.width = gif->SWidth;
+        out.height = gif->SHeight;
+        out.count = gif->ImageCount;
+        for (int i = 0; i < gif->ImageCount; i++) {
+            GraphicsControlBlock control;
+            DGifSavedExtensionToGCB(gif, i, &control);
+            out.delays.push_back(control.DelayTime);
+        }
+        const SavedImage& last = gif->SavedImages[gif->ImageCount - 1];
+        out.last.assign(last.RasterBits, last.RasterBits + out.width * out.height);
+        if (gif->SColorMap)
+            out.colours.assign(gif->SColorMap->Colors, gif->SColorMap->Colors + gif->SColorMap->ColorCount);
+    }
+    DGifCloseFile(gif, &error);
+    return out;
+}
+
+TEST_F(Scripted, GifHasOneFramePerChangeAndEndsOnTheFinalScreen) {
+    ten_tick_machine();
+    ASSERT_EQ(run({"-vclock", "-ticks", "55", "-gif", "run.gif"}), 0);
+    const GifFrames gif = decode_gif("run.gif");
+    EXPECT_EQ(gif.width, 384);
+    EXPECT_EQ(gif.height, 192);
+    // The LCD at the start, then after ticks 10, 20, 30, 40 and 50; each
+    // shown 10 ticks (5 hundredths), the last until the end at tick 55.
+    ASSERT_EQ(gif.count, 6);
+    EXPECT_EQ(gif.delays, (std::vector<int>{5, 5, 5, 5, 5, 2}));
+    ASSERT_EQ(gif.colours.size(), 2u);
+    EXPECT_EQ(gif.colours[0].Red, dac_to_8bit(48));  // the LCD's background
+    EXPECT_EQ(gif.colours[1].Blue, dac_to_8bit(6));  // its pixels
+    ASSERT_EQ(lcd_at_end.size(), 1024u);
+    ASSERT_EQ(gif.last.size(), size_t(384 * 192));
+    int wrong = 0;
+    for (int y = 0; y < 192; y++)
+        for (int x = 0; x < 384; x++) {
+            const int lx = x / 3, ly = y / 3;
+            const int lit = (lcd_at_end[size_t(ly * 16 + lx / 8)] >> (7 - lx % 8)) & 1;
+            wrong += gif.last[size_t(y * 384 + x)] != lit;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(lcd_at_end[0], 5);
+}
+
+TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
+    ten_tick_machine();
+    write_file("lorvane-0001.png", {1});  // taken: the shot goes to 0002
+    // Each key is seen at a redraw, 13 ticks apart, so it is held for 20.
+    host_script_key(30, KEY_F10);
+    host_script_key(50, KEY_F10 | 0x80);
+    host_script_key(60, KEY_SCROLL);
+    host_script_key(80, KEY_SCROLL | 0x80);
+    host_script_key(120, KEY_SCROLL);
+    host_script_key(140, KEY_SCROLL | 0x80);
+    ASSERT_EQ(run({"-vclock", "-ticks", "160"}), 0);
+    EXPECT_EQ(read_file("lorvane-0001.png"), std::vector<uint8_t>{1});
+    EXPECT_GT(read_file("lorvane-0002.png").size(), 100u);
+    EXPECT_EQ(std::string(note_at_end), "lorvane-0001.gif written");
+    // Redraws come at ticks 1, 14, 27, ...: Scroll Lock is seen down at 66
+    // and again at 131, so the recording holds the LCD of tick 66 and its
+    // changes at 70 to 130.
+    const GifFrames gif = decode_gif("lorvane-0001.gif");
+    EXPECT_EQ(gif.width, 384);
+    EXPECT_EQ(gif.count, 8);
+}
+
+TEST_F(Scripted, UnwritableFilesMakeTheRunFail) {
+    ten_tick_machine();
+    EXPECT_EQ(run({"-vclock", "-ticks", "20", "-gif", "no-such-folder/a.gif"}), 1);
+    between_runs();
+    EXPECT_EQ(run({"-vclock", "-ticks", "20", "-keys", "{shot no-such-folder/a.png}"}), 1);
+}
+
+TEST_F(Scripted, AnUnknownKeyStopsStartUp) {
+    ten_tick_machine();
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    const int status = run({"-vclock", "-keys", "12{SQRT}"});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "*** Key Script Error: unknown key \"{SQRT}\" at 3\n");
+    EXPECT_TRUE(lcd_at_end.empty());  // nothing ran
+}
+
+}  // namespace

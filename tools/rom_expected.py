@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Prints the expected displays of the ROM's expression table (tests/
+test_rom.cpp, CalculatorTable), computed here with Python's decimal module
+at 50 digits, independently of the ROM, and shown as the ROM shows a
+result: rounded half up to 12 significant digits, trailing zeros dropped,
+plain from 0.001 up to 12-digit whole numbers, otherwise d.ddd E n.
+
+    python3 tools/rom_expected.py
+
+Each case is the keys typed, in a short spelling of one character a key
+(see SPELLING; printed as the key script the test types), and the value
+in Python, or an error's text. A value that lies so close to
+a rounding boundary of the twelfth digit that 16 working digits could tip
+it is reported on stderr: such a case tests the rounding, not the function.
+"""
+import sys
+from decimal import Decimal as D, getcontext, ROUND_HALF_UP
+
+getcontext().prec = 50
+
+
+def pi():
+    def atan_inv(n):
+        x = D(1) / n
+        total, term, k, sign = D(0), x, 1, 1
+        while term > D(10) ** -55:
+            total += sign * term / k
+            term /= n * n
+            k += 2
+            sign = -sign
+        return total
+    return 16 * atan_inv(5) - 4 * atan_inv(239)
+
+
+PI = pi()
+# The ROM's pi: 16 digits, which is what typing pi gives
+PI16 = +PI.quantize(D("1e-15"))
+
+
+def sin(x):
+    x = D(x) % (2 * PI)
+    total, term, n = D(0), x, 1
+    while abs(term) > D(10) ** -55:
+        total += term
+        term = -term * x * x / ((n + 1) * (n + 2))
+        n += 2
+    return total
+
+
+def cos(x):
+    return sin(D(x) + PI / 2)
+
+
+def tan(x):
+    return sin(x) / cos(x)
+
+
+def atan(x):
+    x = D(x)
+    if abs(x) > 1:
+        return (PI / 2 if x > 0 else -PI / 2) - atan(1 / x)
+    # halve the argument until the series is quick: atan x = 2 atan(x / (1 + sqrt(1 + x^2)))
+    if abs(x) > D("0.1"):
+        return 2 * atan(x / (1 + (1 + x * x).sqrt()))
+    total, term, n = D(0), x, 1
+    while abs(term) > D(10) ** -55:
+        total += term / n
+        term = -term * x * x
+        n += 2
+    return total
+
+
+def asin(x):
+    x = D(x)
+    if abs(x) == 1:
+        return PI / 2 * x
+    return atan(x / (1 - x * x).sqrt())
+
+
+def acos(x):
+    return PI / 2 - asin(x)
+
+
+def deg(x):
+    return D(x) * PI / 180
+
+
+def ln(x):
+    return D(x).ln()
+
+
+def log(x):
+    return D(x).log10()
+
+
+def exp(x):
+    return D(x).exp()
+
+
+def sqrt(x):
+    return D(x).sqrt()
+
+
+def n(s):
+    return D(s)
+
+
+NEG = "\x82"
+
+
+def shown(value):
+    """The ROM's display of value, as C++ source."""
+    if value == 0:
+        return '"0"'
+    sign = NEG if value < 0 else ""
+    v = abs(value)
+    exp10 = v.adjusted()
+    digits = v.scaleb(-exp10).quantize(D("1e-11"), rounding=ROUND_HALF_UP)
+    if digits >= 10:
+        exp10 += 1
+        digits = v.scaleb(-exp10).quantize(D("1e-11"), rounding=ROUND_HALF_UP)
+    mant = str(digits).replace(".", "").rstrip("0") or "0"
+    if -3 <= exp10 <= 11:
+        if exp10 >= 0:
+            whole = mant[:exp10 + 1].ljust(exp10 + 1, "0")
+            frac = mant[exp10 + 1:]
+            text = whole + ("." + frac if frac else "")
+        else:
+            text = "0." + "0" * (-exp10 - 1) + mant
+        return cpp(sign + text)
+    text = mant[0] + ("." + mant[1:] if len(mant) > 1 else "")
+    text += "E" + (NEG if exp10 < 0 else "") + str(abs(exp10))
+    return cpp(sign + text)
+
+
+def cpp(text):
+    """text as a C++ literal, the negation sign as NEG."""
+    parts = text.split(NEG)
+    out = []
+    for i, p in enumerate(parts):
+        if i:
+            out.append("NEG")
+        if p:
+            out.append('"' + p + '"')
+    return " ".join(out)
+
+
+def near_boundary(value):
+    if value == 0:
+        return False
+    v = abs(value)
+    scaled = v.scaleb(11 - v.adjusted())
+    frac = scaled - int(scaled)
+    return abs(frac - D("0.5")) < D("1e-3")
+
+
+# (keys, value or error text, what it shows)
+CASES = [
+    # precedence, nesting, implicit multiplication, powers
+    ("(2+3)*4", lambda: n(20), "parentheses before multiplication"),
+    ("2+3*4^2", lambda: n(50), "powers before multiplication"),
+    ("((((1+2)*3)-4)/5)", lambda: n(1), "nested four deep"),
+    ("2*(3+(4*(5-(6/(7+8", lambda: 2 * (3 + (4 * (5 - (6 / (n(7) + 8))))), "missing ) closed"),
+    ("2(3)", lambda: n(6), "implicit multiplication before ("),
+    ("(1+1)(2+3)", lambda: n(10), "between two parentheses"),
+    ("(2)3", lambda: n(6), "after )"),
+    ("~2^2", lambda: n(-4), "negation below powers"),
+    ("(~2)^2", lambda: n(4), "a negated base in parentheses"),
+    ("2^3^2", lambda: n(512), "powers right-associative"),
+    ("2^~2", lambda: D("0.25"), "a negated exponent"),
+    ("2^10", lambda: n(1024), "exact whole power"),
+    ("(~3)^3", lambda: n(-27), "odd power of a negative"),
+    ("1.5^40", lambda: D("1.5") ** 40, "a long power"),
+    ("10^99*10", lambda: "ERROR: OVERFLOW", "overflow at 10^100"),
+    ("10^99*9.99", lambda: D("9.99e99"), "the largest shown"),
+    ("10^~99/10", lambda: D("1e-100"), "underflow to zero"),
+    ("0^0", lambda: "ERROR: DOMAIN", "0^0 has no value"),
+    ("2+3)", lambda: "ERROR: SYNTAX", "a ) too many"),
+    ("()", lambda: "ERROR: SYNTAX", "empty parentheses"),
+    ("6/2(3)", lambda: n(9), "implicit multiplication as *, left to right"),
+    # squares, roots, inverses and pi
+    ("3Q", lambda: n(9), "x squared"),
+    ("~3Q", lambda: n(-9), "negation below x squared"),
+    ("2^3Q", lambda: n(512), "x squared binds to the exponent"),
+    ("#Q2", lambda: sqrt(2), "square root"),
+    ("#Q1E~50", lambda: D("1e-25"), "square root of a small number"),
+    ("#Q1.44E99", lambda: sqrt(D("1.44e99")), "square root of an odd power of ten"),
+    ("#Q~4", lambda: "ERROR: DOMAIN", "no square root of a negative"),
+    ("4#E", lambda: D("0.25"), "x inverse"),
+    ("0#E", lambda: "ERROR: DIVIDE BY 0", "inverse of zero"),
+    ("2#^", lambda: 2 * PI16, "pi after a number"),
+    # memory: STO> asks for the letter itself; ALPHA before it is taken too
+    ("5>L=@L*2", lambda: n(10), "store and recall A"),
+    ("2+3>@L=3@L", lambda: n(15), "ALPHA after STO> and implicit multiplication"),
+    ("7>X=X^2", lambda: n(49), "x-VAR is a variable too"),
+    ("@L", lambda: n(0), "a variable never stored is 0"),
+    ("(1+2>@L", lambda: n(3), "STO> closes the parenthesis"),
+    ("4=>@S=@S*2", lambda: n(8), "STO> on an empty line stores Ans"),
+    ("5>@#", lambda: "ERROR: SYNTAX", "STO> without a letter"),
+    ("#^Q", lambda: PI16 * PI16, "pi squared"),
+]
+
+
+# The short spelling: characters that stand for a key other than their own.
+SPELLING = {
+    "~": "{(-)}", "E": "{EE}", "L": "{LOG}", "N": "{LN}", "S": "{SIN}",
+    "C": "{COS}", "T": "{TAN}", "Q": "{x^2}", ">": "{STO}", "X": "{x-VAR}",
+    "#": "{2nd}", "@": "{ALPHA}", "M": "{MORE}", "=": "{ENTER}",
+}
+
+
+def script(keys):
+    return "".join(SPELLING.get(c, c) for c in keys)
+
+
+def main():
+    for keys, value, what in CASES:
+        v = value()
+        if isinstance(v, str):
+            expected = '"' + v + '"'
+        else:
+            if v != 0 and abs(v) < D("1e-99"):
+                v = D(0)
+            expected = shown(v)
+            if near_boundary(v):
+                print(f"near a rounding boundary: {keys} = {v}", file=sys.stderr)
+        print(f'    {{"{script(keys)}", {expected}, "{what}"}},')
+
+
+if __name__ == "__main__":
+    main()
