@@ -14,3 +14,6 @@ add_dependencies(test_startup lorvane)
 lorvane_test(test_keyscript lorvane_machine)
 lorvane_test(test_scripted lorvane_startup GIF::GIF)
 add_dependencies(test_scripted lorvane_rom picture)
+lorvane_test(test_picture_keys lorvane_machine)
+# The key table comes with the picture.
+add_dependencies(test_picture_keys picture)
