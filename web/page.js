@@ -207,9 +207,11 @@
     note('saved');
     keep();
   });
-  control('screenshot', 'click', () => {
-    canvas.toBlob(blob => download(blob, 'lorvane.png'), 'image/png');
-  });
+  // A PNG of the screen; the calculator's F10 asks for one by name too.
+  function savePicture(name) {
+    canvas.toBlob(blob => download(blob, name), 'image/png');
+  }
+  control('screenshot', 'click', () => savePicture('lorvane.png'));
   control('afresh', 'click', async () => {
     removeFile(stateName);
     if (start(builtInRom)) keep();
@@ -245,7 +247,7 @@
   async function boot() {
     say('Loading…');
     const [module, keyTable] = await Promise.all([
-      createLorvane({ present }),
+      createLorvane({ present, savePicture }),
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;

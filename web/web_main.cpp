@@ -23,7 +23,6 @@
 
 #include "cpu/z80.h"
 #include "cpu/z80_tstates.h"
-#include "host/graphhl.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/pcx.h"
@@ -38,7 +37,7 @@ namespace {
 
 constexpr double longest_frame_ms = 100;   // the most one frame catches up
 constexpr double full_speed_share = 0.8;   // of a frame's time spent running at full speed
-constexpr int steps_per_clock_check = 2048;
+constexpr uint32_t full_speed_batch = 4096;  // instructions between looks at the clock
 constexpr long halted_pass_tstates = 4;  // as Z80_tstep counts a halted pass
 // A key lets go no sooner than this many ticks after it went down, so the
 // calculator's keypad scan sees a click, a tap or a typed key that the
@@ -50,32 +49,9 @@ bool full_speed = false;
 double last_frame_ms = 0;
 double tick_carry = 0;    // ticks due but not yet whole
 long tstate_credit = 0;   // T-states left in the current tick (negative: overrun)
-long redraw_due = 0;
 long pressed_at[128];   // tick at which each key last went down
 long release_due[128];  // tick at which a held-back release goes out, 0 for none
 bool release_extended[128];  // that release comes with 0xE0 in front
-
-// The status line as in the window: ON held, instructions in the last
-// second, the speed, and a note.
-void draw_status() {
-    hline(0, 0, 9 * max_x);
-    gprintf(0, 0, 1, "%c CPS:%i %s", TI86_on_held() ? '*' : ' ', frame_rate,
-            full_speed ? "max" : "100%");
-    if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 24, 0, 1, "%s", note);
-}
-
-void redraw() {
-    draw_TI86_screen(windowx, windowy);
-    draw_status();
-    putscreen();
-}
-
-// One step, counted for the status line's rate.
-uint32_t step() {
-    const uint32_t t = Z80_tstep();
-    frm_rate++;
-    return t;
-}
 
 // Presses and releases of one key, by its make code, keeping each press
 // down for the shortest press.
@@ -104,49 +80,48 @@ void send_due_releases() {
         }
 }
 
-// One tick of the timer: the chain runs at the end of the next step, as a
+// One tick of the timer; its chain runs at the end of the next step, as a
 // tick from the host clock would be taken.
 void raise_tick() {
     send_due_releases();
     host_raise_ticks(1);
-    const long v = timer_value;
-    if (v >= nt) {
-        frame_rate = frm_rate;
-        frm_rate = 0;
-        nt = v + refresh_rate;
-    }
 }
 
-// Real speed: the T-states of the ticks that fell due. A halted processor
-// changes nothing but R before the next tick, so the rest of its tick's
-// halted passes are counted at once.
+// Real speed: the T-states of each tick that fell due, then the tick. A
+// halted processor changes nothing but R before the next tick, so the rest
+// of its tick's halted passes are counted at once.
 void run_paced(int ticks) {
     for (int i = 0; i < ticks; i++) {
         tstate_credit += vclock_tstates_per_tick;
+        int steps = 0;
         while (tstate_credit > 0) {
             if (halted && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
                 const long passes = (tstate_credit + halted_pass_tstates - 1) / halted_pass_tstates;
                 _R = uint8_t(_R + passes);
-                frm_rate += int(passes);
+                steps += int(passes);
                 tstate_credit -= halted_pass_tstates * passes;
                 break;
             }
-            tstate_credit -= long(step());
+            tstate_credit -= long(Z80_tstep());
+            steps++;
         }
         raise_tick();
+        TI86_end_of_pass(steps, putscreen);
     }
 }
 
-// Full speed: steps until the share of the frame is used, the due ticks
-// spread evenly over it. A processor halted with interrupts on can do
-// nothing before the next tick, so its slice ends there.
+// Full speed: batches of instructions until the share of the frame is
+// used, the ticks that fell due spread evenly over it, as the host clock
+// would raise them. A processor halted with interrupts on can do nothing
+// before the next tick, so its slice ends there.
 void run_unpaced(int ticks, double budget_ms) {
     const double start = emscripten_get_now();
     const int slices = ticks > 0 ? ticks : 1;
     for (int i = 0; i < slices; i++) {
         const double slice_end = start + budget_ms * (i + 1) / slices;
-        while (!(halted && __IFF1)) {
-            for (int n = 0; n < steps_per_clock_check; n++) step();
+        for (;;) {
+            if (halted && __IFF1 && host_ticks_pending.load(std::memory_order_relaxed) == 0) break;
+            TI86_end_of_pass(int(Z80_run(full_speed_batch)), putscreen);
             if (emscripten_get_now() >= slice_end) break;
         }
         if (ticks > 0) raise_tick();
@@ -167,11 +142,11 @@ void run_frame() {
         run_unpaced(ticks, elapsed * full_speed_share);
     else
         run_paced(ticks);
-    // The window's rhythm: the LCD and status line every 13 ticks.
-    if (timer_value > redraw_due) {
-        redraw();
-        redraw_due = timer_value + 12;
-    }
+}
+
+void redraw() {
+    TI86_draw_frame();
+    putscreen();
 }
 
 // ---- Keys ------------------------------------------------------------------
@@ -258,7 +233,6 @@ int start(const char* rom) {
     PCX_put(&lcd_screen, lcdx, lcdy);
     nt = lt = t1 = t2 = timer_value;
     redraw();
-    redraw_due = timer_value + 12;
     tick_carry = 0;
     tstate_credit = 0;
     last_frame_ms = emscripten_get_now();
@@ -308,8 +282,8 @@ EMSCRIPTEN_KEEPALIVE void web_note(const char* text) {
     if (running) TI86_status_note(text);
 }
 
-// For the page's tests and figures: ticks so far, the last second's
-// instruction count, and the number of redraws.
+// For the page's tests and figures: ticks so far, and the instruction rate
+// of the status line.
 EMSCRIPTEN_KEEPALIVE int web_ticks() { return timer_value; }
 EMSCRIPTEN_KEEPALIVE int web_cps() { return frame_rate; }
 
