@@ -136,6 +136,8 @@
     }
   }
   page.keep = keep;
+  page.ticks = () => (calc ? calc._web_ticks() : -1);
+  page.cps = () => (calc ? calc._web_cps() : -1);
 
   function note(text) {
     calc.ccall('web_note', null, ['string'], [text]);
