@@ -9,9 +9,8 @@
 //   a ($c000) :$1234    a word store
 //   a (hl) +1 *2 /3 |4 &5 ^6 <<1 >>1
 //   a hl +1             registers take one item; &~ |~ ^~ are theirs too
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 
 #include "cpu/z80.h"
 #include "debugger/console.h"
@@ -21,8 +20,6 @@
 #include "machine/ti86.h"
 #include "text/danx.h"
 
-const char* const XDEBUG_SYNTAX = "*** SYNTAX\n\r";
-
 namespace {
 
 constexpr unsigned kArgs = 128;
@@ -31,7 +28,7 @@ constexpr unsigned kArgs = 128;
 // or Ctrl-C answers at once.
 constexpr unsigned kBreakPollMask = 4095;
 
-const char* const kSyntax = XDEBUG_SYNTAX;
+const char* const kSyntax = "*** SYNTAX\n\r";
 const char* const kInvalidNumber = "*** INVALID NUMBER\n\r";
 
 bool is(const str& s, const char* word) { return xdebug_is(s, word); }

@@ -3,7 +3,9 @@
 // (Space steps, R runs, F12 leaves, D and O turn the panel on and off, I
 // delivers an interrupt, A opens the "ALT:" prompt); in run mode the held
 // keys are watched between instructions (Esc leaves, S stops, D and O as in
-// step mode, I switches the periodic interrupt).
+// step mode, I switches the periodic interrupt). Under the panel a row
+// shows the instruction at PC; in run mode it and the PC row follow the
+// run, redrawn with the LCD.
 #include <cstdio>
 #include <cstring>
 
@@ -13,12 +15,16 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
+#include "host/vectors.h"
 #include "machine/ti86.h"
 #include "text/danx.h"
 
 namespace {
 
 constexpr int kPanelRows = 104;
+constexpr int kLineHeight = 8;
+constexpr int kPcLine = 3;           // "PC:$%04X SP:$%04X R:%02X I:%02X"
+constexpr int kAsmRowY = kPanelRows;  // the instruction at PC, under the panel
 constexpr int kRedrawTicks = 13;          // the LCD is redrawn after more than this many ticks
 constexpr int kInterruptEvery = 10000;    // instructions between periodic interrupts
 constexpr long kPromptChars = 76;         // x = 32 to the right edge of the screen
@@ -61,6 +67,27 @@ void alter_prompt() {
     dgets(&tmps, kPromptChars, 32, max_y - 8, 1, 0);
     monitor_alter(tmps);
     rect(0, max_y - 8, max_x, max_y, 0);
+}
+
+// Clears one text line of the panel's width and draws the text there.
+void panel_text(int y, const char* text) {
+    hline(y * max_x, 0, kLineHeight * max_x);
+    gprintf(0, y, 1, "%s", text);
+}
+
+void draw_asm_row() {
+    char line[64];
+    debug_asm_row(line, sizeof line);
+    panel_text(kAsmRowY, line);
+}
+
+// In run mode, with the LCD: the PC row and the instruction row follow the
+// run while the rest of the panel keeps what step mode last showed.
+void follow_run() {
+    char line[128];
+    monitor_panel_line(kPcLine, line, sizeof line);
+    panel_text(kPcLine * kLineHeight, line);
+    draw_asm_row();
 }
 
 // KEY_I in run mode acts once per press: the monitor marks the key released
@@ -152,6 +179,7 @@ void run_ti86_debug() {
             while (!exec_next) {
                 if (debugmode) {
                     monitor_draw_panel();
+                    draw_asm_row();
                     putscreen();
                 }
                 switch (read_rawkey()) {
@@ -177,9 +205,25 @@ void run_ti86_debug() {
         // A batch also ends at every serviced tick, the only time the tick
         // count and the keys change, so everything below sees what single
         // steps would have seen.
+        //
+        // A halted processor executes nothing until an interrupt, so in run
+        // mode the host waits for what can bring one (a tick or a key)
+        // instead of stepping. With the periodic interrupt on, its count of
+        // passes runs out at once, R counted as those halted passes would.
         int ran = 1;
-        if (run_pass && run && !done) ran = int(Z80_run(uint32_t(kInterruptEvery - t)));
-        else Z80_vProcessor();
+        if (run_pass && run && !done && halted) {
+            ran = 0;
+            if (__IFF1 && inter) {
+                _R = uint8_t(_R + (kInterruptEvery - t));
+                t = kInterruptEvery;
+            } else {
+                host_wait();
+            }
+        } else if (run_pass && run && !done) {
+            ran = int(Z80_run(uint32_t(kInterruptEvery - t)));
+        } else {
+            Z80_vProcessor();
+        }
 
         t2 = timer_value;
         if (t2 > t1 + kRedrawTicks) {
@@ -187,6 +231,8 @@ void run_ti86_debug() {
             if (!debugmode) {
                 rect(0, 0, 320, 88, 0);
                 gprintf(0, 0, 1, "%c,%8X,%i", interrupts ? '*' : ' ', unsigned(timer_value), frame_rate);
+            } else if (run) {
+                follow_run();
             }
             putscreen();
             t1 = timer_value;
@@ -194,7 +240,8 @@ void run_ti86_debug() {
 
         nt = timer_value;
         if (nt >= lt + refresh_rate) {
-            frame_rate = frm_rate + ran - 1;  // the batch's steps before the one that saw the tick
+            // the batch's steps before the one that saw the tick
+            frame_rate = frm_rate + (ran > 0 ? ran - 1 : 0);
             frm_rate = 0;
             lt = nt;
         } else {

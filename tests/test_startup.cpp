@@ -619,6 +619,8 @@ TEST_F(StartUp, ProgramStartUps) {
          "lorvane: -ticks needs a whole number, not \"-5\"", true},
         {"value missing", picture_and_rom, {"/debug", "-rom"}, 2, "", "lorvane: -rom needs a value (FILE)",
          true},
+        {"speed out of range", picture_and_rom, {"-speed", "10001"}, 2, "",
+         "lorvane: -speed is out of range: \"10001\"", true},
         {"-h", picture_and_rom, {"-h"}, 0, usage, "", false},
         {"--help", picture_and_rom, {"-ticks", "5", "--HELP"}, 0, usage, "", false},
         {"/?", picture_and_rom, {"/?"}, 0, usage, "", false},
@@ -660,7 +662,7 @@ TEST_F(StartUp, ProgramFindsItsRunFolder) {
 TEST_F(StartUp, UsageListsEveryOptionAndTheKeys) {
     const std::string usage = usage_text();
     for (const char* option : {"/run", "/debug", "/xdebug", "-rom FILE", "-ticks N", "-shot FILE",
-                               "-scale N", "-nosave", "-fresh", "-h, --help, /?", "--version"})
+                               "-scale N", "-speed N", "-nosave", "-fresh", "-h, --help, /?", "--version"})
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     for (const char* key : {"F6 speed", "F10 screenshot", "F11 save", "Scroll Lock GIF", "F12 leave"})
         EXPECT_NE(usage.find(key), std::string::npos) << key;

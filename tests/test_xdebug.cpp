@@ -190,7 +190,7 @@ TEST_F(Xdebug, ALineLongerThanTheEditorHoldsIsRefusedWhole) {
 
 TEST_F(Xdebug, UpRecallsAnEarlierCommand) {
     conio_use_memory("a hl 5\ns\n");
-    for (int k : {0x148, 0x148, int('\n')}) conio_push_key(k);  // Up, Up: "a hl 5" again
+    for (int k : {CONIO_KEY_UP, CONIO_KEY_UP, int('\n')}) conio_push_key(k);  // Up, Up: "a hl 5" again
     _HL = 0;
     run_ti86_xdebug();
     EXPECT_EQ(_PC, 1);
@@ -198,7 +198,7 @@ TEST_F(Xdebug, UpRecallsAnEarlierCommand) {
     conio_reset();
     _HL = 1;
     conio_use_memory("a hl +1\n");
-    for (int k : {0x148, int('\n')}) conio_push_key(k);
+    for (int k : {CONIO_KEY_UP, int('\n')}) conio_push_key(k);
     run_ti86_xdebug();
     EXPECT_EQ(_HL, 3);
 }
