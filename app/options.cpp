@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "host/graphics.h"
+#include "machine/pacer.h"
 #include "machine/scripted.h"
 #include "machine/ti86.h"
 
@@ -49,8 +50,9 @@ enum class Takes {
     count,  // a whole number from 0 up
 };
 
-// What the command line asks for besides the settings it makes.
-enum class Ask { run, help, version };
+// What the command line asks for besides the settings it makes; a number
+// outside the option's range is refused.
+enum class Ask { run, help, version, out_of_range };
 
 struct Option {
     const char* names[3];  // lower case; unused entries null
@@ -86,6 +88,13 @@ const Option options[] = {
      [](const char*, long n) { graphics_scale = int(n); return Ask::run; }},
     {{"-vclock"}, Takes::nothing, "", "the plain run follows emulated time: the same inputs give the same run",
      [](const char*, long) { run_vclock = true; return Ask::run; }},
+    {{"-speed"}, Takes::count, "N", "run at N percent of a real TI-86's speed, 1 to 10000 (F6: full speed and back)",
+     [](const char*, long n) {
+         if (n < TI86_speed_min || n > TI86_speed_max) return Ask::out_of_range;
+         TI86_speed = int(n);
+         TI86_paced = true;
+         return Ask::run;
+     }},
     {{"-keys"}, Takes::text, "SCRIPT", "type a key script into the calculator (@FILE reads it from FILE)",
      [](const char* text, long) { keys_option = text; return Ask::run; }},
     {{"-gif"}, Takes::text, "FILE", "record the LCD as an animated GIF for the whole run",
@@ -169,6 +178,8 @@ int TI86_command_line(int argc, char** argv) {
             case Ask::version:
                 printf("%s %s\n", program_name, program_version);
                 return 0;
+            case Ask::out_of_range:
+                return usage_error("%s is out of range: \"%s\"", argv[i - 1], text);
         }
     }
     return TI86_COMMAND_LINE_RUNS;

@@ -29,6 +29,7 @@
 #include "host/vectors.h"
 #include "host/window.h"
 #include "machine/keyscript.h"
+#include "machine/pacer.h"
 #include "machine/scripted.h"
 #include "machine/ti86.h"
 
@@ -255,8 +256,11 @@ int lorvane_main(int argc, char** argv) {
     TI86_fresh = false;
     TI86_rom_in_data_folder = true;
     TI86_data_folder[0] = '\0';
+    TI86_speed_reset();
     const int asked = TI86_command_line(argc, argv);
     if (asked != TI86_COMMAND_LINE_RUNS) return asked;
+    // The emulated clock runs as fast as the host goes: no pace applies.
+    if (run_vclock) TI86_paced = false;
     conio_term = &conio_curses_terminal;
     find_run_folder();
 

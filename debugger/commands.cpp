@@ -9,18 +9,16 @@
 //   a ($c000) :$1234    a word store
 //   a (hl) +1 *2 /3 |4 &5 ^6 <<1 >>1
 //   a hl +1             registers take one item; &~ |~ ^~ are theirs too
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 
 #include "cpu/z80.h"
 #include "debugger/console.h"
 #include "debugger/debug.h"
 #include "host/conio.h"
 #include "host/keyboard.h"
+#include "machine/ti86.h"
 #include "text/danx.h"
-
-const char* const XDEBUG_SYNTAX = "*** SYNTAX\n\r";
 
 namespace {
 
@@ -30,7 +28,7 @@ constexpr unsigned kArgs = 128;
 // or Ctrl-C answers at once.
 constexpr unsigned kBreakPollMask = 4095;
 
-const char* const kSyntax = XDEBUG_SYNTAX;
+const char* const kSyntax = "*** SYNTAX\n\r";
 const char* const kInvalidNumber = "*** INVALID NUMBER\n\r";
 
 bool is(const str& s, const char* word) { return xdebug_is(s, word); }
@@ -241,6 +239,17 @@ bool alter_command(str* args) {
     return true;
 }
 
+// The state written as on leaving the plain run, which the console
+// debugger itself does not do.
+bool save_command(str*) {
+    if (!arguments(1)) return true;
+    if (SaveCalc() == 0)
+        cprintf("saved %s\n\r", TI86_data_file("ti86.sta").c_str());
+    else
+        cprintf("%s\n\r", TI86_save_failure().c_str());
+    return true;
+}
+
 bool help_command(str*);
 
 // A command: its words, what it does (false: the arguments were wrong, and
@@ -270,6 +279,7 @@ const Command kCommands[] = {
     {{"wc"}, xdebug_watch_clear, "N | all", "clear watch N, or all of them"},
     {{"g"}, xdebug_go, "", "run until a breakpoint, a watch, Escape or Ctrl-C"},
     {{"n"}, xdebug_step_over, "", "step over a CALL, RST or repeating block"},
+    {{"save"}, save_command, "", "save the state to ti86.sta, as leaving the plain run does"},
     {{"help", "?"}, help_command, "", "this list"},
 };
 

@@ -15,6 +15,7 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
+#include "host/vectors.h"
 #include "machine/ti86.h"
 #include "text/danx.h"
 
@@ -204,9 +205,25 @@ void run_ti86_debug() {
         // A batch also ends at every serviced tick, the only time the tick
         // count and the keys change, so everything below sees what single
         // steps would have seen.
+        //
+        // A halted processor executes nothing until an interrupt, so in run
+        // mode the host waits for what can bring one (a tick or a key)
+        // instead of stepping. With the periodic interrupt on, its count of
+        // passes runs out at once, R counted as those halted passes would.
         int ran = 1;
-        if (run_pass && run && !done) ran = int(Z80_run(uint32_t(kInterruptEvery - t)));
-        else Z80_vProcessor();
+        if (run_pass && run && !done && halted) {
+            ran = 0;
+            if (__IFF1 && inter) {
+                _R = uint8_t(_R + (kInterruptEvery - t));
+                t = kInterruptEvery;
+            } else {
+                host_wait();
+            }
+        } else if (run_pass && run && !done) {
+            ran = int(Z80_run(uint32_t(kInterruptEvery - t)));
+        } else {
+            Z80_vProcessor();
+        }
 
         t2 = timer_value;
         if (t2 > t1 + kRedrawTicks) {
@@ -223,7 +240,8 @@ void run_ti86_debug() {
 
         nt = timer_value;
         if (nt >= lt + refresh_rate) {
-            frame_rate = frm_rate + ran - 1;  // the batch's steps before the one that saw the tick
+            // the batch's steps before the one that saw the tick
+            frame_rate = frm_rate + (ran > 0 ? ran - 1 : 0);
             frm_rate = 0;
             lt = nt;
         } else {

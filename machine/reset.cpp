@@ -2,6 +2,7 @@
 // the same state.
 #include <unistd.h>
 
+#include "machine/pacer.h"
 #include "machine/scripted.h"
 #include "machine/ti86.h"
 
@@ -20,5 +21,6 @@ void TI86_reset() {
     t1 = t2 = nt = lt = 0;
     frm_rate = frame_rate = 0;
     TI86_status_note_reset();
+    TI86_speed_reset();
     TI86_scripted_reset();
 }

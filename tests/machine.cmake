@@ -4,6 +4,7 @@ lorvane_test(test_ports lorvane_machine)
 lorvane_test(test_lcd lorvane_machine)
 lorvane_test(test_files lorvane_machine)
 lorvane_test(test_runloop lorvane_machine)
+lorvane_test(test_pacer lorvane_startup)
 lorvane_test(test_power_on lorvane_machine)
 lorvane_test(test_startup lorvane_startup PNG::PNG)
 # test_lcd checks the picture the build draws, and test_startup runs the
