@@ -197,11 +197,14 @@
     document.getElementById(id).addEventListener(event, e => { if (calc) action(e); });
   }
 
-  control('speed', 'click', e => {
-    const on = e.currentTarget.getAttribute('aria-pressed') !== 'true';
-    e.currentTarget.setAttribute('aria-pressed', String(on));
-    calc._web_set_full_speed(on ? 1 : 0);
+  const speedButton = document.getElementById('speed');
+  control('speed', 'click', () => {
+    calc._web_set_full_speed(speedButton.getAttribute('aria-pressed') === 'true' ? 0 : 1);
   });
+  // The calculator's F6 switches the speed too.
+  function speedChanged(paced) {
+    speedButton.setAttribute('aria-pressed', String(!paced));
+  }
   control('save-state', 'click', () => {
     const bytes = saveState();
     if (!bytes) return;
@@ -249,7 +252,7 @@
   async function boot() {
     say('Loading…');
     const [module, keyTable] = await Promise.all([
-      createLorvane({ present, savePicture }),
+      createLorvane({ present, savePicture, speedChanged }),
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;
