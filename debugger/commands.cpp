@@ -17,6 +17,7 @@
 #include "debugger/debug.h"
 #include "host/conio.h"
 #include "host/keyboard.h"
+#include "machine/ti86.h"
 #include "text/danx.h"
 
 namespace {
@@ -240,6 +241,17 @@ bool alter_command(str* args) {
     return true;
 }
 
+// The state written as on leaving the plain run, which the console
+// debugger itself does not do.
+bool save_command(str*) {
+    if (!arguments(1)) return true;
+    if (SaveCalc() == 0)
+        cprintf("saved %s\n\r", TI86_data_file("ti86.sta").c_str());
+    else
+        cprintf("%s\n\r", TI86_save_failure().c_str());
+    return true;
+}
+
 bool help_command(str*);
 
 // A command: its words, what it does (false: the arguments were wrong, and
@@ -269,6 +281,7 @@ const Command kCommands[] = {
     {{"wc"}, xdebug_watch_clear, "N | all", "clear watch N, or all of them"},
     {{"g"}, xdebug_go, "", "run to a breakpoint, a watch, Escape or Ctrl-C"},
     {{"n"}, xdebug_step_over, "", "step over a CALL, RST or repeating block"},
+    {{"save"}, save_command, "", "write the state to ti86.sta"},
     {{"help", "?"}, help_command, "", "this list"},
 };
 
