@@ -27,6 +27,8 @@ constexpr unsigned kArgs = 128;
 // stop request: rare enough to keep the run fast, often enough that Escape
 // or Ctrl-C answers at once.
 constexpr unsigned kBreakPollMask = 4095;
+// Help lines that fit the command window with the line typed and the pause.
+constexpr unsigned kHelpPage = 11;
 
 const char* const kSyntax = "*** SYNTAX\n\r";
 const char* const kInvalidNumber = "*** INVALID NUMBER\n\r";
@@ -277,9 +279,9 @@ const Command kCommands[] = {
     {{"bc"}, xdebug_break_clear, "N | all", "clear breakpoint N, or all of them"},
     {{"w"}, xdebug_watch_add, "[ADDR [LEN]]", "watch LEN (1) bytes, or list the watches"},
     {{"wc"}, xdebug_watch_clear, "N | all", "clear watch N, or all of them"},
-    {{"g"}, xdebug_go, "", "run until a breakpoint, a watch, Escape or Ctrl-C"},
+    {{"g"}, xdebug_go, "", "run to a breakpoint, a watch, Escape or Ctrl-C"},
     {{"n"}, xdebug_step_over, "", "step over a CALL, RST or repeating block"},
-    {{"save"}, save_command, "", "save the state to ti86.sta, as leaving the plain run does"},
+    {{"save"}, save_command, "", "write the state to ti86.sta"},
     {{"help", "?"}, help_command, "", "this list"},
 };
 
@@ -293,9 +295,21 @@ void command_form(const Command& c, char* out, size_t size) {
     if (*c.usage && used < size) std::snprintf(out + used, size - used, " %s", c.usage);
 }
 
+// On a terminal the list pauses before it would scroll its first lines out
+// of the command window: a key goes on, Escape stops.
+bool more_wanted(unsigned shown) {
+    if (!conio_on_terminal() || shown == 0 || shown % kHelpPage != 0) return true;
+    cprintf("-- more --");
+    const int k = getkey();
+    cprintf("\r          \r");
+    return k != 27;
+}
+
 bool help_command(str*) {
     char form[64];
+    unsigned shown = 0;
     for (const Command& c : kCommands) {
+        if (!more_wanted(shown++)) break;
         command_form(c, form, sizeof form);
         cprintf("%-29s %s\n\r", form, c.help);
     }

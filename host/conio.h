@@ -26,6 +26,10 @@ constexpr int CONIO_KEY_RIGHT = 0x14D;
 // interrupt signal). Reading it clears the request.
 bool conio_break_requested();
 
+// True while the console draws on a terminal, where output that scrolls
+// out of a window is gone (batch mode keeps every line).
+bool conio_on_terminal();
+
 // Start and end the console (terminal or batch mode).
 void conio_open();
 void conio_close();

@@ -604,6 +604,15 @@ TEST_F(StartUp, ProgramStartUps) {
          false},
         {"short state, fresh", [&] { picture_and_rom(); write_file("ti86.sta", std::vector<uint8_t>(204800, 0)); },
          {"-FRESH", "-ticks", "3"}, 0, runs, "", false},
+        {"damaged resume record",
+         [&] {
+             picture_and_rom();
+             std::vector<uint8_t> state(0x60013 + 10, 0);
+             state[0x60013] = 'X';
+             write_file("ti86.sta", state);
+         },
+         {"-ticks", "3", "-nosave"}, 0, runs,
+         "ti86.sta: no resume record behind the fields; the calculator starts again at address 0", false},
         {"folder for a state", [&] { picture_and_rom(); std::filesystem::create_directory("ti86.sta"); },
          {}, 1, "*** Error Loading ROM! (Invalid)\n",
          "ti86.sta: a folder, not a saved state; start with -fresh to use the ROM", false},
