@@ -230,19 +230,25 @@ TEST_F(Scripted, GifHasOneFramePerChangeAndEndsOnTheFinalScreen) {
 TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     ten_tick_machine();
     write_file("lorvane-0001.png", {1});  // taken: the shot goes to 0002
-    // Each key is seen at a redraw, 13 ticks apart, so it is held for 20.
-    host_script_key(30, KEY_F10);
-    host_script_key(50, KEY_F10 | 0x80);
-    host_script_key(60, KEY_SCROLL);
-    host_script_key(80, KEY_SCROLL | 0x80);
-    host_script_key(120, KEY_SCROLL);
-    host_script_key(140, KEY_SCROLL | 0x80);
+    // The keys are looked at on redraws, 13 ticks apart; each is tapped for
+    // one tick between two of them, and still counts.
+    auto tap = [](long tick, uint8_t key) {
+        host_script_key(tick, key);
+        host_script_key(tick + 1, uint8_t(key | 0x80));
+    };
+    tap(30, KEY_F10);
+    tap(60, KEY_SCROLL);
+    tap(120, KEY_SCROLL);
+    // Two taps between the redraws at 144 and 157 cancel out.
+    tap(146, KEY_SCROLL);
+    tap(150, KEY_SCROLL);
     ASSERT_EQ(run({"-vclock", "-ticks", "160"}), 0);
     EXPECT_EQ(read_file("lorvane-0001.png"), std::vector<uint8_t>{1});
     EXPECT_GT(read_file("lorvane-0002.png").size(), 100u);
     EXPECT_EQ(std::string(note_at_end), "lorvane-0001.gif written");
-    // Redraws come at ticks 1, 14, 27, ...: Scroll Lock is seen down at 66
-    // and again at 131, so the recording holds the LCD of tick 66 and its
+    EXPECT_FALSE(std::filesystem::exists("lorvane-0002.gif"));
+    // Redraws come at ticks 1, 14, 27, ...: Scroll Lock is seen at 66 and
+    // again at 131, so the recording holds the LCD of tick 66 and its
     // changes at 70 to 130.
     const GifFrames gif = decode_gif("lorvane-0001.gif");
     EXPECT_EQ(gif.width, 384);
