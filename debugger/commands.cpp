@@ -9,18 +9,16 @@
 //   a ($c000) :$1234    a word store
 //   a (hl) +1 *2 /3 |4 &5 ^6 <<1 >>1
 //   a hl +1             registers take one item; &~ |~ ^~ are theirs too
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 
 #include "cpu/z80.h"
 #include "debugger/console.h"
 #include "debugger/debug.h"
 #include "host/conio.h"
 #include "host/keyboard.h"
+#include "machine/ti86.h"
 #include "text/danx.h"
-
-const char* const XDEBUG_SYNTAX = "*** SYNTAX\n\r";
 
 namespace {
 
@@ -29,8 +27,10 @@ constexpr unsigned kArgs = 128;
 // stop request: rare enough to keep the run fast, often enough that Escape
 // or Ctrl-C answers at once.
 constexpr unsigned kBreakPollMask = 4095;
+// Help lines that fit the command window with the line typed and the pause.
+constexpr unsigned kHelpPage = 11;
 
-const char* const kSyntax = XDEBUG_SYNTAX;
+const char* const kSyntax = "*** SYNTAX\n\r";
 const char* const kInvalidNumber = "*** INVALID NUMBER\n\r";
 
 bool is(const str& s, const char* word) { return xdebug_is(s, word); }
@@ -241,6 +241,17 @@ bool alter_command(str* args) {
     return true;
 }
 
+// The state written as on leaving the plain run, which the console
+// debugger itself does not do.
+bool save_command(str*) {
+    if (!arguments(1)) return true;
+    if (SaveCalc() == 0)
+        cprintf("saved %s\n\r", TI86_data_file("ti86.sta").c_str());
+    else
+        cprintf("%s\n\r", TI86_save_failure().c_str());
+    return true;
+}
+
 bool help_command(str*);
 
 // A command: its words, what it does (false: the arguments were wrong, and
@@ -268,8 +279,9 @@ const Command kCommands[] = {
     {{"bc"}, xdebug_break_clear, "N | all", "clear breakpoint N, or all of them"},
     {{"w"}, xdebug_watch_add, "[ADDR [LEN]]", "watch LEN (1) bytes, or list the watches"},
     {{"wc"}, xdebug_watch_clear, "N | all", "clear watch N, or all of them"},
-    {{"g"}, xdebug_go, "", "run until a breakpoint, a watch, Escape or Ctrl-C"},
+    {{"g"}, xdebug_go, "", "run to a breakpoint, a watch, Escape or Ctrl-C"},
     {{"n"}, xdebug_step_over, "", "step over a CALL, RST or repeating block"},
+    {{"save"}, save_command, "", "write the state to ti86.sta"},
     {{"help", "?"}, help_command, "", "this list"},
 };
 
@@ -283,9 +295,21 @@ void command_form(const Command& c, char* out, size_t size) {
     if (*c.usage && used < size) std::snprintf(out + used, size - used, " %s", c.usage);
 }
 
+// On a terminal the list pauses before it would scroll its first lines out
+// of the command window: a key goes on, Escape stops.
+bool more_wanted(unsigned shown) {
+    if (!conio_on_terminal() || shown == 0 || shown % kHelpPage != 0) return true;
+    cprintf("-- more --");
+    const int k = getkey();
+    cprintf("\r          \r");
+    return k != 27;
+}
+
 bool help_command(str*) {
     char form[64];
+    unsigned shown = 0;
     for (const Command& c : kCommands) {
+        if (!more_wanted(shown++)) break;
         command_form(c, form, sizeof form);
         cprintf("%-29s %s\n\r", form, c.help);
     }

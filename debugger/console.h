@@ -5,9 +5,6 @@
 
 #include "text/str.h"
 
-// The plain "*** SYNTAX\n\r" of the first commands.
-extern const char* const XDEBUG_SYNTAX;
-
 bool xdebug_is(const str& s, const char* word);
 // args[i], or an empty text past the table.
 str xdebug_arg(str* args, unsigned i);

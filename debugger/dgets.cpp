@@ -61,11 +61,6 @@ void dgets(str* tmps, long len, long x, long y, long color, long ecolor) {
 
 namespace {
 
-// The console's codes of the arrow keys: 0x100 plus their scan codes.
-constexpr int kUp = 0x148;
-constexpr int kDown = 0x150;
-constexpr int kLeft = 0x14B;
-constexpr int kRight = 0x14D;
 constexpr size_t kHistoryLines = 50;
 
 std::deque<std::string> history;  // oldest first
@@ -187,17 +182,17 @@ void dgets2(str* tmps, long len) {
             return;
         } else if (k == 9) {
             // Tab never enters the line.
-        } else if (k == kUp) {
+        } else if (k == CONIO_KEY_UP) {
             if (recalled == 0) continue;
             if (recalled == history.size()) draft = line.text();
             line.replace(history[--recalled]);
-        } else if (k == kDown) {
+        } else if (k == CONIO_KEY_DOWN) {
             if (recalled == history.size()) continue;
             recalled++;
             line.replace(recalled == history.size() ? draft : history[recalled]);
-        } else if (k == kLeft) {
+        } else if (k == CONIO_KEY_LEFT) {
             line.cursor(line.i - 1);
-        } else if (k == kRight) {
+        } else if (k == CONIO_KEY_RIGHT) {
             line.cursor(line.i + 1);
         } else {
             line.insert(uint8_t(k & 0xFF));

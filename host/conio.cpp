@@ -271,6 +271,8 @@ bool conio_break_requested() {
 
 bool conio_input_ended() { return con.input_ended; }
 
+bool conio_on_terminal() { return con.mode == Mode::terminal; }
+
 void conio_open() {
     if (con.open) return;
     struct sigaction sa {};

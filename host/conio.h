@@ -17,9 +17,18 @@ int putch(int c);
 // Waits for a key: a character's code, or 0x100 plus the scan code for a
 // key without one.
 int getkey();
+// getkey's codes of the arrow keys.
+constexpr int CONIO_KEY_UP = 0x148;
+constexpr int CONIO_KEY_DOWN = 0x150;
+constexpr int CONIO_KEY_LEFT = 0x14B;
+constexpr int CONIO_KEY_RIGHT = 0x14D;
 // True when the user asked a running command to stop (Escape, or an
 // interrupt signal). Reading it clears the request.
 bool conio_break_requested();
+
+// True while the console draws on a terminal, where output that scrolls
+// out of a window is gone (batch mode keeps every line).
+bool conio_on_terminal();
 
 // Start and end the console (terminal or batch mode).
 void conio_open();

@@ -344,7 +344,8 @@ int LoadCalc() {
         const int r = load_state();
         if (r >= 0) return r;
     }
-    std::string unread = problem;  // a warning about the state file stays first
+    const std::string unread = problem;  // a warning about the state file stays first
+    problem.clear();
     const int r = load_rom();
     if (!unread.empty()) problem = unread + (problem.empty() ? "" : "\n" + problem);
     return r;

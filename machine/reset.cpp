@@ -17,6 +17,7 @@ void TI86_reset() {
     TI86_fresh = false;
     TI86_state_unread = false;
     TI86_save_write = ::write;
+    TI86_save_key_reset();
     lcdx = lcdy = 0;
     t1 = t2 = nt = lt = 0;
     frm_rate = frame_rate = 0;

@@ -24,3 +24,5 @@ void TI86_save_key() {
     TI86_status_note("save failed");
     fprintf(stderr, "%s\n", TI86_save_failure().c_str());
 }
+
+void TI86_save_key_reset() { was_down = false; }

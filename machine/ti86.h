@@ -80,6 +80,7 @@ std::string TI86_save_failure();
 // F11 in the plain run: saves at once, once per press, and says "saved" on
 // the status line (or that it failed, with the message on standard error).
 void TI86_save_key();
+void TI86_save_key_reset();  // no press seen yet (for tests)
 // The writer SaveCalc uses, write(2) unless a test injects a failure.
 extern ssize_t (*TI86_save_write)(int fd, const void* data, size_t size);
 

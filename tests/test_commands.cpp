@@ -290,11 +290,14 @@ TEST_F(Commands, HelpListsEveryCommandOnALine) {
     const std::string help = command("help");
     EXPECT_EQ(command("?"), help);
     size_t lines = 0;
-    for (size_t at = 0; (at = help.find("\n\r", at)) != std::string::npos; at += 2) lines++;
-    EXPECT_EQ(lines, 16u);
+    for (size_t at = 0, end; (end = help.find("\n\r", at)) != std::string::npos; at = end + 2) {
+        lines++;
+        EXPECT_LT(end - at, 79u) << help.substr(at, end - at);  // a full row would wrap into a blank one
+    }
+    EXPECT_EQ(lines, 17u);
     for (const char* form : {"quit, exit, x ", "interrupt, int ", "ret ", "break ADDR ", "s, step ", "r, run COUNT ",
                              "a, alt, alter TARGET ITEM...", "d, dis [ADDR [COUNT]] ", "m, mem [ADDR [COUNT]] ",
-                             "b [ADDR] ", "bc N | all ", "w [ADDR [LEN]] ", "wc N | all ", "g ", "n ", "help, ? "})
+                             "b [ADDR] ", "bc N | all ", "w [ADDR [LEN]] ", "wc N | all ", "g ", "n ", "save ", "help, ? "})
         EXPECT_NE(("\r" + help).find(std::string("\r") + form), std::string::npos) << form;
 }
 

@@ -55,7 +55,7 @@ TEST_F(Dgets2, EscapeKeepsWhatWasTyped) { EXPECT_EQ(text(read("hi\x1b")), "hi");
 // The history and the cursor keys, through the keys of the console.
 class Dgets2Keys : public Dgets2 {
 protected:
-    static constexpr int kUp = 0x148, kDown = 0x150, kLeft = 0x14B, kRight = 0x14D;
+    static constexpr int kUp = CONIO_KEY_UP, kDown = CONIO_KEY_DOWN, kLeft = CONIO_KEY_LEFT, kRight = CONIO_KEY_RIGHT;
     void SetUp() override {
         Dgets2::SetUp();
         dgets2_reset();

@@ -15,6 +15,8 @@
 using machine_test::make_pcx;
 using machine_test::MachineTest;
 using machine_test::plain_pcx;
+using machine_test::read_file;
+using machine_test::reset_all;
 using machine_test::write_file;
 
 namespace {
@@ -88,15 +90,16 @@ TEST(CommandLine, OptionsInAnyCaseAndTheLastOneWins) {
 
 // ---- Whole runs ----------------------------------------------------------------
 
-// Runs f with standard output going to a file and returns what it wrote.
-std::string capture_stdout(const std::function<void()>& f) {
-    fflush(stdout);
-    const int saved = dup(1);
+// Runs f with the file descriptor fd (standard output unless told) going
+// to a file and returns what it wrote.
+std::string capture_stdout(const std::function<void()>& f, int fd = 1) {
+    fflush(nullptr);
+    const int saved = dup(fd);
     FILE* out = tmpfile();
-    dup2(fileno(out), 1);
+    dup2(fileno(out), fd);
     f();
-    fflush(stdout);
-    dup2(saved, 1);
+    fflush(nullptr);
+    dup2(saved, fd);
     close(saved);
     std::string text;
     rewind(out);
@@ -396,6 +399,110 @@ TEST_F(StartUp, UnwritableScreenshotIsReported) {
     expect_all_taken_down();
 }
 
+// ---- The state on leaving -----------------------------------------------------------
+
+// The whole run with standard input from nothing; its status, output and
+// standard error.
+struct Leaving {
+    int status;
+    std::string out, err;
+};
+Leaving leave_run(const std::vector<std::string>& args) {
+    const int saved_in = dup(0);
+    const int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    close(null_in);
+    Leaving l{};
+    l.err = capture_stdout([&] {
+        const Outcome o = run_main(args);
+        l.status = o.status;
+        l.out = o.output;
+    }, 2);
+    dup2(saved_in, 0);
+    close(saved_in);
+    return l;
+}
+
+TEST_F(StartUp, LeavingSavesThePlainRunAndTheMonitorOnly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool saved;
+    };
+    const Case cases[] = {
+        {{"-ticks", "5"}, true},
+        {{"/DEBUG", "-ticks", "5"}, true},
+        {{"-ticks", "5", "-NoSave"}, false},
+        {{"/xdebug"}, false},
+    };
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        std::filesystem::remove("ti86.sta");
+        reset_all();
+        const Leaving l = leave_run(c.args);
+        EXPECT_EQ(l.status, 0);
+        EXPECT_EQ(l.err, "ti86.rom: 30 bytes; a TI-86 ROM image has 262144\n");
+        EXPECT_EQ(std::filesystem::exists("ti86.sta"), c.saved);
+    }
+    // What was saved is the calculator as it was left: the LCD where the
+    // program put it, the processor in its loop.
+    reset_all();
+    ASSERT_EQ(leave_run({"-ticks", "5"}).status, 0);
+    reset_all();
+    write_file("ti86.rom", {});  // the state holds all of it
+    TI86_before_shutdown = look_before_shutdown;
+    const Leaving again = leave_run({"-ticks", "1", "-nosave"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(during.graphwindow, 0xFC00);
+}
+
+ssize_t full_disk(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(StartUp, FailedSaveOnLeavingKeepsTheOldStateAndEndsWithStatus1) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    std::vector<uint8_t> state(0x60013, 0);
+    const std::vector<uint8_t> rom = test_rom();
+    std::copy(rom.begin(), rom.end(), state.begin());
+    write_file("ti86.sta", state);
+    TI86_save_write = full_disk;
+    const Leaving l = leave_run({"-ticks", "5"});
+    EXPECT_EQ(l.status, 1);
+    EXPECT_EQ(l.out, "Lorvane TI-86 emulator\n");
+    EXPECT_EQ(l.err.rfind("*** Error Saving State (writing ti86.sta.", 0), 0u) << l.err;
+    EXPECT_NE(l.err.find(": No space left on device)\n"), std::string::npos) << l.err;
+    EXPECT_TRUE(read_file("ti86.sta") == state);
+}
+
+TEST_F(StartUp, StateThatCannotBeReadIsNotReplacedOnLeaving) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+    std::filesystem::create_symlink("ti86.sta", "ti86.sta");  // a loop: exists, cannot be opened
+    const Leaving l = leave_run({"-ticks", "5"});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_EQ(l.err,
+              "ti86.sta: cannot be read (Too many levels of symbolic links); the ROM is used and the "
+              "file is not replaced on leaving\n"
+              "lorvane: ti86.sta was not read at start-up, so it is not replaced\n");
+    EXPECT_TRUE(std::filesystem::is_symlink("ti86.sta"));
+}
+
+TEST_F(StartUp, F11SavesAtOnceAndSaysSo) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+    host_script_key(20, KEY_F11);
+    host_script_key(30, KEY_F11 | 0x80);
+    TI86_before_shutdown = [] { during.called = std::string(TI86_status_note_text()) == "saved"; };
+    const Leaving l = leave_run({"-ticks", "60", "-nosave"});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_TRUE(during.called) << "no \"saved\" on the status line";
+    EXPECT_EQ(read_file("ti86.sta").size(), 0x60013u + 47u);
+}
+
 // ---- The executable ------------------------------------------------------------
 
 struct ProgramRun {
@@ -497,6 +604,15 @@ TEST_F(StartUp, ProgramStartUps) {
          false},
         {"short state, fresh", [&] { picture_and_rom(); write_file("ti86.sta", std::vector<uint8_t>(204800, 0)); },
          {"-FRESH", "-ticks", "3"}, 0, runs, "", false},
+        {"damaged resume record",
+         [&] {
+             picture_and_rom();
+             std::vector<uint8_t> state(0x60013 + 10, 0);
+             state[0x60013] = 'X';
+             write_file("ti86.sta", state);
+         },
+         {"-ticks", "3", "-nosave"}, 0, runs,
+         "ti86.sta: no resume record behind the fields; the calculator starts again at address 0", false},
         {"folder for a state", [&] { picture_and_rom(); std::filesystem::create_directory("ti86.sta"); },
          {}, 1, "*** Error Loading ROM! (Invalid)\n",
          "ti86.sta: a folder, not a saved state; start with -fresh to use the ROM", false},

@@ -190,7 +190,7 @@ TEST_F(Xdebug, ALineLongerThanTheEditorHoldsIsRefusedWhole) {
 
 TEST_F(Xdebug, UpRecallsAnEarlierCommand) {
     conio_use_memory("a hl 5\ns\n");
-    for (int k : {0x148, 0x148, int('\n')}) conio_push_key(k);  // Up, Up: "a hl 5" again
+    for (int k : {CONIO_KEY_UP, CONIO_KEY_UP, int('\n')}) conio_push_key(k);  // Up, Up: "a hl 5" again
     _HL = 0;
     run_ti86_xdebug();
     EXPECT_EQ(_PC, 1);
@@ -198,7 +198,7 @@ TEST_F(Xdebug, UpRecallsAnEarlierCommand) {
     conio_reset();
     _HL = 1;
     conio_use_memory("a hl +1\n");
-    for (int k : {0x148, int('\n')}) conio_push_key(k);
+    for (int k : {CONIO_KEY_UP, int('\n')}) conio_push_key(k);
     run_ti86_xdebug();
     EXPECT_EQ(_HL, 3);
 }
@@ -211,10 +211,11 @@ namespace {
 
 class XdebugRun : public debugtest::ProgramFolder {
 protected:
-    // Runs the program on these input lines; returns its exit status.
-    int run(const std::string& input, std::string& output) {
+    // Runs the program on these input lines, after the shell command
+    // `before` when there is one; returns its exit status.
+    int run(const std::string& input, std::string& output, const std::string& before = "") {
         std::ofstream(dir + "/in.txt") << input;
-        const std::string cmd = "cd '" + dir + "' && '" LORVANE_RUN_DIR "/lorvane' /xdebug -rom small.rom" +
+        const std::string cmd = "cd '" + dir + "' && " + (before.empty() ? "" : before + " && ") + "'" LORVANE_RUN_DIR "/lorvane' /xdebug -rom small.rom" +
                                 " < in.txt > out.txt 2>&1";
         const int status = std::system(cmd.c_str());
         std::stringstream ss;
@@ -280,6 +281,28 @@ TEST_F(XdebugRun, TranscriptOfRefusedLinesAndNumbers) {
     EXPECT_NE(out.find("\n>bc 2\n*** NO BREAKPOINT 2\nOP:"), std::string::npos);
     EXPECT_NE(out.find("PC:$0000"), std::string::npos);
     EXPECT_EQ(out.find("PC:$0001"), std::string::npos);  // nothing ran
+}
+
+TEST_F(XdebugRun, SaveWritesTheStateWhichTheNextRunResumes) {
+    // small.rom: 0000 ld a,$42; 0002 ld b,7; 0004 nop; 0005 jp 0
+    std::string out;
+    ASSERT_EQ(run("s\ns\nquit\n", out), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/ti86.sta"));  // leaving does not save
+    ASSERT_EQ(run("s\ns\nsave\n", out), 0);
+    EXPECT_NE(out.find("\n>save\nsaved ti86.sta\nOP:"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/ti86.sta"), 0x60013u + 47u);
+    ASSERT_EQ(run("quit\n", out), 0);
+    EXPECT_EQ(out.find("OP:    00C3000000000000\n"), 0u);  // at the nop, PC 4
+    EXPECT_NE(out.find("A:$42 F:$"), std::string::npos);
+    EXPECT_NE(out.find("B:$07 C:$00 BC:$0700"), std::string::npos);
+}
+
+TEST_F(XdebugRun, SaveCutShortByAFileSizeLimitIsReported) {
+    std::string out;
+    ASSERT_EQ(run("save\n", out, "ulimit -f 100"), 0);  // 51,200 bytes at most
+    EXPECT_NE(out.find("\n>save\n*** Error Saving State (writing ti86.sta."), std::string::npos);
+    EXPECT_NE(out.find(": File too large)\nOP:"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/ti86.sta"));
 }
 
 TEST_F(XdebugRun, QuitEndsBeforeTheRestOfTheInput) {
