@@ -7,18 +7,20 @@
 // instructions that all have an operand byte (immediate loads, immediate
 // arithmetic, a relative jump), shows what moving PC past operands costs
 // and how well the one dispatch site of the step follows a short loop whose
-// instructions take no branches of their own. Each runs in 64 KB of flat,
-// writable memory for a fixed number of instructions; every pass prints
-// million instructions per second and nanoseconds per instruction, the best
-// of a few rounds.
+// instructions take no branches of their own. Both run once with the
+// step and once with the batch entry Z80_run, in batches of 100,000
+// instructions. Each runs in 64 KB of flat, writable memory for a fixed
+// number of instructions; every pass prints million instructions per
+// second and nanoseconds per instruction, the best of a few rounds.
 //
-// A last pass runs the mix in the plain run's own loop (the step, its tick
-// and key tests, a redraw of the LCD and status line every 13 ticks into a
-// frame buffer without a window) for three seconds of the 200 Hz timer, and
-// prints the loop's own instruction count for the last full second: the
-// figure the status line shows.
+// A last pass runs the mix in the plain run's own loop (batches of
+// Z80_run, its tick and key tests, a redraw of the LCD and status line
+// every 13 ticks into a frame buffer without a window) for three seconds of
+// the 200 Hz timer, and prints the loop's own instruction count for the
+// last full second: the figure the status line shows.
 //
 // Usage: z80bench [instructions per round]
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -161,6 +163,11 @@ void bare_step(long instructions) {
     for (long i = 0; i < instructions; i++) Z80_vProcessor();
 }
 
+// The batch entry, in batches as long as the plain run's.
+void batch_run(long instructions) {
+    while (instructions > 0) instructions -= Z80_run(uint32_t(std::min<long>(instructions, 100'000)));
+}
+
 struct Pass {
     const char* name;
     Program program;
@@ -170,6 +177,8 @@ struct Pass {
 const Pass passes[] = {
     {"bare step", {mix, sizeof mix}, bare_step},
     {"short loop", {short_loop, sizeof short_loop}, bare_step},
+    {"batch", {mix, sizeof mix}, batch_run},
+    {"short batch", {short_loop, sizeof short_loop}, batch_run},
 };
 
 // The plain run's loop on the mix, timed by the tick thread: the step's

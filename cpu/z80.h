@@ -119,6 +119,17 @@ extern Z80_ia_handler Z80_iaredirect[32];  // DD CB d op / FD CB d op, by op >> 
 
 // Executes one instruction (or only counts R while halted).
 void Z80_vProcessor();
+// Executes up to n instructions, as n calls of Z80_vProcessor would, and
+// returns how many ran. Returns early, between two instructions, after a
+// HALT, after an instruction at whose end pending host ticks were serviced
+// (so the caller sees every new tick at once), and after an instruction
+// during which a port hook called Z80_end_batch. For the plain run; the
+// debuggers step.
+uint32_t Z80_run(uint32_t n);
+// Asks a running Z80_run to return after the current instruction, for a
+// port hook whose effect its caller must see at once (a page switch). No
+// effect on a single step.
+void Z80_end_batch();
 // One acceptance attempt of a maskable interrupt, from the main thread.
 void Z80_interrupt();
 // Interrupts accepted so far (it wraps): a change across a step tells that

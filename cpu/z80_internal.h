@@ -7,25 +7,6 @@
 #include "z80.h"
 #include "z80_handlers.h"
 
-// ---- Handlers that end the step ------------------------------------------
-//
-// Every handler that a table holds ends with the safe point, so that the
-// instruction is over when ticks are serviced and the step itself has
-// nothing left to do after dispatching: it jumps to the handler instead of
-// calling it, and the handler returns straight to the step's caller. The
-// step's own call, the return into it and its epilogue cost about a fifth of
-// the time of an average instruction. The prefix handlers (CB, ED, DD, FD)
-// are plain functions: they go on to a handler of their page, which ends
-// the step. Z80_HANDLER(name) { body } defines the handler `name` around the
-// body; the body sees the operand position as `op` and the selector as `sel`.
-#define Z80_HANDLER(name)                                                                  \
-    static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
-    void name(Z80_operand op, Z80_pair* sel) {                                              \
-        name##_body(op, sel);                                                               \
-        host_safe_point();                                                                  \
-    }                                                                                       \
-    static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
-
 // The most DD and FD prefixes one step follows (z80_step.cpp).
 constexpr int Z80_max_prefixes = 256;
 
@@ -107,6 +88,74 @@ inline uint16_t Z80_imm16(Z80_operand op) {
     _PC = uint16_t(op.pc + 2);
     return uint16_t(op.at[0] | high << 8);
 }
+
+// ---- Fetch and dispatch --------------------------------------------------
+
+// The operand position of the byte at pc: the next host byte, unless pc is
+// the last byte of its bank, where the bank table decides.
+[[gnu::always_inline]] inline const uint8_t* Z80_operand_position(const uint8_t* at_pc, uint16_t pc) {
+    if ((unsigned(pc) & Z80_dmask) != Z80_dmask) return at_pc + 1;
+    return Z80_host(uint16_t(pc + 1));
+}
+
+// Runs the byte at pc, whose host address is at_pc, through table: PC moves
+// past it and the handler gets the operand position that follows.
+[[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_handler* table,
+                                                Z80_pair* sel) {
+    uint16_t next = uint16_t(pc + 1);
+    _PC = next;
+    table[*at_pc]({Z80_operand_position(at_pc, pc), next}, sel);
+}
+
+// The start of an instruction that is not halted: R counts, the opcode at
+// PC goes through the main page with HL as the selector.
+[[gnu::always_inline]] inline void Z80_start_instruction() {
+    _R = uint8_t(_R + 1);
+    uint16_t pc = _PC;
+    Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL);
+}
+
+// ---- The end of every instruction ------------------------------------------
+//
+// Every handler that a table holds ends its instruction itself, so the
+// caller that started it has nothing left to do: the step jumps to the
+// handler instead of calling it, and the handler returns straight to the
+// step's caller. The step's own call, the return into it and its epilogue
+// cost about a fifth of the time of an average instruction.
+//
+// The end of an instruction is the safe point where pending host ticks are
+// serviced. Inside a batch (Z80_run) it is also where the next instruction
+// starts: while the chain has instructions left, the handler jumps on to
+// the next handler itself, so a batch runs from handler to handler with no
+// loop and no return in between. A serviced tick ends the batch, so that
+// the caller sees the new tick count, redraws and reads keys at once.
+//
+// The prefix handlers (CB, ED, DD, FD) are plain functions: they go on to a
+// handler of their page, which ends the instruction. Z80_HANDLER(name)
+// { body } defines the handler `name` around the body; the body sees the
+// operand position as `op` and the selector as `sel`.
+
+// Instructions the running chain may still start after the current one; 0
+// outside a batch, so that a single step ends with its instruction.
+extern uint32_t Z80_chain_left;
+
+// Services the pending ticks and ends the batch, if one runs.
+void Z80_service_and_end_batch();
+
+[[gnu::always_inline]] inline void Z80_end_instruction() {
+    if (host_ticks_pending.load(std::memory_order_relaxed)) return Z80_service_and_end_batch();
+    if (Z80_chain_left == 0) return;
+    Z80_chain_left--;
+    Z80_start_instruction();
+}
+
+#define Z80_HANDLER(name)                                                                  \
+    static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
+    void name(Z80_operand op, Z80_pair* sel) {                                              \
+        name##_body(op, sel);                                                               \
+        Z80_end_instruction();                                                              \
+    }                                                                                       \
+    static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
 
 // ---- Operand fields -------------------------------------------------------
 

@@ -334,8 +334,12 @@ Z80_HANDLER(_BD) { alu<cps, 5>(sel); }  // CP L
 Z80_HANDLER(_BE) { alu<cps, 6>(sel); }  // CP (HL)
 Z80_HANDLER(_BF) { alu<cps, 7>(sel); }  // CP A
 
-// HALT: PC already points after it; the step only counts R from now on.
-Z80_HANDLER(_76) { halted = 1; }
+// HALT: PC already points after it; the step only counts R from now on,
+// and a batch returns to its caller.
+Z80_HANDLER(_76) {
+    halted = 1;
+    Z80_end_batch();
+}
 
 // ---- C0 to FF ----
 // RET is the shared body Z80_ret; the tables hold _C9, which ends the step.

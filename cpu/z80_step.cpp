@@ -24,22 +24,6 @@ uint32_t (*Z80_inp)(uint32_t port);
 
 namespace {
 
-// The operand position of the byte at pc: the next host byte, unless pc is
-// the last byte of its bank, where the bank table decides.
-[[gnu::always_inline]] inline const uint8_t* operand_position(const uint8_t* at_pc, uint16_t pc) {
-    if ((pc & Z80_dmask) != Z80_dmask) return at_pc + 1;
-    return Z80_host(uint16_t(pc + 1));
-}
-
-// Runs the byte at pc, whose host address is at_pc, through table: PC moves
-// past it and the handler gets the operand position that follows.
-[[gnu::always_inline]] inline void run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_handler* table,
-                                            Z80_pair* sel) {
-    uint16_t next = uint16_t(pc + 1);
-    _PC = next;
-    table[*at_pc]({operand_position(at_pc, pc), next}, sel);
-}
-
 // A run of DD and FD bytes is one instruction whose last prefix picks the
 // register. Memory full of prefixes must neither hang a step nor grow the
 // host stack, so the run is followed in a loop and cut after
@@ -49,16 +33,13 @@ void run_index_prefixes(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel) {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
         Z80_handler handler = Z80_iredirect[*at_pc];
         if (handler != _DD && handler != _FD) break;
-        if (count == Z80_max_prefixes) {
-            host_safe_point();  // no handler runs to end this step
-            return;
-        }
+        if (count == Z80_max_prefixes) return Z80_end_instruction();  // no handler ends it
         sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
         _PC = uint16_t(pc + 1);
-        at_pc = operand_position(at_pc, pc);
+        at_pc = Z80_operand_position(at_pc, pc);
         pc = uint16_t(pc + 1);
     }
-    run_byte(at_pc, pc, Z80_iredirect, sel);
+    Z80_run_byte(at_pc, pc, Z80_iredirect, sel);
 }
 
 }  // namespace
@@ -72,15 +53,15 @@ __attribute__((hot)) void Z80_vProcessor() {
     // The handler ends the step with the safe point, so ticks are serviced
     // between two instructions, never inside one; this is a jump to it.
     uint16_t pc = _PC;
-    run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL);
+    Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL);
 }
 
 // The prefixes take the byte at their operand position as the next opcode.
 // CB: the selector stays HL (DD CB has its own handler on the index page).
-void _CB(Z80_operand op, Z80_pair*) { run_byte(op.at, op.pc, Z80_aredirect, &Z80_regs.HL); }
+void _CB(Z80_operand op, Z80_pair*) { Z80_run_byte(op.at, op.pc, Z80_aredirect, &Z80_regs.HL); }
 
 // ED keeps the selector, so DD ED 42 is SBC IX,BC.
-void _ED(Z80_operand op, Z80_pair* sel) { run_byte(op.at, op.pc, Z80_xredirect, sel); }
+void _ED(Z80_operand op, Z80_pair* sel) { Z80_run_byte(op.at, op.pc, Z80_xredirect, sel); }
 
 void _DD(Z80_operand op, Z80_pair*) { run_index_prefixes(op.at, op.pc, &Z80_regs.IX); }
 

@@ -17,6 +17,7 @@
 // Ports 42 and 43 colour the LCD on the PC screen: select the background
 // (0) or the pixels (1) on port 42, then write red, green and blue as 8-bit
 // intensities to port 43; the palette entry changes with the third one.
+#include "cpu/z80.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "machine/ti86.h"
@@ -82,8 +83,10 @@ void Voutp(uint32_t port, uint32_t val) {
         case 2: contrast_level = v & 0x1F; break;
         case 3: onstate = v & 0x0F; break;
         case 4: powermode = v; break;
-        case 5: TI86_setpage(1, v); break;
-        case 6: TI86_setpage(2, v); break;
+        // A page switch ends a running batch with this instruction, so the
+        // batch keeps nothing of the old mapping.
+        case 5: TI86_setpage(1, v); Z80_end_batch(); break;
+        case 6: TI86_setpage(2, v); Z80_end_batch(); break;
         case 7: linkout = v; break;
         case 42: colour_select(v); break;
         case 43: colour_component(v); break;

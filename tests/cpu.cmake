@@ -1,5 +1,6 @@
 # Test programs of cpu/.
 lorvane_test(test_z80_step lorvane_cpu)
+lorvane_test(test_z80_run lorvane_cpu)
 lorvane_test(test_z80_main lorvane_cpu)
 lorvane_test(test_z80_interrupt lorvane_cpu)
 lorvane_test(test_z80_cb lorvane_cpu)

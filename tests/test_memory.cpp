@@ -92,6 +92,19 @@ TEST_F(Memory, SwitchInsideOutTakesEffectForTheNextFetch) {
     EXPECT_EQ(page(18)[0x10], 0x77);
 }
 
+// A write to port 5 or 6 ends a running batch with the OUT, so the plain
+// run's next batch starts on the new mapping.
+TEST_F(Memory, PageSwitchEndsABatch) {
+    init_memory();
+    // LD A,0x42; OUT (6),A; NOP; OUT (5),A; NOP
+    run_program({0x3E, 0x42, 0xD3, 0x06, 0x00, 0xD3, 0x05, 0x00}, 0);
+    EXPECT_EQ(2u, Z80_run(100));
+    EXPECT_EQ(TI86_getpage(2), 0x42);
+    EXPECT_EQ(2u, Z80_run(100));
+    EXPECT_EQ(TI86_getpage(1), 0x42);
+    EXPECT_EQ(_PC, 7);
+}
+
 TEST_F(Memory, MissingPictureFailsWithTheBankTableSet) {
     EXPECT_EQ(InitMem(), 2);
     EXPECT_NE(TI86_memory, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "host/font.h"
 #include "tests/debugger_fixture.h"
 #include "tests/monitor_fixture.h"
 
@@ -134,13 +135,15 @@ TEST_F(Monitor, PanelOffLeavesTheLastPanelOnScreen) {
 }
 
 // In run mode the keys are held keys; the program sets them from the port
-// hook when it reaches an OUT.
+// hook when it reaches an OUT. A key from the host arrives at a serviced
+// tick, which ends a batch of the run; the hook ends it as that tick would.
 std::vector<int> held_at_out;
 void hold_keys(uint32_t, uint32_t) {
     for (int k : held_at_out) {
         if (!keyboard_state[k]) keys_active++;
         keyboard_state[k] = 1;
     }
+    Z80_end_batch();
 }
 
 // Escape, or F12 (which closing the window presses).
@@ -266,6 +269,41 @@ TEST_F(Monitor, RunModeStatusLineWhenThePanelIsOff) {
     EXPECT_GT(montest::count_colour(256, 208, 384, 272, 1), 0);  // the LCD was drawn
 }
 
+// Whether the frame shows the text at (0, y) in colour 1 on colour 0.
+bool shows(int y, const std::string& text) {
+    for (size_t i = 0; i < text.size(); i++)
+        for (int row = 0; row < 8; row++)
+            for (int col = 0; col < 8; col++) {
+                const bool set = font8x8[uint8_t(text[i]) * 8 + row] & (0x80 >> col);
+                if (montest::frame[(y + row) * 640 + int(i) * 8 + col] != (set ? 1 : 0)) return false;
+            }
+    return true;
+}
+
+TEST_F(Monitor, UnderThePanelARowDisassemblesTheInstructionAtPc) {
+    z80test::load(0, {0x00, 0xDD, 0x36, 0xFE, 0x99});
+    std::memset(montest::frame, 5, sizeof montest::frame);
+    type({KEY_SPACE, KEY_F12});
+    run_ti86_debug();
+    EXPECT_TRUE(shows(104, "ASM:   ld (ix-$02),$99 "));  // as the last panel showed it
+    EXPECT_EQ(montest::count_colour(0, 104, 640, 112, 5), 0);
+    EXPECT_EQ(montest::count_colour(0, 112, 640, 113, 5), 640);
+}
+
+TEST_F(Monitor, RunModeRedrawsThePcRowWithTheLcd) {
+    z80test::load(0, {0xD3, 0x00, 0x18, 0xFC});  // out (0),a; jr 0
+    Z80_outp = [](uint32_t p, uint32_t v) {
+        timer_value = 100;  // time for the LCD
+        held_at_out = {KEY_ESC};
+        hold_keys(p, v);
+    };
+    type({KEY_R});
+    run_ti86_debug();
+    EXPECT_TRUE(shows(24, "PC:$0002 SP:$0000"));
+    EXPECT_TRUE(shows(104, "ASM:   jr $0000 "));
+    EXPECT_TRUE(shows(8, "OP:    D30018FC"));  // the rest of the panel as step mode left it
+}
+
 }  // namespace
 
 namespace {
@@ -327,6 +365,20 @@ TEST_F(Alter, MemoryFormsWriteThroughProtectedBanks) {
     EXPECT_EQ(ram[0x0000], 7);
     alter("(pc) 8");
     EXPECT_EQ(ram[0xFFFF], 8);
+}
+
+TEST_F(Alter, NamesOnlyTheConsoleKnowsAndLoneMarksChangeNothing) {
+    _DE = 0x200;
+    _IX = 0x300;
+    _HL = 0x400;
+    for (const char* l : {"(de) 5", "(ix) 5", "(iy) 1 5", "+ix 1", "-bc 1", "+a 1", "(a) 5", "(hl 5", "hl $",
+                          "hl -", "(hl) %", "(hl) - 5"})
+        alter(l);
+    EXPECT_EQ(_DE, 0x200);
+    EXPECT_EQ(_IX, 0x300);
+    EXPECT_EQ(_HL, 0x400);
+    EXPECT_EQ(_BC | _A, 0);
+    for (unsigned a : {0x200u, 0x300u, 0x301u, 0x400u, 0x405u, 0u}) EXPECT_EQ(ram[a], 0) << a;
 }
 
 TEST_F(Alter, BadLinesChangeNothing) {

@@ -40,6 +40,23 @@ TEST_F(RomTest, BootsIntoTheCalculatorWithItsDataInRamPage17) {
     EXPECT_TRUE(std::all_of(rom.begin() + 0x4000, rom.end(), [](uint8_t b) { return b == 0xFF; }));
 }
 
+TEST_F(RomTest, LeavingAndStartingAgainGoesOnWithTheLineAndTheHistory) {
+    // The same keys typed in one run, and typed across a leave and a start.
+    const Lcd whole = run("12+30{ENTER}7*{wait 30}5{ENTER}");
+    const Lcd left = run("12+30{ENTER}7*");
+    const Lcd again = run("", 20, true);
+    const Lcd finished = run("5{ENTER}", 20, true);
+    for (int row = 0; row < 8; row++) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        EXPECT_EQ(again.row(row, row == 0), left.row(row, row == 0));
+        EXPECT_EQ(finished.row(row, row == 0), whole.row(row, row == 0));
+    }
+    EXPECT_EQ(left.row(5), "7*" CURSOR);
+    EXPECT_EQ(finished.row(2), "12+30");
+    EXPECT_EQ(finished.row(5), "7*5");
+    EXPECT_EQ(finished.row(7), right("35"));
+}
+
 // One calculation: the keys before ENTER, the line as shown, the result.
 struct Sum {
     const char* keys;
