@@ -2,12 +2,13 @@
 // that putscreen presents is turned from palette indices into RGBA through
 // the palette (6-bit components widened to 8 bits, as the window does) and
 // handed to the page, which puts the 640 x 480 picture on the canvas in one
-// call.
+// call. A screenshot (F10) is the canvas, downloaded as a PNG file.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 
 #include "host/graphics.h"
+#include "host/screenshot.h"
 #include "web/canvas.h"
 
 namespace {
@@ -17,6 +18,11 @@ uint32_t rgba[GRAPHICS_FRAME_BYTES];  // the last frame as the canvas takes it: 
 // The page's drawing function (page.js sets Module.present).
 EM_JS(void, show_on_page, (const uint8_t* pixels, int width, int height), {
     if (Module.present) Module.present(pixels, width, height);
+});
+
+// The page's download of the canvas as a PNG file.
+EM_JS(void, download_picture, (const char* name), {
+    if (Module.savePicture) Module.savePicture(UTF8ToString(name));
 });
 
 void present_frame() {
@@ -45,4 +51,10 @@ int open_canvas() {
 void close_canvas() {
     if (graphics_open_window == &page_canvas) graphics_open_window = nullptr;
     graphics_free();
+}
+
+int save_png(const char* filename) {
+    if (!presented_pixels || graphics_open_window != &page_canvas) return 1;
+    download_picture(filename);
+    return 0;
 }

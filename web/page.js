@@ -136,6 +136,8 @@
     }
   }
   page.keep = keep;
+  page.ticks = () => (calc ? calc._web_ticks() : -1);
+  page.cps = () => (calc ? calc._web_cps() : -1);
 
   function note(text) {
     calc.ccall('web_note', null, ['string'], [text]);
@@ -195,11 +197,14 @@
     document.getElementById(id).addEventListener(event, e => { if (calc) action(e); });
   }
 
-  control('speed', 'click', e => {
-    const on = e.currentTarget.getAttribute('aria-pressed') !== 'true';
-    e.currentTarget.setAttribute('aria-pressed', String(on));
-    calc._web_set_full_speed(on ? 1 : 0);
+  const speedButton = document.getElementById('speed');
+  control('speed', 'click', () => {
+    calc._web_set_full_speed(speedButton.getAttribute('aria-pressed') === 'true' ? 0 : 1);
   });
+  // The calculator's F6 switches the speed too.
+  function speedChanged(paced) {
+    speedButton.setAttribute('aria-pressed', String(!paced));
+  }
   control('save-state', 'click', () => {
     const bytes = saveState();
     if (!bytes) return;
@@ -207,9 +212,11 @@
     note('saved');
     keep();
   });
-  control('screenshot', 'click', () => {
-    canvas.toBlob(blob => download(blob, 'lorvane.png'), 'image/png');
-  });
+  // A PNG of the screen; the calculator's F10 asks for one by name too.
+  function savePicture(name) {
+    canvas.toBlob(blob => download(blob, name), 'image/png');
+  }
+  control('screenshot', 'click', () => savePicture('lorvane.png'));
   control('afresh', 'click', async () => {
     removeFile(stateName);
     if (start(builtInRom)) keep();
@@ -245,7 +252,7 @@
   async function boot() {
     say('Loading…');
     const [module, keyTable] = await Promise.all([
-      createLorvane({ present }),
+      createLorvane({ present, savePicture, speedChanged }),
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;

@@ -23,14 +23,13 @@
 
 #include "cpu/z80.h"
 #include "cpu/z80_tstates.h"
-#include "host/graphhl.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/pcx.h"
 #include "host/set1_keys.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "machine/scripted.h"
+#include "machine/pacer.h"
 #include "machine/ti86.h"
 #include "web/canvas.h"
 
@@ -38,43 +37,32 @@ namespace {
 
 constexpr double longest_frame_ms = 100;   // the most one frame catches up
 constexpr double full_speed_share = 0.8;   // of a frame's time spent running at full speed
-constexpr int steps_per_clock_check = 2048;
-constexpr long halted_pass_tstates = 4;  // as Z80_tstep counts a halted pass
+constexpr uint32_t full_speed_batch = 4096;  // instructions between looks at the clock
 // A key lets go no sooner than this many ticks after it went down, so the
 // calculator's keypad scan sees a click, a tap or a typed key that the
 // browser reports as down and up at once.
 constexpr long shortest_press_ticks = 5;
 
 bool running = false;
-bool full_speed = false;
+bool paced = true;  // the page's choice, kept across restarts
 double last_frame_ms = 0;
-double tick_carry = 0;    // ticks due but not yet whole
-long tstate_credit = 0;   // T-states left in the current tick (negative: overrun)
-long redraw_due = 0;
+double tick_carry = 0;  // ticks due but not yet whole
+TI86_pacer pacer;
+bool f6_was_down = false;
 long pressed_at[128];   // tick at which each key last went down
 long release_due[128];  // tick at which a held-back release goes out, 0 for none
 bool release_extended[128];  // that release comes with 0xE0 in front
 
-// The status line as in the window: ON held, instructions in the last
-// second, the speed, and a note.
-void draw_status() {
-    hline(0, 0, 9 * max_x);
-    gprintf(0, 0, 1, "%c CPS:%i %s", TI86_on_held() ? '*' : ' ', frame_rate,
-            full_speed ? "max" : "100%");
-    if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 24, 0, 1, "%s", note);
-}
+// Tells the page whether the calculator runs at its real pace.
+EM_JS(void, show_speed, (int on), {
+    if (Module.speedChanged) Module.speedChanged(on !== 0);
+});
 
-void redraw() {
-    draw_TI86_screen(windowx, windowy);
-    draw_status();
-    putscreen();
-}
-
-// One step, counted for the status line's rate.
-uint32_t step() {
-    const uint32_t t = Z80_tstep();
-    frm_rate++;
-    return t;
+void set_paced(bool on) {
+    paced = TI86_paced = on;
+    if (on) TI86_pacer_start(pacer, uint32_t(TI86_speed), timer_value);
+    tick_carry = 0;
+    show_speed(on);
 }
 
 // Presses and releases of one key, by its make code, keeping each press
@@ -104,54 +92,56 @@ void send_due_releases() {
         }
 }
 
-// One tick of the timer: the chain runs at the end of the next step, as a
-// tick from the host clock would be taken.
-void raise_tick() {
+// One tick of the page's clock, between two instructions, as the program
+// services a tick after its wait.
+void tick() {
     send_due_releases();
     host_raise_ticks(1);
-    const long v = timer_value;
-    if (v >= nt) {
-        frame_rate = frm_rate;
-        frm_rate = 0;
-        nt = v + refresh_rate;
-    }
+    host_service_pending();
 }
 
-// Real speed: the T-states of the ticks that fell due. A halted processor
-// changes nothing but R before the next tick, so the rest of its tick's
-// halted passes are counted at once.
+// What follows every batch, as in the window: the redraw, the rate and the
+// emulator's keys, and F6, which switches between real and full speed.
+void after_batch(uint32_t executed) {
+    TI86_end_of_pass(int(executed), putscreen);
+    const bool f6_down = keyboard_state[KEY_F6] != 0;
+    if (f6_down && !f6_was_down) set_paced(!TI86_paced);
+    f6_was_down = f6_down;
+}
+
+// Real speed: each tick that fell due, then the T-states it grants. A
+// halted processor passes the rest of its grant at once, counting R as its
+// halted passes would.
 void run_paced(int ticks) {
-    for (int i = 0; i < ticks; i++) {
-        tstate_credit += vclock_tstates_per_tick;
-        while (tstate_credit > 0) {
-            if (halted && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
-                const long passes = (tstate_credit + halted_pass_tstates - 1) / halted_pass_tstates;
-                _R = uint8_t(_R + passes);
-                frm_rate += int(passes);
-                tstate_credit -= halted_pass_tstates * passes;
-                break;
-            }
-            tstate_credit -= long(step());
+    for (int i = 0; i < ticks && TI86_paced; i++) {
+        tick();
+        TI86_pacer_grant(pacer, timer_value);
+        uint32_t executed = 0;
+        while (!halted && pacer.budget > 0) {
+            pacer.budget -= Z80_tstep();
+            executed++;
         }
-        raise_tick();
+        if (halted) _R = uint8_t(_R + TI86_pacer_idle(pacer));
+        after_batch(executed);
     }
 }
 
-// Full speed: steps until the share of the frame is used, the due ticks
-// spread evenly over it. A processor halted with interrupts on can do
-// nothing before the next tick, so its slice ends there.
+// Full speed: batches of instructions until the share of the frame is
+// used, with the ticks that fell due spread evenly over it, as the host
+// clock would raise them. A halted processor can do nothing before the
+// next tick, so its slice ends there.
 void run_unpaced(int ticks, double budget_ms) {
     const double start = emscripten_get_now();
     const int slices = ticks > 0 ? ticks : 1;
-    for (int i = 0; i < slices; i++) {
+    for (int i = 0; i < slices && !TI86_paced; i++) {
         const double slice_end = start + budget_ms * (i + 1) / slices;
-        while (!(halted && __IFF1)) {
-            for (int n = 0; n < steps_per_clock_check; n++) step();
-            if (emscripten_get_now() >= slice_end) break;
+        while (!halted && !TI86_paced && emscripten_get_now() < slice_end)
+            after_batch(Z80_run(full_speed_batch));
+        if (i < ticks) {
+            tick();
+            after_batch(0);
         }
-        if (ticks > 0) raise_tick();
     }
-    tstate_credit = 0;
 }
 
 void run_frame() {
@@ -163,15 +153,15 @@ void run_frame() {
     tick_carry += elapsed * refresh_rate / 1000.0;
     const int ticks = int(tick_carry);
     tick_carry -= ticks;
-    if (full_speed)
-        run_unpaced(ticks, elapsed * full_speed_share);
-    else
+    if (TI86_paced)
         run_paced(ticks);
-    // The window's rhythm: the LCD and status line every 13 ticks.
-    if (timer_value > redraw_due) {
-        redraw();
-        redraw_due = timer_value + 12;
-    }
+    else
+        run_unpaced(ticks, elapsed * full_speed_share);
+}
+
+void redraw() {
+    TI86_draw_frame();
+    putscreen();
 }
 
 // ---- Keys ------------------------------------------------------------------
@@ -200,12 +190,13 @@ EM_BOOL focus_lost(int, const EmscriptenFocusEvent*, void*) {
 
 // ---- Start and stop ----------------------------------------------------------
 
-void stop() {
-    if (!running) return;
+// Takes down whatever start set up, last first; each step undoes only
+// what was done.
+void shut_down() {
     running = false;
+    close_canvas();
     closetimer();
     closekeys();
-    close_canvas();
     DelMem();
     closeZ80();
 }
@@ -217,37 +208,32 @@ void reset_modules() {
     keyboard_reset();
     graphics_reset();
     TI86_reset();
+    TI86_speed_reset();
     Z80_regs = Z80_regfile{};
     for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
 }
 
-// The program's start-up, with the page's in-memory folder for the files.
-// 0 started; otherwise what failed, as the program's messages say.
+// The program's start-up, with the page's in-memory folder for the files:
+// 0 started; otherwise which step failed (the page words it).
 int start(const char* rom) {
-    stop();
+    shut_down();
     reset_modules();
     snprintf(romname, sizeof romname, "%s", rom);
-    if (initZ80() != 0) return 1;
+    int failed = 0;
+    if (initZ80() != 0) failed = 1;
     Z80_outp = Voutp;
     Z80_inp = Vinp;
-    if (InitMem() != 0) {
-        DelMem();
-        closeZ80();
-        return 2;
-    }
-    if (const int r = LoadCalc()) {
-        DelMem();
-        closeZ80();
-        return 2 + r;  // 3 ROM missing, 4 ROM or state invalid
+    if (!failed && InitMem() != 0) failed = 2;
+    if (!failed) {
+        const int r = LoadCalc();
+        if (r) failed = 2 + r;  // 3 ROM missing, 4 ROM or state invalid
     }
     // No tick thread: the frames raise the ticks.
     timer_follow_emulated_time(true);
-    if (initkeys() != 0 || inittimer() != 0 || open_canvas() != 0) {
-        closetimer();
-        closekeys();
-        DelMem();
-        closeZ80();
-        return 5;
+    if (!failed && (initkeys() != 0 || inittimer() != 0 || open_canvas() != 0)) failed = 5;
+    if (failed) {
+        shut_down();
+        return failed;
     }
     TI86_default_colours();
     PCX_palette(&lcd_screen);
@@ -257,10 +243,9 @@ int start(const char* rom) {
     clearscreen(0);
     PCX_put(&lcd_screen, lcdx, lcdy);
     nt = lt = t1 = t2 = timer_value;
+    f6_was_down = false;
+    set_paced(paced);
     redraw();
-    redraw_due = timer_value + 12;
-    tick_carry = 0;
-    tstate_credit = 0;
     last_frame_ms = emscripten_get_now();
     // As the plain run does: the timer's interrupt reaches the processor.
     interrupts = 1;
@@ -289,10 +274,11 @@ EMSCRIPTEN_KEEPALIVE void web_key(int make, int down) {
 }
 
 EMSCRIPTEN_KEEPALIVE void web_set_full_speed(int on) {
-    full_speed = on != 0;
-    tick_carry = 0;
-    tstate_credit = 0;
-    if (running) redraw();
+    paced = on == 0;
+    if (running) {
+        set_paced(paced);
+        redraw();
+    }
 }
 
 // Writes "ti86.sta" into the file system: 0 written, as SaveCalc says.
@@ -308,8 +294,8 @@ EMSCRIPTEN_KEEPALIVE void web_note(const char* text) {
     if (running) TI86_status_note(text);
 }
 
-// For the page's tests and figures: ticks so far, the last second's
-// instruction count, and the number of redraws.
+// For the page's tests and figures: ticks so far, and the instruction rate
+// of the status line.
 EMSCRIPTEN_KEEPALIVE int web_ticks() { return timer_value; }
 EMSCRIPTEN_KEEPALIVE int web_cps() { return frame_rate; }
 
