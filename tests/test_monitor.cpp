@@ -450,6 +450,19 @@ int mismatches(const std::vector<uint8_t>& rgb, int y, const std::string& text) 
     return bad;
 }
 
+// The 640 x 480 RGB pixels of a PNG screenshot; empty when the file is
+// missing, unreadable or of another size.
+std::vector<uint8_t> read_screen(const char* name) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, name)) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+    if (!ok || image.width != 640 || image.height != 480) return {};
+    return rgb;
+}
+
 TEST_F(MonitorRun, TwoStepsThenF12WithAScreenshot) {
     host_script_key(10, KEY_SPACE);
     host_script_key(11, KEY_SPACE | 0x80);
@@ -460,19 +473,24 @@ TEST_F(MonitorRun, TwoStepsThenF12WithAScreenshot) {
     ASSERT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0);
     EXPECT_EQ(pc_at_shutdown, 5);  // ld a, ld b, and the nop that F12 lets run
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, "shot.png"), 0);
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 480u);
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+    const std::vector<uint8_t> rgb = read_screen("shot.png");
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);  // a whole 640 x 480 screen
     // The panel as it stood before F12: PC at 4.
     EXPECT_EQ(mismatches(rgb, 8, "OP:    00C3000000000000"), 0);
     EXPECT_EQ(mismatches(rgb, 16, "Stack: 3E42060700C30000"), 0);
     EXPECT_EQ(mismatches(rgb, 32, "A:$42 F:$00"), 0);
     EXPECT_EQ(mismatches(rgb, 64, "IX:$0000 IY:$0000"), 0);
+}
+
+TEST_F(MonitorRun, AScriptedShotTakesThePanelAsShown) {
+    // The shot comes while the monitor waits for its first key: the panel
+    // with PC at 0, not the plain run's status line over it.
+    const char* argv[] = {"lorvane", "/debug", "-rom", "small.rom", "-keys", "{shot panel.png}", "-ticks", "10"};
+    ASSERT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0);
+    const std::vector<uint8_t> rgb = read_screen("panel.png");
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    EXPECT_EQ(mismatches(rgb, 8, "OP:    3E42060700C30000"), 0);
+    EXPECT_EQ(mismatches(rgb, 24, "PC:$0000"), 0);
 }
 
 }  // namespace
