@@ -2,16 +2,29 @@
 // shut-down.
 #pragma once
 
+#include <cstdio>
+
+// ---- Command line ------------------------------------------------------------
 extern int run_type;  // 0 plain run, 1 monitor, 2 console debugger
 // Options for scripted and headless runs.
 extern long run_ticks;          // "-ticks N": leave the plain run after N ticks
 extern char shot_name[256];     // "-shot FILE": PNG of the last screen at the end
+extern bool no_save;            // "-nosave": leave without saving the state
 extern const char* keys_option; // "-keys SCRIPT" or "-keys @FILE", or null
 extern const char* gif_option;  // "-gif FILE": GIF of the LCD for the whole run, or null
-// Reads the options into run_type, romname, run_ticks, shot_name,
-// keys_option, gif_option, run_vclock ("-vclock") and graphics_scale
-// ("-scale N").
-void TI86_command_line(int argc, char** argv);
+// What TI86_command_line returns when the program is to start.
+constexpr int TI86_COMMAND_LINE_RUNS = -1;
+// Reads the options into run_type, romname, run_ticks, shot_name, no_save,
+// TI86_fresh, keys_option, gif_option, run_vclock ("-vclock") and
+// graphics_scale ("-scale N"). Returns
+// TI86_COMMAND_LINE_RUNS, or the exit status when the program is to end
+// at once: 0 after the usage text or the version, 2 after a usage error
+// (one line naming it and the usage text on standard error).
+int TI86_command_line(int argc, char** argv);
+// Every option, one line each, then the plain run's keys.
+void TI86_usage(FILE* out);
+
+// ---- Start-up and shut-down ----------------------------------------------------
 // The whole program: command line, start-up, run, shut-down. Returns the
 // exit status.
 int lorvane_main(int argc, char** argv);

@@ -6,12 +6,14 @@
 // here when asked for. Otherwise the host follows (keyboard, tick handler,
 // graphics), then the LCD colours, the picture's palette, the 200 Hz tick
 // rate and the first picture, and the chosen run mode runs until the user
-// leaves. Shut-down takes it all down in reverse; a start-up failure takes
-// down what was done and prints one message.
+// leaves; the state is saved on the way out. The steps stand in one table:
+// shut-down undoes those that were done in reverse order, and a failing
+// step undoes what came before it and prints its message.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,162 +29,190 @@
 #include "host/vectors.h"
 #include "host/window.h"
 #include "machine/keyscript.h"
+#include "machine/pacer.h"
 #include "machine/scripted.h"
 #include "machine/ti86.h"
 
-int run_type = 0;
-long run_ticks = 0;
-char shot_name[256] = "";
-const char* keys_option = nullptr;
-const char* gif_option = nullptr;
 void (*TI86_before_shutdown)() = nullptr;
 
 namespace {
 
 constexpr const char* banner = "Lorvane TI-86 emulator\n";
 
-// Copies an argument into a 256-byte buffer, cutting it at 255 characters.
-void copy_arg(char (&to)[256], const char* from) {
-    strncpy(to, from, sizeof to - 1);
-    to[sizeof to - 1] = '\0';
+// ---- The steps -------------------------------------------------------------------
+
+key_script keys;            // from "-keys"
+std::string keys_message;  // why it could not be read
+
+int read_key_script() {
+    keys = key_script{};
+    keys_message = keys_option ? TI86_load_key_script(keys_option, keys) : "";
+    return keys_message.empty() ? 0 : 1;
+}
+void forget_key_script() { TI86_key_script_reset(); }
+
+int set_ports() {
+    Z80_outp = Voutp;
+    Z80_inp = Vinp;
+    return 0;
 }
 
-// A whole non-negative decimal number, or -1.
-long read_count(const char* text) {
-    if (*text < '0' || *text > '9') return -1;
-    errno = 0;
-    char* end = nullptr;
-    const long n = strtol(text, &end, 10);
-    if (*end != '\0' || errno == ERANGE || n > INT_MAX) return -1;
-    return n;
+int load_calculator() {
+    const int r = LoadCalc();
+    // A load that succeeds may still have something to say about its files.
+    if (r == 0 && *TI86_file_problem()) fprintf(stderr, "%s\n", TI86_file_problem());
+    return r;
 }
 
-// Every start-up message: stdout, no line end.
-int fail(const char* message) {
-    fputs(message, stdout);
-    fflush(stdout);
-    return 1;
+int start_timer() {
+    timer_follow_emulated_time(run_vclock && run_type == 0);
+    return inittimer();
 }
 
-const char* load_error(int r) {
+int open_window() {
+    const int r = initgraph();
+    const int opened = graphics_window_scale();
+    if (r == 0 && graphics_scale > 0 && opened > 0 && opened < graphics_scale)
+        fprintf(stderr, "lorvane: -scale %d does not fit the desktop; the window opens at scale %d\n",
+                graphics_scale, opened);
+    return r;
+}
+
+// The LCD colours over the picture's palette, whose entries 1 and 2 they
+// replace.
+int set_colours() {
+    TI86_default_colours();
+    PCX_palette(&lcd_screen);
+    setclr(1, &LCDBG);
+    setclr(2, &LCDFG);
+    return 0;
+}
+
+int start_ticking() {
+    timer_program(5965);
+    return 0;
+}
+void stop_ticking() { timer_program(65535); }
+
+int draw_first_picture() {
+    clearscreen(0);
+    PCX_put(&lcd_screen, lcdx, lcdy);
+    draw_TI86_screen(windowx, windowy);
+    return 0;
+}
+
+std::string load_message(int r) {
     switch (r) {
         case 1: return "*** Error Loading ROM! (Missing)";
         case 2: return "*** Error Loading ROM! (Invalid)";
         default: return "*** Error Loading ROM! (Unknown)";
     }
 }
+std::string key_script_message(int) { return keys_message; }
 
-}  // namespace
+std::string memory_problem(int r) {
+    if (r == 2) return TI86_picture_problem();
+    return "lorvane: not enough memory for the calculator's " +
+           std::to_string(TI86_MEMORY_SIZE / 1024) + " KB";
+}
+std::string load_problem(int) { return TI86_file_problem(); }
+std::string window_problem(int) { return graphics_window_problem(); }
 
-void TI86_command_line(int argc, char** argv) {
-    copy_arg(romname, "ti86.rom");
-    for (int i = 1; i < argc; i++) {
-        char tmps[256];
-        copy_arg(tmps, argv[i]);
-        for (char* c = tmps; *c; c++)
-            if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
-        // The options that take a value; without one after them they are
-        // ignored.
-        const bool takes_value = !strcmp(tmps, "-rom") || !strcmp(tmps, "-ticks") ||
-                                 !strcmp(tmps, "-shot") || !strcmp(tmps, "-scale") ||
-                                 !strcmp(tmps, "-keys") || !strcmp(tmps, "-gif");
-        if (takes_value && i + 1 >= argc) break;
-        if (!strcmp(tmps, "/debug")) {
-            run_type = 1;
-        } else if (!strcmp(tmps, "/run")) {
-            run_type = 0;
-        } else if (!strcmp(tmps, "/xdebug")) {
-            run_type = 2;
-        } else if (!strcmp(tmps, "-rom")) {
-            copy_arg(romname, argv[++i]);
-        } else if (!strcmp(tmps, "-shot")) {
-            copy_arg(shot_name, argv[++i]);
-        } else if (!strcmp(tmps, "-ticks")) {
-            const long n = read_count(argv[++i]);
-            if (n > 0) run_ticks = n;
-        } else if (!strcmp(tmps, "-vclock")) {
-            run_vclock = true;
-        } else if (!strcmp(tmps, "-keys")) {
-            keys_option = argv[++i];
-        } else if (!strcmp(tmps, "-gif")) {
-            gif_option = argv[++i];
-        } else if (!strcmp(tmps, "-scale")) {
-            const long n = read_count(argv[++i]);
-            if (n >= 0) graphics_scale = static_cast<int>(n);
-        }
-    }
+struct Step {
+    bool console;         // also done for the console debugger
+    int (*set_up)();      // 0 when done
+    void (*take_down)();  // undoes it; null when there is nothing to undo
+    bool undo_failed;     // a failed set-up may have done part: undo it too
+    const char* message;  // the line printed when set_up fails
+    std::string (*message_of)(int result);  // in place of message, by result
+    std::string (*problem)(int result);     // the cause, naming the file
+};
+
+const Step steps[] = {
+    {true, read_key_script, forget_key_script, false, "", key_script_message, nullptr},
+    {true, initZ80, closeZ80, false, "*** Z80 vProcessor Error!", nullptr, nullptr},
+    {true, set_ports, nullptr, false, "", nullptr, nullptr},
+    {true, InitMem, DelMem, true, "*** Alloc Memory Error", nullptr, memory_problem},
+    {true, load_calculator, nullptr, false, "", load_message, load_problem},
+    {false, initkeys, closekeys, false, "*** Error Initializing Keyboard", nullptr, nullptr},
+    {false, start_timer, closetimer, false, "*** Error Initializing Interrupt", nullptr, nullptr},
+    {false, open_window, closegraph, false, "*** Error Initializing Graphics", nullptr, window_problem},
+    {false, set_colours, nullptr, false, "", nullptr, nullptr},
+    {false, start_ticking, stop_ticking, false, "", nullptr, nullptr},
+    {false, draw_first_picture, nullptr, false, "", nullptr, nullptr},
+};
+constexpr int step_count = int(sizeof steps / sizeof steps[0]);
+
+bool wanted(const Step& s) { return s.console || run_type != 2; }
+
+// Undoes the steps before `end` that were done, last first.
+void take_down(int end) {
+    for (int i = end - 1; i >= 0; i--)
+        if (wanted(steps[i]) && steps[i].take_down) steps[i].take_down();
 }
 
-int lorvane_main(int argc, char** argv) {
-    run_type = 0;
-    run_ticks = 0;
-    shot_name[0] = '\0';
-    run_vclock = false;
-    keys_option = gif_option = nullptr;
-    TI86_command_line(argc, argv);
-    conio_term = &conio_curses_terminal;
-    key_script keys;
-    if (keys_option) {
-        const std::string message = TI86_load_key_script(keys_option, keys);
-        if (!message.empty()) return fail(message.c_str());
+// Sets up every step the run mode wants. Returns -1 when all are done, or
+// the exit status after a failure, which is undone and reported: the message
+// line on standard output, the cause on standard error.
+int start_up() {
+    for (int i = 0; i < step_count; i++) {
+        const Step& s = steps[i];
+        if (!wanted(s)) continue;
+        const int r = s.set_up();
+        if (r == 0) continue;
+        take_down(s.undo_failed ? i + 1 : i);
+        fprintf(stdout, "%s\n", s.message_of ? s.message_of(r).c_str() : s.message);
+        fflush(stdout);
+        const std::string problem = s.problem ? s.problem(r) : "";
+        if (!problem.empty()) fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
     }
+    return -1;
+}
 
-    if (initZ80() != 0) return fail("*** Z80 vProcessor Error!");
-    Z80_outp = Voutp;
-    Z80_inp = Vinp;
-    if (InitMem() != 0) {
-        closeZ80();
-        DelMem();
-        return fail("*** Alloc Memory Error");
-    }
-    if (const int r = LoadCalc()) {
-        closeZ80();
-        DelMem();
-        return fail(load_error(r));
-    }
+// ---- Around the run ----------------------------------------------------------------
 
+// When the picture is not in the current folder but beside the program,
+// the program's folder holds the data files.
+void find_run_folder() {
+    struct stat st;
+    if (stat("lcd.pcx", &st) == 0 || errno != ENOENT) return;
+    char exe[sizeof TI86_data_folder];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return;
+    exe[n] = '\0';
+    char* slash = strrchr(exe, '/');
+    if (!slash) return;
+    slash[1] = '\0';
+    if (stat((std::string(exe) + "lcd.pcx").c_str(), &st) != 0) return;
+    strcpy(TI86_data_folder, exe);
+    fprintf(stderr, "lorvane: lcd.pcx is not in the current folder; using the files in %s\n", exe);
+}
+
+// The state on leaving the plain run or the monitor. Returns the exit status.
+int save_on_leaving() {
+    if (no_save) return 0;
+    if (TI86_state_unread) {
+        fprintf(stderr, "lorvane: %s was not read at start-up, so it is not replaced\n",
+                TI86_data_file("ti86.sta").c_str());
+        return 0;
+    }
+    if (SaveCalc() == 0) return 0;
+    fprintf(stderr, "%s\n", TI86_save_failure().c_str());
+    return 1;
+}
+
+int run_mode() {
     if (run_type == 2) {
         run_ti86_xdebug();
         if (TI86_before_shutdown) TI86_before_shutdown();
-        DelMem();
-        closeZ80();
         return 0;
     }
-
-    if (initkeys() != 0) {
-        closeZ80();
-        DelMem();
-        return fail("*** Error Initializing Keyboard");
-    }
-    timer_follow_emulated_time(run_vclock && run_type == 0);
-    if (inittimer() != 0) {
-        closekeys();
-        closeZ80();
-        DelMem();
-        return fail("*** Error Initializing Interrupt");
-    }
-    if (initgraph() != 0) {
-        closetimer();
-        closekeys();
-        closeZ80();
-        DelMem();
-        return fail("*** Error Initializing Graphics");
-    }
-
-    TI86_default_colours();
-    PCX_palette(&lcd_screen);
-    setclr(1, &LCDBG);
-    setclr(2, &LCDFG);
-    timer_program(5965);
-    clearscreen(0);
-    PCX_put(&lcd_screen, lcdx, lcdy);
-    draw_TI86_screen(windowx, windowy);
     nt = lt = t1 = t2 = timer_value;
-
     // A scripted run ends as the user would end it, by F12, so the loop
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
-    TI86_schedule_key_script(keys, timer_value);
+    TI86_schedule_key_script(keys, timer_value, run_type == 0);
     int status = 0;
     if (gif_option && TI86_record_start(gif_option) != 0) {
         fprintf(stderr, "*** Error Writing GIF (%s)\n", gif_option);
@@ -205,20 +235,42 @@ int lorvane_main(int argc, char** argv) {
     }
     if (TI86_key_script_failures()) status = 1;
     if (TI86_before_shutdown) TI86_before_shutdown();
+    if (save_on_leaving() != 0) status = 1;
     if (shot_name[0] && save_png(shot_name) != 0) {
         fprintf(stderr, "*** Error Writing Screenshot (%s)\n", shot_name);
         status = 1;
     }
     host_script_clear();
-    TI86_key_script_reset();
+    return status;
+}
 
-    timer_program(65535);
-    closetimer();
-    closekeys();
-    closegraph();
-    DelMem();
-    closeZ80();
-    fputs(banner, stdout);
-    fflush(stdout);
+}  // namespace
+
+int lorvane_main(int argc, char** argv) {
+    run_type = 0;
+    run_ticks = 0;
+    shot_name[0] = '\0';
+    no_save = false;
+    run_vclock = false;
+    keys_option = gif_option = nullptr;
+    TI86_fresh = false;
+    TI86_rom_in_data_folder = true;
+    TI86_data_folder[0] = '\0';
+    TI86_speed_reset();
+    const int asked = TI86_command_line(argc, argv);
+    if (asked != TI86_COMMAND_LINE_RUNS) return asked;
+    // The emulated clock runs as fast as the host goes: no pace applies.
+    if (run_vclock) TI86_paced = false;
+    conio_term = &conio_curses_terminal;
+    find_run_folder();
+
+    const int failed = start_up();
+    if (failed >= 0) return failed;
+    const int status = run_mode();
+    take_down(step_count);
+    if (run_type != 2) {
+        fputs(banner, stdout);
+        fflush(stdout);
+    }
     return status;
 }

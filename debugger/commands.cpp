@@ -1,5 +1,7 @@
-// The console debugger's command step: leave, interrupt, return, run to an
-// address, step, run a count, and alter a register or memory.
+// The console debugger's command step: the table of commands, and the first
+// ones: leave, interrupt, return, run to an address, step, run a count, and
+// alter a register or memory. The listing, breakpoint and watch commands
+// have files of their own.
 //
 // Alter takes a target and value items:
 //   a (hl) 1 2 3        bytes at HL, HL+1, HL+2
@@ -7,55 +9,45 @@
 //   a ($c000) :$1234    a word store
 //   a (hl) +1 *2 /3 |4 &5 ^6 <<1 >>1
 //   a hl +1             registers take one item; &~ |~ ^~ are theirs too
+#include <cstdio>
 #include <cstring>
 
 #include "cpu/z80.h"
+#include "debugger/console.h"
 #include "debugger/debug.h"
 #include "host/conio.h"
 #include "host/keyboard.h"
+#include "machine/ti86.h"
 #include "text/danx.h"
 
 namespace {
 
 constexpr unsigned kArgs = 128;
-// How many instructions a run to an address executes between two looks at
-// the console's stop request: rare enough to keep the run fast, often
-// enough that Escape or Ctrl-C answers at once.
+// How many instructions a run executes between two looks at the console's
+// stop request: rare enough to keep the run fast, often enough that Escape
+// or Ctrl-C answers at once.
 constexpr unsigned kBreakPollMask = 4095;
+// Help lines that fit the command window with the line typed and the pause.
+constexpr unsigned kHelpPage = 11;
 
 const char* const kSyntax = "*** SYNTAX\n\r";
 const char* const kInvalidNumber = "*** INVALID NUMBER\n\r";
 
-bool is(const str& s, const char* word) { return std::strcmp(reinterpret_cast<const char*>(s.value), word) == 0; }
+bool is(const str& s, const char* word) { return xdebug_is(s, word); }
 
 bool starts(const str& s, const char* prefix) {
     return std::strncmp(reinterpret_cast<const char*>(s.value), prefix, std::strlen(prefix)) == 0;
 }
 
-// args[i], or an empty text past the table.
-str arg(str* args, unsigned i) { return i < kArgs ? args[i] : str(); }
+str arg(str* args, unsigned i) { return xdebug_arg(args, i); }
 
-// Reads a number; prints the message and returns false when it is none.
-bool number(str s, uint16_t& out) {
-    const short v = s.toint();
-    if (invalid) {
-        cprintf("%s", kInvalidNumber);
-        return false;
-    }
-    out = uint16_t(v);
-    return true;
-}
-
-bool stop_requested(unsigned count) {
-    if (keyboard_state[KEY_ESC]) return true;
-    return (count & kBreakPollMask) == 0 && conio_break_requested();
-}
+bool number(str s, uint16_t& out) { return xdebug_number(s, out); }
 
 void break_at(str* args) {
     uint16_t addr;
     if (!number(args[1], addr)) return;
     for (unsigned count = 0; _PC != addr; count++) {
-        if (stop_requested(count)) return;
+        if (xdebug_stop_requested(count)) return;
         Z80_vProcessor();
     }
 }
@@ -153,31 +145,14 @@ void alter_memory(str* args, str op1, unsigned& wa) {
         wa++;
     }
     uint16_t base;
-    if (is(op1, "sp")) base = _SP;
-    else if (is(op1, "pc")) base = _PC;
-    else if (is(op1, "de")) base = _DE;
-    else if (is(op1, "hl")) base = _HL;
-    else if (is(op1, "ix")) base = _IX;
-    else if (is(op1, "iy")) base = _IY;
-    else if (!number(op1, base)) return;
+    if (const DebugRegister* r = debug_register(reinterpret_cast<const char*>(op1.value), DEBUG_REG_CONSOLE_BASE))
+        base = *r->wide;
+    else if (!number(op1, base))
+        return;
     uint16_t tmpi = uint16_t(base + offset);
     for (; wa < aargc && wa < kArgs; wa++)
         if (!apply_memory_item(args[wa], tmpi)) return;
 }
-
-struct RegisterName {
-    const char* name;
-    uint16_t* wide;
-    uint8_t* narrow;
-};
-
-const RegisterName kRegisters[] = {
-    {"sp", &_SP, nullptr}, {"pc", &_PC, nullptr}, {"ix", &_IX, nullptr}, {"iy", &_IY, nullptr},
-    {"af", &_AF, nullptr}, {"bc", &_BC, nullptr}, {"de", &_DE, nullptr}, {"hl", &_HL, nullptr},
-    {"a", nullptr, &_A},   {"f", nullptr, &_F},   {"b", nullptr, &_B},   {"c", nullptr, &_C},
-    {"d", nullptr, &_D},   {"e", nullptr, &_E},   {"h", nullptr, &_H},   {"l", nullptr, &_L},
-    {"r", nullptr, &_R},   {"i", nullptr, &_I},
-};
 
 void alter_register(str* args, str op1) {
     int sz;
@@ -189,18 +164,10 @@ void alter_register(str* args, str op1) {
         cprintf("*** SYNTAX ERROR\n\r");
         return;
     }
-    uint16_t* wptr = nullptr;
-    uint8_t* ptr = nullptr;
-    bool known = false;
-    for (const RegisterName& r : kRegisters) {
-        if (is(op1, r.name)) {
-            wptr = r.wide;
-            ptr = r.narrow;
-            known = true;
-            break;
-        }
-    }
-    if (!known) {
+    const DebugRegister* r = debug_register(reinterpret_cast<const char*>(op1.value), DEBUG_REG_CONSOLE);
+    uint16_t* wptr = r ? r->wide : nullptr;
+    uint8_t* ptr = r ? r->narrow : nullptr;
+    if (!r) {
         cprintf("*** SYNTAX ERROR (%s)\n\r", reinterpret_cast<const char*>(op1.value));
         return;
     }
@@ -234,34 +201,158 @@ void alter(str* args) {
         alter_register(args, op1);
 }
 
+// ---- The table of commands ----------------------------------------------
+
+// The first commands' argument check: plain "*** SYNTAX" when the count is
+// wrong.
+bool arguments(unsigned count) {
+    if (aargc == count) return true;
+    cprintf("%s", kSyntax);
+    return false;
+}
+
+bool interrupt_command(str*) {
+    Z80_interrupt();
+    return true;
+}
+
+bool ret_command(str*) {
+    Z80_ret();
+    return true;
+}
+
+bool break_command(str* args) {
+    if (arguments(2)) break_at(args);
+    return true;
+}
+
+bool step_command(str*) {
+    if (arguments(1)) Z80_vProcessor();
+    return true;
+}
+
+bool run_command(str* args) {
+    if (arguments(2)) run_count(args);
+    return true;
+}
+
+bool alter_command(str* args) {
+    alter(args);
+    return true;
+}
+
+// The state written as on leaving the plain run, which the console
+// debugger itself does not do.
+bool save_command(str*) {
+    if (!arguments(1)) return true;
+    if (SaveCalc() == 0)
+        cprintf("saved %s\n\r", TI86_data_file("ti86.sta").c_str());
+    else
+        cprintf("%s\n\r", TI86_save_failure().c_str());
+    return true;
+}
+
+bool help_command(str*);
+
+// A command: its words, what it does (false: the arguments were wrong, and
+// the usage is printed), its arguments and one line of help. A null
+// action leaves the debugger. The first commands print their own plain
+// "*** SYNTAX".
+struct Command {
+    const char* words[3];
+    bool (*run)(str* args);
+    const char* usage;
+    const char* help;
+};
+
+const Command kCommands[] = {
+    {{"quit", "exit", "x"}, nullptr, "", "leave the debugger"},
+    {{"interrupt", "int"}, interrupt_command, "", "deliver one interrupt"},
+    {{"ret"}, ret_command, "", "return from a subroutine: PC from the stack"},
+    {{"break"}, break_command, "ADDR", "run until PC is ADDR, Escape or Ctrl-C"},
+    {{"s", "step"}, step_command, "", "execute one instruction"},
+    {{"r", "run"}, run_command, "COUNT", "execute COUNT instructions"},
+    {{"a", "alt", "alter"}, alter_command, "TARGET ITEM...", "change a register or memory: a hl 5, a (hl) 1 2"},
+    {{"d", "dis"}, xdebug_disassemble, "[ADDR [COUNT]]", "disassemble COUNT (10) from ADDR (PC)"},
+    {{"m", "mem"}, xdebug_memory, "[ADDR [COUNT]]", "COUNT (64) bytes from ADDR or PAGE:ADDR (0-23)"},
+    {{"b"}, xdebug_break_add, "[ADDR]", "add a breakpoint (16 at most), or list them"},
+    {{"bc"}, xdebug_break_clear, "N | all", "clear breakpoint N, or all of them"},
+    {{"w"}, xdebug_watch_add, "[ADDR [LEN]]", "watch LEN (1) bytes, or list the watches"},
+    {{"wc"}, xdebug_watch_clear, "N | all", "clear watch N, or all of them"},
+    {{"g"}, xdebug_go, "", "run to a breakpoint, a watch, Escape or Ctrl-C"},
+    {{"n"}, xdebug_step_over, "", "step over a CALL, RST or repeating block"},
+    {{"save"}, save_command, "", "write the state to ti86.sta"},
+    {{"help", "?"}, help_command, "", "this list"},
+};
+
+// "a, alt, alter" and the arguments.
+void command_form(const Command& c, char* out, size_t size) {
+    size_t used = 0;
+    for (const char* w : c.words) {
+        if (!w || used >= size) continue;
+        used += size_t(std::snprintf(out + used, size - used, "%s%s", used ? ", " : "", w));
+    }
+    if (*c.usage && used < size) std::snprintf(out + used, size - used, " %s", c.usage);
+}
+
+// On a terminal the list pauses before it would scroll its first lines out
+// of the command window: a key goes on, Escape stops.
+bool more_wanted(unsigned shown) {
+    if (!conio_on_terminal() || shown == 0 || shown % kHelpPage != 0) return true;
+    cprintf("-- more --");
+    const int k = getkey();
+    cprintf("\r          \r");
+    return k != 27;
+}
+
+bool help_command(str*) {
+    char form[64];
+    unsigned shown = 0;
+    for (const Command& c : kCommands) {
+        if (!more_wanted(shown++)) break;
+        command_form(c, form, sizeof form);
+        cprintf("%-29s %s\n\r", form, c.help);
+    }
+    return true;
+}
+
 }  // namespace
 
-bool xdebug_command(str* args) {
-    const str& word = args[0];
-    if (is(word, "quit") || is(word, "exit") || is(word, "x")) return true;
-    if (is(word, "interrupt") || is(word, "int")) {
-        Z80_interrupt();
-    } else if (is(word, "ret")) {
-        Z80_ret();
-    } else if (is(word, "break")) {
-        if (aargc != 2)
-            cprintf("%s", kSyntax);
-        else
-            break_at(args);
-    } else if (is(word, "s") || is(word, "step")) {
-        if (aargc != 1)
-            cprintf("%s", kSyntax);
-        else
-            Z80_vProcessor();
-    } else if (is(word, "r") || is(word, "run")) {
-        if (aargc != 2)
-            cprintf("%s", kSyntax);
-        else
-            run_count(args);
-    } else if (is(word, "a") || is(word, "alt") || is(word, "alter")) {
-        alter(args);
-    } else {
-        cprintf("%s", kSyntax);
+bool xdebug_is(const str& s, const char* word) {
+    return std::strcmp(reinterpret_cast<const char*>(s.value), word) == 0;
+}
+
+str xdebug_arg(str* args, unsigned i) { return i < kArgs ? args[i] : str(); }
+
+bool xdebug_number(str s, uint16_t& out) {
+    const short v = datoi_typed(reinterpret_cast<const char*>(s.value));
+    if (invalid) {
+        cprintf("%s", kInvalidNumber);
+        return false;
     }
+    out = uint16_t(v);
+    return true;
+}
+
+bool xdebug_stop_requested(unsigned count) {
+    if (keyboard_state[KEY_ESC]) return true;
+    return (count & kBreakPollMask) == 0 && conio_break_requested();
+}
+
+void xdebug_session_reset() {
+    xdebug_breakpoints_reset();
+    xdebug_listing_reset();
+}
+
+bool xdebug_command(str* args) {
+    for (const Command& c : kCommands) {
+        for (const char* w : c.words) {
+            if (!w || !is(args[0], w)) continue;
+            if (!c.run) return true;
+            if (!c.run(args)) cprintf("*** SYNTAX: %s%s%s\n\r", c.words[0], *c.usage ? " " : "", c.usage);
+            return false;
+        }
+    }
+    cprintf("%s", kSyntax);
     return false;
 }

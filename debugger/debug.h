@@ -11,9 +11,17 @@ int run_ti86_xdebug();
 void run_ti86_debug();
 
 // Line editors: dgets on the frame buffer with the keyboard buffer, dgets2
-// on the text console.
+// on the text console. dgets2 keeps the last 50 lines it read: Up and Down
+// recall them, Left and Right move in the line, and a key typed inside it
+// is inserted there.
 void dgets(str* tmps, long len, long x, long y, long color, long ecolor);
 void dgets2(str* tmps, long len);
+// True when the last dgets2 line was longer than its limit: the keys past
+// it are lost, and the caller refuses the line rather than carry out a
+// part of it.
+bool dgets2_too_long();
+// Forgets the lines that Up and Down recall (for tests).
+void dgets2_reset();
 
 // ---- Shared by both debuggers --------------------------------------------
 // A byte of Z80 memory through the bank table, without port hooks. Writes
@@ -29,13 +37,38 @@ void debug_poke(uint16_t addr, uint8_t value);
 // bits of F from bit 7 down as SZXHAPNC, upper case for a set bit).
 constexpr int DEBUG_REGISTER_ROWS = 11;
 void debug_register_row(int row, char* out, size_t size);
+// The row below them in both debuggers: "ASM:   " and the disassembly of
+// the instruction at PC.
+void debug_asm_row(char* out, size_t size);
+
+// The registers that the two alter commands reach, each named once with
+// the uses its name has.
+enum : unsigned {
+    DEBUG_REG_CONSOLE = 1,        // the console's register target: a hl 5
+    DEBUG_REG_CONSOLE_BASE = 2,   // the console's memory base: a (hl) 5
+    DEBUG_REG_MONITOR = 4,        // the monitor's prompt: hl 5
+    DEBUG_REG_MONITOR_STEP = 8,   // the monitor's prompt: +hl 5, -hl 5
+    DEBUG_REG_MONITOR_BASE = 16,  // the monitor's prompt: (hl) 5, (hl) 2 5
+};
+struct DebugRegister {
+    const char* name;
+    uint16_t* wide;   // a 16-bit register, or null
+    uint8_t* narrow;  // an 8-bit register, or null
+    unsigned uses;
+};
+// The register of that name that has this use, or null.
+const DebugRegister* debug_register(const char* name, unsigned use);
 
 // ---- Console debugger --------------------------------------------------------
 // The twelve dump lines at the console's cursor; the last has no line end.
 void xdebug_dump();
+// The row below the command window: "ASM:   " and the instruction at PC.
+constexpr int XDEBUG_ASM_ROW = 26;
 // One command: args holds the aargc arguments of the line, lower-cased.
 // Returns true when the user asked to quit.
 bool xdebug_command(str* args);
+// Forgets the breakpoints, the watches and where the listings stopped.
+void xdebug_session_reset();
 
 // ---- Graphic-mode monitor ------------------------------------------------------
 constexpr int MONITOR_PANEL_LINES = 13;

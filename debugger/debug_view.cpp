@@ -4,6 +4,7 @@
 
 #include "cpu/z80.h"
 #include "debugger/debug.h"
+#include "debugger/disasm.h"
 
 namespace {
 
@@ -61,4 +62,8 @@ void debug_register_row(int row, char* out, size_t size) {
             if (size) out[0] = 0;
             break;
     }
+}
+
+void debug_asm_row(char* out, size_t size) {
+    std::snprintf(out, size, "ASM:   %s", disassemble(_PC, debug_peek).text);
 }

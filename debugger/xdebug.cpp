@@ -1,6 +1,7 @@
 // The console debugger: a dump of the processor and the calculator's ports
-// in the upper twelve rows of the text screen, and a scrolling command area
-// below it in which one command is typed per line. The calculator runs only
+// in the upper twelve rows of the text screen, a scrolling command area
+// below it in which one command is typed per line, and a last row with the
+// instruction at PC. The calculator runs only
 // while a command makes it run; interrupts come only by command.
 #include "cpu/z80.h"
 #include "debugger/debug.h"
@@ -15,7 +16,15 @@ constexpr int kLastColumn = 79;
 constexpr int kDumpRows = 12;
 
 void select_dump_window() { window(1, 1, kLastColumn, kDumpRows); }
-void select_command_window() { window(1, kDumpRows + 1, kLastColumn, 25); }
+void select_command_window() { window(1, kDumpRows + 1, kLastColumn, XDEBUG_ASM_ROW - 1); }
+
+void draw_asm_row() {
+    char line[80];
+    debug_asm_row(line, sizeof line);
+    window(1, XDEBUG_ASM_ROW, kLastColumn, XDEBUG_ASM_ROW);
+    clrscr();
+    cprintf("%s", line);  // no line end: the row never scrolls
+}
 
 }  // namespace
 
@@ -35,8 +44,9 @@ int run_ti86_xdebug() {
     static str args[kArgs];  // 64 KB: kept out of the stack
     int cx, cy;
 
+    xdebug_session_reset();
     conio_open();
-    window(1, 1, 80, 25);
+    window(1, 1, CONIO_COLUMNS, CONIO_ROWS);
     clrscr();
     select_command_window();
     gotoxy(1, 1);
@@ -48,12 +58,17 @@ int run_ti86_xdebug() {
         select_dump_window();
         gotoxy(1, 1);
         xdebug_dump();
+        draw_asm_row();
         select_command_window();
         gotoxy(cx, cy);
         cprintf(">");
         dgets2(&cmd_line, 255);
         // Once the keys have run out an empty line leaves, as quit would.
         if (cmd_line.length == 0 && conio_input_ended()) break;
+        if (dgets2_too_long()) {
+            cprintf("*** LINE TOO LONG: 255 CHARACTERS AT MOST\n\r");
+            continue;
+        }
         if (cmd_line.length == 0) {
             cmd_line = last_ret;
             gotoxy(1, wherey() - 1);

@@ -1,6 +1,6 @@
 // The text console.
 //
-// The screen is an 80 x 25 grid of characters in memory. A window is a
+// The screen is an 80 x 26 grid of characters in memory. A window is a
 // rectangle of it; the cursor is kept relative to the current window, and
 // output that passes the window's last row scrolls only that window. Three
 // ways of showing it:
@@ -39,7 +39,7 @@ struct Console {
     bool pinned = false;  // stays in memory across conio_open
     bool open = false;
     bool input_ended = false;
-    std::deque<unsigned char> keys;  // memory mode's keys
+    std::deque<int> keys;  // memory mode's keys
     std::string pending;             // the transcript line under way
     std::string transcript;          // memory mode's finished lines
     std::string output;              // memory mode's raw bytes
@@ -119,9 +119,17 @@ void put_one(unsigned char c) {
     }
 }
 
+// The terminal sees the rows outside the current window first, so that on
+// a short terminal they all stay in view above the window.
 void draw() {
-    if (con.mode == Mode::terminal)
-        conio_term->draw(con.grid, con.left + con.cx - 1, con.top + con.cy - 1, con.top - 1);
+    if (con.mode != Mode::terminal) return;
+    char shown[CONIO_ROWS][CONIO_COLUMNS];
+    int n = 0;
+    for (int y = 1; y <= CONIO_ROWS; y++)
+        if (y < con.top || y > con.bottom) std::memcpy(shown[n++], con.grid[y - 1], CONIO_COLUMNS);
+    const int pinned = n;
+    for (int y = con.top; y <= con.bottom; y++) std::memcpy(shown[n++], con.grid[y - 1], CONIO_COLUMNS);
+    conio_term->draw(shown, con.left + con.cx - 1, pinned + con.cy, pinned);
 }
 
 void end_input() {
@@ -159,7 +167,7 @@ int batch_key() {
 
 int memory_key() {
     if (con.keys.empty()) return -1;
-    unsigned char c = con.keys.front();
+    const int c = con.keys.front();
     con.keys.pop_front();
     return c == '\n' ? 13 : c;
 }
@@ -205,6 +213,8 @@ void gotoxy(int x, int y) {
 
 int wherex() { return con.cx; }
 int wherey() { return con.cy; }
+
+int conio_window_width() { return width(); }
 
 int cprintf(const char* fmt, ...) {
     char small[256];
@@ -261,6 +271,8 @@ bool conio_break_requested() {
 
 bool conio_input_ended() { return con.input_ended; }
 
+bool conio_on_terminal() { return con.mode == Mode::terminal; }
+
 void conio_open() {
     if (con.open) return;
     struct sigaction sa {};
@@ -303,8 +315,11 @@ void conio_use_memory(const char* keys) {
     con.mode = Mode::memory;
     con.pinned = true;
     con.input_ended = false;
-    con.keys.assign(keys, keys + std::strlen(keys));
+    const unsigned char* k = reinterpret_cast<const unsigned char*>(keys);
+    con.keys.assign(k, k + std::strlen(keys));
 }
+
+void conio_push_key(int code) { con.keys.push_back(code); }
 
 char conio_cell(int x, int y) {
     if (x < 1 || y < 1 || x > CONIO_COLUMNS || y > CONIO_ROWS) return 0;

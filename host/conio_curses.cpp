@@ -16,10 +16,10 @@ int scan_key(int scan) { return 0x100 + scan; }
 
 int translate(int k) {
     switch (k) {
-        case KEY_UP: return scan_key(0x48);
-        case KEY_DOWN: return scan_key(0x50);
-        case KEY_LEFT: return scan_key(0x4B);
-        case KEY_RIGHT: return scan_key(0x4D);
+        case KEY_UP: return CONIO_KEY_UP;
+        case KEY_DOWN: return CONIO_KEY_DOWN;
+        case KEY_LEFT: return CONIO_KEY_LEFT;
+        case KEY_RIGHT: return CONIO_KEY_RIGHT;
         case KEY_HOME: return scan_key(0x47);
         case KEY_END: return scan_key(0x4F);
         case KEY_PPAGE: return scan_key(0x49);

@@ -7,5 +7,8 @@
 // allocated or open.
 int initgraph();
 void closegraph();
-// The integer scale the window opened at; 0 when no window is open.
+// The integer scale the window opened at; 0 when no window is open. A
+// graphics_scale too large for the desktop is cut to the largest that fits.
 int graphics_window_scale();
+// Why the last initgraph failed ("no display: ...", "no window: ..."), or "".
+const char* graphics_window_problem();

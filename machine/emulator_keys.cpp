@@ -1,9 +1,12 @@
 // The emulator's own keys in the plain run, beside F12 (leave): F10 writes
 // what the window shows to lorvane-NNNN.png, Scroll Lock starts and stops a
 // recording to lorvane-NNNN.gif. NNNN is the lowest number from 0001 whose
-// file does not exist yet in the current folder. Neither key is part of
-// the keypad matrix, so the calculator never sees them. A key counts when
-// it is seen down after being seen up, once per redraw.
+// file does not exist yet in the current folder. F11 saves the state
+// (TI86_save_key). None of these keys is part of
+// the keypad matrix, so the calculator never sees them. They are looked at
+// once per redraw, and a press shorter than the time between two redraws
+// still counts: F10 by its entry in the key buffer, which the plain run
+// leaves unread, and Scroll Lock by the lock bit that each press flips.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,8 +20,10 @@
 
 namespace {
 
-bool f10_was_down = false;
-bool scroll_was_down = false;
+uint32_t buffer_seen = 0;  // key_buffer entries up to here were looked at
+bool scroll_lock_seen = false;
+
+constexpr uint16_t scroll_lock_bit = 0x10;  // of shift_status
 
 // "lorvane-NNNN.ext" with the lowest free number, or "" when all are taken.
 std::string next_free(const char* ext) {
@@ -31,12 +36,22 @@ std::string next_free(const char* ext) {
     return "";
 }
 
-// True on the redraw at which the key goes down.
-bool pressed(int key, bool& was_down) {
-    const bool down = keyboard_state[key] != 0;
-    const bool now = down && !was_down;
-    was_down = down;
-    return now;
+// True when `key` was pressed since the last look. The buffer holds the
+// last 16 presses; more between two redraws would lose the oldest.
+bool pressed_since(uint8_t key) {
+    bool found = false;
+    for (; buffer_seen != key_buf_wr; buffer_seen = (buffer_seen + 1) & 15)
+        found |= key_buffer[buffer_seen] == key;
+    return found;
+}
+
+// True when Scroll Lock was pressed (an odd number of times) since the last
+// look.
+bool scroll_lock_pressed() {
+    const bool lock = (shift_status & scroll_lock_bit) != 0;
+    const bool changed = lock != scroll_lock_seen;
+    scroll_lock_seen = lock;
+    return changed;
 }
 
 void note(const std::string& text) { TI86_status_note(text.c_str()); }
@@ -65,13 +80,15 @@ void toggle_recording() {
 }  // namespace
 
 void TI86_emulator_keys() {
-    if (pressed(KEY_F10, f10_was_down)) screenshot();
-    if (pressed(KEY_SCROLL, scroll_was_down)) toggle_recording();
+    if (pressed_since(KEY_F10)) screenshot();
+    if (scroll_lock_pressed()) toggle_recording();
+    TI86_save_key();
     TI86_record_poll();
 }
 
 void TI86_scripted_reset() {
-    f10_was_down = scroll_was_down = false;
+    buffer_seen = 0;
+    scroll_lock_seen = false;
     run_vclock = false;
     TI86_recorder_reset();
     TI86_key_script_reset();

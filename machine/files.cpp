@@ -334,6 +334,8 @@ std::string TI86_data_file(const char* name) {
 
 const char* TI86_file_problem() { return problem.c_str(); }
 
+std::string TI86_save_failure() { return "*** Error Saving State (" + problem + ")"; }
+
 int LoadCalc() {
     problem.clear();
     TI86_state_unread = false;
@@ -342,7 +344,8 @@ int LoadCalc() {
         const int r = load_state();
         if (r >= 0) return r;
     }
-    std::string unread = problem;  // a warning about the state file stays first
+    const std::string unread = problem;  // a warning about the state file stays first
+    problem.clear();
     const int r = load_rom();
     if (!unread.empty()) problem = unread + (problem.empty() ? "" : "\n" + problem);
     return r;

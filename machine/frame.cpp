@@ -1,14 +1,38 @@
 // One frame of the plain run: the LCD inside its border, the status band
 // across the top 9 rows and the status line on it ("*" while ON is held,
-// the instruction rate, and a short note when there is one). Drawn into the
-// frame buffer only; the caller presents it.
+// the instruction rate, the speed, and a short note when there is one). And what the
+// plain run does between passes of instruction steps, whichever clock it
+// follows: redraws 13 ticks apart (the test on t1 is strict), the number
+// of steps of the last 200 ticks as the instruction rate, and F12.
 #include "host/graphhl.h"
 #include "host/graphics.h"
+#include "host/keyboard.h"
+#include "host/timer.h"
+#include "machine/pacer.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 void TI86_draw_frame() {
     draw_TI86_screen(windowx, windowy);
     hline(0, 0, 9 * max_x);
-    gprintf(0, 0, 1, "%c CPS:%i", TI86_on_held() ? '*' : ' ', frame_rate);
-    if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 16, 0, 1, "%s", note);
+    gprintf(0, 0, 1, "%c CPS:%i %s", TI86_on_held() ? '*' : ' ', frame_rate, TI86_speed_text());
+    // After room for a rate of ten digits and the widest speed.
+    if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 24, 0, 1, "%s", note);
+}
+
+int TI86_end_of_pass(int steps, void (*show)()) {
+    if (timer_value > t1) {
+        TI86_draw_frame();
+        show();
+        TI86_emulator_keys();
+        t1 = timer_value + 12;
+    }
+    frm_rate += steps;
+    const long v = timer_value;
+    if (v >= nt) {
+        frame_rate = frm_rate;
+        frm_rate = 0;
+        nt = v + 200;
+    }
+    return keyboard_state[KEY_F12] ? 1 : 0;
 }

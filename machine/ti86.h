@@ -75,6 +75,12 @@ int SaveCalc();
 // naming the file: after a failure its cause, after a load that succeeded a
 // warning; "" when there was nothing to say.
 const char* TI86_file_problem();
+// The message of a failed SaveCalc: "*** Error Saving State (reason)".
+std::string TI86_save_failure();
+// F11 in the plain run: saves at once, once per press, and says "saved" on
+// the status line (or that it failed, with the message on standard error).
+void TI86_save_key();
+void TI86_save_key_reset();  // no press seen yet (for tests)
 // The writer SaveCalc uses, write(2) unless a test injects a failure.
 extern ssize_t (*TI86_save_write)(int fd, const void* data, size_t size);
 
@@ -83,6 +89,9 @@ extern pcx_picture lcd_screen;
 extern int lcdx, lcdy;
 int TI86_load_picture();  // the picture step of InitMem: 0, or 2 when not loaded
 void TI86_free_picture();  // the picture step of DelMem
+// Why the picture was not loaded, naming the file: missing, unreadable, or
+// not a picture that can be drawn.
+std::string TI86_picture_problem();
 
 // ---- Plain run loop ----------------------------------------------------------
 extern int windowx, windowy;  // top-left of the LCD on screen: (256, 208)
@@ -92,6 +101,11 @@ int run_ti86();
 // One frame of the plain run into the frame buffer: the LCD, the status band
 // and the status line with its note. The caller presents it.
 void TI86_draw_frame();
+// After a pass of `steps` instruction steps of the plain run: the redraw
+// when timer_value has passed t1 (the frame is drawn and handed to `show`,
+// then the emulator's keys are looked at), the step count and the rate
+// published every 200 ticks. Returns 1 while F12 is held.
+int TI86_end_of_pass(int steps, void (*show)());
 
 // ---- Status line notes -----------------------------------------------------
 // A short note ("saved", the name of a file written) shown after the

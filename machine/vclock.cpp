@@ -10,6 +10,14 @@
 // A halted processor changes nothing but R until the next tick, so its
 // halted passes up to the tick are taken at once: R, the T-states and the
 // step count move exactly as if each pass had run.
+//
+// Every redraw draws the frame and keeps it as the presented picture, which
+// screenshots take; the window itself is shown at most every 10 ms of host
+// time, since the emulated clock can run far ahead of the host's and
+// showing every redraw would cost more than running the calculator. That
+// is the one use of the host clock here, and nothing else depends on it.
+#include <chrono>
+
 #include "cpu/z80.h"
 #include "cpu/z80_tstates.h"
 #include "host/graphics.h"
@@ -24,6 +32,20 @@ bool run_vclock = false;
 namespace {
 
 constexpr uint32_t halted_pass_tstates = 4;
+constexpr auto window_interval = std::chrono::milliseconds(10);
+
+// Keeps the frame as the presented picture, and shows it in the window at
+// most once per window_interval.
+void show_when_due() {
+    static auto last = std::chrono::steady_clock::time_point{};
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < window_interval) {
+        graphics_capture_presented();
+        return;
+    }
+    last = now;
+    putscreen();
+}
 
 }  // namespace
 
@@ -46,20 +68,7 @@ int run_ti86_vclock() {
             since_tick %= vclock_tstates_per_tick;
             TI86_record_poll();
         }
-        if (timer_value > t1) {
-            TI86_draw_frame();
-            putscreen();
-            TI86_emulator_keys();
-            t1 = timer_value + 12;
-        }
-        frm_rate += int(steps);
-        const long v = timer_value;
-        if (v >= nt) {
-            frame_rate = frm_rate;
-            frm_rate = 0;
-            nt = v + 200;
-        }
-        if (keyboard_state[KEY_F12]) done = 1;
+        done = TI86_end_of_pass(int(steps), show_when_due);
     }
     return 0;
 }

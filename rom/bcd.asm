@@ -313,7 +313,10 @@ finish_result:
         jp check_range
 
 ; Shift and add from the lowest digit of N_B: P = (P + A * digit) / 10 for
-; each of its sixteen digits leaves P = A * B at A's scale.
+; each of its sixteen digits leaves P = A * B at A's scale. A goes one digit
+; up into the headroom first (and the exponent one down), so that a
+; product of mantissas below 0.1 keeps its sixteenth digit; P stays below
+; 100, inside the headroom byte.
 num_mul:
         ld hl,N_A
         call mant_is_zero
@@ -327,7 +330,10 @@ nu_go:
         ld hl,(N_A + NUM_EXP)
         ld de,(N_B + NUM_EXP)
         add hl,de
+        dec hl
         call start_result
+        ld hl,N_A
+        call mant_shl
         ld c,16
 nu_digit:
         ld a,(N_B + NUM_MANT + 8)

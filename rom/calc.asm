@@ -633,19 +633,19 @@ calc_keymap:
         db 0
         db 0, 0, 0, 0, 0, 0, 0, 0                                ; group 0: cursor pad
         db ACT_ENTER, '+', '-', '*', '/', '^', ACT_CLEAR, 0      ; group 1
-        db CH_NEG, '3', '6', '9', ')', 0, 0, 0             ; group 2
-        db '.', '2', '5', '8', '(', 0, 0, ACT_DEL          ; group 3
-        db '0', '1', '4', '7', TOK_EE, 0, 0, 'x'           ; group 4
-        db 0, CH_STORE, 0, CH_SQUARE, 0, 0, 0, ACT_ALPHA ; group 5
+        db CH_NEG, '3', '6', '9', ')', TOK_TAN, 0, 0             ; group 2
+        db '.', '2', '5', '8', '(', TOK_COS, 0, ACT_DEL          ; group 3
+        db '0', '1', '4', '7', TOK_EE, TOK_SIN, 0, 'x'           ; group 4
+        db 0, CH_STORE, 0, CH_SQUARE, TOK_LN, TOK_LOG, 0, ACT_ALPHA ; group 5
         db 0, 0, 0, 0, ACT_KEYS, 0, 0, ACT_KEYS                  ; group 6
 second_keymap:
         db 0
         db 0, 0, 0, 0, 0, 0, 0, 0
         db 0, 0, 0, 0, 0, TOK_PI, 0, 0
-        db TOK_ANS, 0, 0, 0, 0, 0, 0, 0
-        db 0, 0, 0, 0, 0, 0, 0, 0
-        db 0, 0, 0, 0, CH_INVERSE, 0, 0, 0
-        db 0, 0, 0, TOK_SQRT, 0, 0, 0, 0
+        db TOK_ANS, 0, 0, 0, 0, TOK_ATAN, 0, 0
+        db 0, 0, 0, 0, 0, TOK_ACOS, 0, 0
+        db 0, 0, 0, 0, CH_INVERSE, TOK_ASIN, 0, 0
+        db 0, 0, 0, TOK_SQRT, TOK_EXP, TOK_TENX, 0, 0
         db 0, 0, 0, 0, 0, 0, 0, ACT_MODE
 alpha_keymap:
         db 0

@@ -239,20 +239,861 @@ np_next:
         dec b
         jr np_bit
 np_real:
-        jp domain_error
+        ; a negative base has a power only for whole exponents, with the
+        ; sign of (-1)^y; other powers are e^(y ln x)
+        ld a,(N_S1 + NUM_SIGN)
+        or a
+        jr z,np_positive
+        ld ix,N_S2
+        call is_integer
+        jp nz,domain_error
+        call parity
+        push af
+        xor a
+        ld (N_S1 + NUM_SIGN),a
+        jr np_ln
+np_positive:
+        push af
+        ld hl,N_S1
+        call mant_is_zero
+        jr nz,np_ln
+        ; 0^y is 0 for y > 0 and has no value for y < 0
+        pop af
+        ld a,(N_S2 + NUM_SIGN)
+        or a
+        jp nz,domain_error
+        ld hl,N_S1
+        jp f_ld
+np_ln:
+        ld hl,N_S1
+        ld de,N_X
+        call num_copy
+        ld hl,N_S2
+        ld de,N_S7
+        call num_copy
+        call fun_ln
+        ld hl,N_X
+        call f_ld
+        ld hl,N_S7
+        call f_mul
+        ld de,N_X
+        call f_st
+        call fun_exp
+        pop af
+        or a
+        ld hl,N_X
+        call nz,num_negate
+        ld hl,N_X
+        jp f_ld
+
+; A = 0xFF when the whole number at IX is odd, else 0.
+parity:
+        ld a,(ix + NUM_EXP + 1)
+        or a
+        jr nz,par_even
+        ld a,(ix + NUM_EXP)
+        or a
+        jr z,par_even
+        cp 17
+        jr nc,par_even
+        ld b,a
+        call get_digit
+        and 1
+        ret z
+        ld a,0xFF
+        ret
+par_even:
+        xor a
+        ret
+
+; ---- Whole numbers and comparisons ----------------------------------------------
+
+; HL = -HL
+neg_hl:
+        xor a
+        sub l
+        ld l,a
+        sbc a,a
+        sub h
+        ld h,a
+        ret
+
+; N_A = HL, a signed whole number.
+num_from_int:
+        push hl
+        ld hl,N_A
+        call num_zero
+        pop hl
+        bit 7,h
+        jr z,nfi_digits
+        ld a,0xFF
+        ld (N_A + NUM_SIGN),a
+        call neg_hl
+nfi_digits:
+        ld a,5
+        ld (N_A + NUM_EXP),a    ; 0.d1 d2 d3 d4 d5 * 10^5
+        ld de,10000
+        call dec_digit
+        ld c,a
+        ld de,1000
+        call dec_digit
+        call pack_digits
+        ld (N_A + NUM_MANT + 1),a
+        ld de,100
+        call dec_digit
+        ld c,a
+        ld de,10
+        call dec_digit
+        call pack_digits
+        ld (N_A + NUM_MANT + 2),a
+        ld c,l
+        xor a
+        call pack_digits
+        ld (N_A + NUM_MANT + 3),a
+        ld ix,N_A
+        jp normalize
+
+; A = C as the high digit and A as the low digit of one byte.
+pack_digits:
+        sla c
+        sla c
+        sla c
+        sla c
+        or c
+        ret
+
+; A = how many times DE goes into HL; HL keeps the rest.
+dec_digit:
+        xor a
+dd_loop:
+        or a
+        sbc hl,de
+        jr c,dd_done
+        inc a
+        jr dd_loop
+dd_done:
+        add hl,de
+        ret
+
+; HL = N_A as a signed whole number; N_A must be whole and below 10000.
+int_of_a:
+        ld hl,N_A
+        call mant_is_zero
+        ld hl,0
+        ret z
+        ld ix,N_A
+        call small_int
+        ex de,hl
+        ld a,(N_A + NUM_SIGN)
+        or a
+        ret z
+        jp neg_hl
+
+; N_A = N_A rounded to a whole number, halves away from zero.
+num_round:
+        ld hl,c_half
+        call to_b
+        ld a,(N_A + NUM_SIGN)
+        ld (N_B + NUM_SIGN),a
+        call num_add
+        ; and on to the whole part
+; N_A = N_A without its fraction (towards zero).
+num_trunc:
+        ld hl,(N_A + NUM_EXP)
+        bit 7,h
+        jr nz,nt_zero
+        ld a,h
+        or a
+        ret nz
+        ld a,l
+        or a
+        jr z,nt_zero
+        cp 16
+        ret nc
+        ; the last 16 - e digits go out at the bottom and zeros come back
+        ld a,16
+        sub l
+        ld b,a
+        push bc
+nt_right:
+        ld hl,N_A
+        call mant_shr
+        djnz nt_right
+        pop bc
+nt_left:
+        ld hl,N_A
+        call mant_shl
+        djnz nt_left
+        ret
+nt_zero:
+        ld hl,N_A
+        jp num_zero
+
+; C set when the positive number at DE is below the one at HL, both
+; non-zero and in normal form.
+pos_less:
+        push de
+        push hl
+        ex de,hl
+        inc hl
+        ld c,(hl)
+        inc hl
+        ld b,(hl)               ; BC = exponent of the first
+        ex de,hl
+        inc hl
+        ld a,(hl)
+        inc hl
+        ld h,(hl)
+        ld l,a                  ; HL = exponent of the second
+        push hl
+        ld h,b
+        ld l,c
+        pop bc
+        or a
+        sbc hl,bc
+        pop hl
+        pop de
+        jr z,pls_digits
+        ; the smaller exponent is the smaller number
+        jp m,pls_less
+        or a
+        ret
+pls_less:
+        scf
+        ret
+pls_digits:
+        jp mant_cmp
+
+; N_A = N_A - (HL), exactly where (HL) has the larger exponent but zeros at
+; its end: its digits move up into the headroom instead of N_A's last digit
+; being lost in the alignment. Reducing an argument by a multiple of a
+; short constant relies on this.
+f_sub_exact:
+        call to_b
+fse_align:
+        ld a,(N_B + NUM_MANT)
+        or a
+        jp nz,num_sub
+        ld a,(N_B + NUM_MANT + 8)
+        and 0x0F
+        jp nz,num_sub
+        ld hl,(N_B + NUM_EXP)
+        ld de,(N_A + NUM_EXP)
+        or a
+        sbc hl,de
+        jp z,num_sub
+        jp m,num_sub
+        ld hl,N_B
+        call mant_shl
+        ld hl,(N_B + NUM_EXP)
+        dec hl
+        ld (N_B + NUM_EXP),hl
+        jr fse_align
+
+; N_A = the series of B coefficients at HL (highest first) in N_Z, by
+; Horner's rule.
+poly:
+        push bc
+        push hl
+        call f_ld
+        pop hl
+        pop bc
+pl_next:
+        dec b
+        ret z
+        ld de,NUM_SIZE
+        add hl,de
+        push bc
+        push hl
+        ld hl,N_Z
+        call f_mul
+        pop hl
+        push hl
+        call f_add
+        pop hl
+        pop bc
+        jr pl_next
+
+; ---- Logarithms and exponentials ----------------------------------------------
+
+; Splits N_X, which must be above 0, as m * 10^e with m from 1 / sqrt 10 to
+; sqrt 10: fx_int = e, N_S1 = ln m. Then m = 2^j y with y from 0.75 to 1.5,
+; and ln y = 2 atanh s = 2 (s + s^3 / 3 + ...) with s = (y - 1) / (y + 1),
+; |s| <= 0.2. No part of the sum cancels another by much, so that ln x
+; keeps its digits even for x close to 1.
+ln_parts:
+        ld a,(N_X + NUM_SIGN)
+        or a
+        jp nz,domain_error
+        ld hl,N_X
+        call mant_is_zero
+        jp z,domain_error
+        ld hl,N_X
+        call f_ld
+        ld hl,(N_A + NUM_EXP)
+        ld de,0
+        ld (N_A + NUM_EXP),de   ; N_A = 0.d1 d2 ...
+        push hl
+        ld de,N_A
+        ld hl,c_root_tenth
+        call mant_cmp
+        pop hl
+        jr nc,lp_split
+        dec hl
+        ld de,1
+        ld (N_A + NUM_EXP),de   ; m = d1.d2 ...
+lp_split:
+        ld (fx_int),hl
+        xor a
+        ld (fx_flags),a         ; j
+lp_high:
+        ld de,N_A
+        ld hl,c_three_halves
+        call pos_less
+        jr c,lp_low
+        ld hl,c_half
+        call f_mul
+        ld hl,fx_flags
+        inc (hl)
+        jr lp_high
+lp_low:
+        ld de,N_A
+        ld hl,c_three_quarters
+        call pos_less
+        jr nc,lp_series
+        ld hl,c_two
+        call f_mul
+        ld hl,fx_flags
+        dec (hl)
+        jr lp_low
+lp_series:
+        ld de,N_S2
+        call f_st               ; y
+        ld hl,c_one
+        call f_add
+        ld de,N_S3
+        call f_st               ; y + 1
+        ld hl,N_S2
+        call f_ld
+        ld hl,c_one
+        call f_sub
+        ld hl,N_S3
+        call f_div
+        ld de,N_S2
+        call f_st               ; s
+        ld hl,N_S2
+        call f_mul
+        ld de,N_Z
+        call f_st
+        ld hl,atanh_series
+        ld b,atanh_series_len
+        call poly
+        ld hl,N_S2
+        call f_mul
+        ld hl,c_two
+        call f_mul
+        ld de,N_S1
+        call f_st               ; ln y
+        ld a,(fx_flags)
+        ld l,a
+        ld h,0
+        bit 7,a
+        jr z,lp_j
+        dec h
+lp_j:
+        call num_from_int
+        ld hl,c_ln2
+        call f_mul
+        ld hl,N_S1
+        call f_add
+        ld de,N_S1
+        jp f_st
+
+fun_ln:
+        call ln_parts
+        ld hl,(fx_int)
+        call num_from_int
+        ld hl,c_ln10
+        call f_mul
+        ld hl,N_S1
+        call f_add
+        jp result_to_x
+
+; log x = e + ln m / ln 10: whole powers of ten come out exact.
+fun_log:
+        call ln_parts
+        ld hl,N_S1
+        call f_ld
+        ld hl,c_ln10
+        call f_div
+        ld de,N_S1
+        call f_st
+        ld hl,(fx_int)
+        call num_from_int
+        ld hl,N_S1
+        call f_add
+        jp result_to_x
+
+; Arguments of 1000 and more overflow; below -1000 the power is 0, and
+; the caller of the function returns it at once.
+exp_range:
+        ld hl,(N_X + NUM_EXP)
+        bit 7,h
+        ret nz
+        ld de,4
+        or a
+        sbc hl,de
+        ret c
+        ld a,(N_X + NUM_SIGN)
+        or a
+        ld a,ERR_OVERFLOW
+        jp z,eval_fail
+        pop hl
+        ld hl,N_X
+        jp num_zero
+
+; e^x = 10^n e^r with n = x / ln 10 rounded and r = x - n ln 10, ln 10 in
+; two parts so that r is exact.
+fun_exp:
+        call exp_range
+        ld hl,N_X
+        call f_ld
+        ld hl,c_1_ln10
+        call f_mul
+        call num_round
+        ld de,N_S1
+        call f_st               ; n
+        call int_of_a
+        ld (fx_int),hl
+        ld hl,c_ln10_a
+        call f_mul
+        ld de,N_S2
+        call f_st
+        ld hl,N_X
+        call f_ld
+        ld hl,N_S2
+        call f_sub_exact
+        ld de,N_S2
+        call f_st
+        ld hl,N_S1
+        call f_ld
+        ld hl,c_ln10_b
+        call f_mul
+        ld de,N_S3
+        call f_st
+        ld hl,N_S2
+        call f_ld
+        ld hl,N_S3
+        call f_sub
+        jr exp_tail
+
+; 10^x = 10^n e^((x - n) ln 10) with n = x rounded.
+fun_tenx:
+        call exp_range
+        ld hl,N_X
+        call f_ld
+        call num_round
+        ld de,N_S1
+        call f_st
+        call int_of_a
+        ld (fx_int),hl
+        ld hl,N_X
+        call f_ld
+        ld hl,N_S1
+        call f_sub
+        ld hl,c_ln10
+        call f_mul
+; N_X = e^N_A * 10^fx_int, for |N_A| up to about ln(10) / 2.
+exp_tail:
+        ld de,N_Z
+        call f_st
+        ld hl,exp_series
+        ld b,exp_series_len
+        call poly
+        ld hl,(N_A + NUM_EXP)
+        ld de,(fx_int)
+        add hl,de
+        ld (N_A + NUM_EXP),hl
+        ld ix,N_A
+        call check_range
+        jp result_to_x
+
+; ---- Angles --------------------------------------------------------------------
+
+; Reduces the angle N_X by k quarter turns to N_S1 = r, in radians, with
+; |r| about pi / 4 at most, and fx_flags = k modulo 4. Radians subtract k
+; pi / 2 in three parts, the first two exact for k of up to ten digits;
+; degrees subtract k 90 exactly. A radian remainder far below what pi / 2
+; is known to (16 digits of k pi / 2) counts as 0, so that sin(pi) is 0
+; and tan(pi / 2) has no value. Angles of 10^10 and more have no digits
+; left to reduce.
+reduce_angle:
+        ld hl,(N_X + NUM_EXP)
+        bit 7,h
+        jr nz,ra_fits
+        ld de,11
+        or a
+        sbc hl,de
+        jp nc,domain_error
+ra_fits:
+        ld a,(angle_deg)
+        or a
+        jr nz,ra_degrees
+        ld hl,N_X
+        call f_ld
+        ld hl,c_2_pi
+        call f_mul
+        call num_round
+        ld de,N_S2
+        call f_st               ; k
+        ld hl,c_pi_2_a
+        call f_mul
+        ld de,N_S3
+        call f_st
+        ld hl,N_X
+        call f_ld
+        ld hl,N_S3
+        call f_sub_exact
+        ld de,N_S1
+        call f_st
+        ld hl,c_pi_2_b
+        call ra_less_k
+        ld hl,c_pi_2_c
+        call ra_less_k
+        ld hl,N_S2
+        call mant_is_zero
+        jr z,ra_quarter
+        ld hl,N_S1
+        call mant_is_zero
+        jr z,ra_quarter
+        ; exponent of r - exponent of k <= -16: a whole multiple
+        ld hl,(N_S1 + NUM_EXP)
+        ld de,(N_S2 + NUM_EXP)
+        or a
+        sbc hl,de
+        ld de,16
+        add hl,de
+        bit 7,h
+        jr nz,ra_whole
+        ld a,h
+        or l
+        jr nz,ra_quarter
+ra_whole:
+        ld hl,N_S1
+        call num_zero
+        jr ra_quarter
+ra_degrees:
+        ld hl,N_X
+        call f_ld
+        ld hl,c_ninety
+        call f_div
+        call num_round
+        ld de,N_S2
+        call f_st
+        ld hl,c_ninety
+        call f_mul
+        ld de,N_S3
+        call f_st
+        ld hl,N_X
+        call f_ld
+        ld hl,N_S3
+        call f_sub_exact
+        ld hl,c_rad_per_deg
+        call f_mul
+        ld de,N_S1
+        call f_st
+ra_quarter:
+        ; k modulo 4 from its last two digits, 100 being a multiple of 4
+        ld hl,N_S2
+        call mant_is_zero
+        ld a,0
+        jr z,ra_done
+        ld ix,N_S2
+        ld b,(ix + NUM_EXP)
+        call get_digit
+        ld c,a
+        dec b
+        jr z,ra_units
+        call get_digit
+        add a,a
+        add a,c
+        ld c,a
+ra_units:
+        ld a,(N_S2 + NUM_SIGN)
+        or a
+        ld a,c
+        jr z,ra_done
+        neg
+ra_done:
+        and 3
+        ld (fx_flags),a
+        ret
+
+; N_S1 = N_S1 - k (HL), k in N_S2.
+ra_less_k:
+        push hl
+        ld hl,N_S2
+        call f_ld
+        pop hl
+        call f_mul
+        ld de,N_S3
+        call f_st
+        ld hl,N_S1
+        call f_ld
+        ld hl,N_S3
+        call f_sub
+        ld de,N_S1
+        jp f_st
+
+; N_A = sin N_S1 and cos N_S1, for |N_S1| up to about pi / 4.
+sin_r:
+        call square_r
+        ld hl,sin_series
+        ld b,sin_series_len
+        call poly
+        ld hl,N_S1
+        jp f_mul
+cos_r:
+        call square_r
+        ld hl,cos_series
+        ld b,cos_series_len
+        jp poly
+square_r:
+        ld hl,N_S1
+        call f_ld
+        ld hl,N_S1
+        call f_mul
+        ld de,N_Z
+        jp f_st
+
+fun_sin:
+        call reduce_angle
+        ld a,(fx_flags)
+        jr sin_turned
+fun_cos:
+        call reduce_angle
+        ld a,(fx_flags)
+        inc a                   ; cos x = sin(x + pi / 2)
+; N_X = sin(r + a pi / 2): sin r, cos r, -sin r, -cos r.
+sin_turned:
+        push af
+        bit 0,a
+        call z,sin_r
+        pop af
+        push af
+        bit 0,a
+        call nz,cos_r
+        pop af
+        bit 1,a
+        ld hl,N_A
+        call nz,num_negate
+        jp result_to_x
+
+; tan(r + k pi / 2) is sin r / cos r for even k and -cos r / sin r for odd
+; k; a zero divisor is an odd multiple of pi / 2.
+fun_tan:
+        call reduce_angle
+        call sin_r
+        ld de,N_S4
+        call f_st
+        call cos_r
+        ld de,N_S5
+        call f_st
+        ld hl,N_S4
+        ld de,N_S5
+        ld a,(fx_flags)
+        bit 0,a
+        jr z,tan_even
+        ex de,hl
+tan_even:
+        push af
+        push de
+        call f_ld
+        pop hl
+        push hl
+        call mant_is_zero
+        pop hl
+        jp z,domain_error
+        call f_div
+        pop af
+        bit 0,a
+        ld hl,N_A
+        call nz,num_negate
+        jp result_to_x
+
+; N_A = atan N_A in radians. Above 1, atan a = pi / 2 - atan(1 / a); above
+; tan(pi / 12), atan a = pi / 6 + atan((a sqrt 3 - 1) / (a + sqrt 3)); the
+; series then needs fifteen terms.
+atan_a:
+        ld hl,N_A
+        call mant_is_zero
+        ret z
+        ld a,(N_A + NUM_SIGN)
+        push af
+        xor a
+        ld (N_A + NUM_SIGN),a
+        ld de,N_A
+        ld hl,c_one
+        call pos_less
+        push af
+        jr c,at_inverted
+        ld de,N_S4
+        call f_st
+        ld hl,c_one
+        call f_ld
+        ld hl,N_S4
+        call f_div
+at_inverted:
+        ld de,N_A
+        ld hl,c_two_less_sqrt3
+        call pos_less
+        push af
+        jr c,at_series
+        ld de,N_S4
+        call f_st
+        ld hl,c_sqrt3
+        call f_add
+        ld de,N_S5
+        call f_st
+        ld hl,N_S4
+        call f_ld
+        ld hl,c_sqrt3
+        call f_mul
+        ld hl,c_one
+        call f_sub
+        ld hl,N_S5
+        call f_div
+at_series:
+        ld de,N_S4
+        call f_st
+        ld hl,N_S4
+        call f_mul
+        ld de,N_Z
+        call f_st
+        ld hl,atan_series
+        ld b,atan_series_len
+        call poly
+        ld hl,N_S4
+        call f_mul
+        pop af
+        jr c,at_shifted
+        ld hl,c_pi_6
+        call f_add
+at_shifted:
+        pop af
+        jr c,at_sign
+        ld de,N_S4
+        call f_st
+        ld hl,c_pi_2
+        call f_ld
+        ld hl,N_S4
+        call f_sub
+at_sign:
+        pop af
+        ld (N_A + NUM_SIGN),a
+        ret
+
+; N_X = N_A, an angle in radians, in the angle unit.
+angle_out:
+        ld a,(angle_deg)
+        or a
+        jp z,result_to_x
+        ld hl,c_deg_per_rad
+        call f_mul
+        jp result_to_x
+
+fun_atan:
+        ld hl,N_X
+        call f_ld
+        call atan_a
+        jp angle_out
+
+; asin x = atan(x / sqrt((1 - x)(1 + x))), +-pi / 2 at +-1.
+fun_asin:
+        call unit_arg
+        ld hl,c_one
+        call f_ld
+        ld hl,N_S6
+        call f_sub
+        ld de,N_S7
+        call f_st
+        ld hl,c_one
+        call f_ld
+        ld hl,N_S6
+        call f_add
+        ld hl,N_S7
+        call f_mul
+        ld de,N_X
+        call f_st
+        ld hl,N_X
+        call mant_is_zero
+        jr z,as_edge
+        call fun_sqrt
+        ld hl,N_S6
+        call f_ld
+        ld hl,N_X
+        call f_div
+        call atan_a
+        jp angle_out
+as_edge:
+        ld hl,c_pi_2
+        call f_ld
+        ld a,(N_S6 + NUM_SIGN)
+        ld (N_A + NUM_SIGN),a
+        jp angle_out
+
+; acos x = 2 atan(sqrt((1 - x) / (1 + x))), pi at -1.
+fun_acos:
+        call unit_arg
+        ld hl,c_one
+        call f_ld
+        ld hl,N_S6
+        call f_add
+        ld de,N_S7
+        call f_st
+        ld hl,N_S7
+        call mant_is_zero
+        jr z,ac_pi
+        ld hl,c_one
+        call f_ld
+        ld hl,N_S6
+        call f_sub
+        ld hl,N_S7
+        call f_div
+        ld de,N_X
+        call f_st
+        call fun_sqrt
+        ld hl,N_X
+        call f_ld
+        call atan_a
+        ld hl,c_two
+        call f_mul
+        jp angle_out
+ac_pi:
+        ld hl,c_pi
+        call f_ld
+        jp angle_out
+
+; N_S6 = N_X, which must lie from -1 to 1.
+unit_arg:
+        ld hl,N_X
+        ld de,N_S6
+        call num_copy
+        ld hl,N_X
+        call mant_is_zero
+        ret z
+        ld hl,N_X
+        ld de,N_S7
+        call num_copy
+        xor a
+        ld (N_S7 + NUM_SIGN),a
+        ld de,c_one
+        ld hl,N_S7
+        call pos_less
+        jp c,domain_error
+        ret
 
 ; The functions of the tokens TOK_SQRT to TOK_LAST, in token order.
 functions:
         dw fun_sqrt, fun_log, fun_tenx, fun_ln, fun_exp
         dw fun_sin, fun_cos, fun_tan, fun_asin, fun_acos, fun_atan
-fun_log:
-fun_tenx:
-fun_ln:
-fun_exp:
-fun_sin:
-fun_cos:
-fun_tan:
-fun_asin:
-fun_acos:
-fun_atan:
-        jp domain_error

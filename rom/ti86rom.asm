@@ -84,6 +84,7 @@ main_draw:
         ld a,(redraw)
         or a
         call nz,draw_screen
+        ei                      ; the wait always ends at the next tick
         halt
         jr main_loop
 

@@ -46,6 +46,8 @@ protected:
         conio_use_memory("");
         keyboard_reset();
         danx_reset();
+        xdebug_session_reset();
+        dgets2_reset();
     }
 };
 

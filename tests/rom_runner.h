@@ -114,15 +114,18 @@ protected:
     }
 
     // Runs the ROM from power-on on `script`; see the top of this file.
-    Lcd run(const std::string& script, long extra = 20) {
+    // With `resumed` the run starts instead from the state the last run
+    // saved on leaving, and types at once.
+    Lcd run(const std::string& script, long extra = 20, bool resumed = false) {
         key_script parsed;
         const std::string error = TI86_parse_key_script(script, parsed);
         EXPECT_EQ(error, "") << script;
-        const std::string keys = "{wait " + std::to_string(boot_ticks) + "}" + script;
-        const std::string ticks = std::to_string(boot_ticks + parsed.length + extra);
+        const long boot = resumed ? 0 : boot_ticks;
+        const std::string keys = "{wait " + std::to_string(boot) + "}" + script;
+        const std::string ticks = std::to_string(boot + parsed.length + extra);
         const std::string rom = std::string(LORVANE_RUN_DIR) + "/ti86.rom";
         // A state file left by an earlier run would replace power-on.
-        std::filesystem::remove("ti86.sta");
+        if (!resumed) std::filesystem::remove("ti86.sta");
         machine_test::reset_all();
         captured = Lcd{};
         TI86_before_shutdown = capture_lcd;

@@ -286,4 +286,39 @@ TEST_F(Commands, QuotedCharacterConstantsNeedEscapedQuotes) {
     EXPECT_EQ(ram[0x9000], 'a');
 }
 
+TEST_F(Commands, HelpListsEveryCommandOnALine) {
+    const std::string help = command("help");
+    EXPECT_EQ(command("?"), help);
+    size_t lines = 0;
+    for (size_t at = 0, end; (end = help.find("\n\r", at)) != std::string::npos; at = end + 2) {
+        lines++;
+        EXPECT_LT(end - at, 79u) << help.substr(at, end - at);  // a full row would wrap into a blank one
+    }
+    EXPECT_EQ(lines, 17u);
+    for (const char* form : {"quit, exit, x ", "interrupt, int ", "ret ", "break ADDR ", "s, step ", "r, run COUNT ",
+                             "a, alt, alter TARGET ITEM...", "d, dis [ADDR [COUNT]] ", "m, mem [ADDR [COUNT]] ",
+                             "b [ADDR] ", "bc N | all ", "w [ADDR [LEN]] ", "wc N | all ", "g ", "n ", "save ", "help, ? "})
+        EXPECT_NE(("\r" + help).find(std::string("\r") + form), std::string::npos) << form;
+}
+
+TEST_F(Commands, NewCommandsNameTheirUsageOnWrongArguments) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"d 1 2 3", "*** SYNTAX: d [ADDR [COUNT]]\n\r"}, {"dis 1 2 3", "*** SYNTAX: d [ADDR [COUNT]]\n\r"},
+        {"m 1 2 3", "*** SYNTAX: m [ADDR [COUNT]]\n\r"}, {"b 1 2", "*** SYNTAX: b [ADDR]\n\r"},
+        {"bc", "*** SYNTAX: bc N | all\n\r"},             {"bc 1 2", "*** SYNTAX: bc N | all\n\r"},
+        {"w 1 2 3", "*** SYNTAX: w [ADDR [LEN]]\n\r"},    {"wc", "*** SYNTAX: wc N | all\n\r"},
+        {"g 1", "*** SYNTAX: g\n\r"},                       {"n 1", "*** SYNTAX: n\n\r"},
+        {"d $", kInvalid.c_str()},                          {"d 0 %", kInvalid.c_str()},
+        {"m -", kInvalid.c_str()},                          {"b $", kInvalid.c_str()},
+        {"w zz", kInvalid.c_str()},                         {"w 0 -", kInvalid.c_str()},
+        {"bc x", kInvalid.c_str()},                         {"r $", kInvalid.c_str()},
+        {"break -", kInvalid.c_str()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(command(c.line), c.message) << c.line;
+    EXPECT_EQ(_PC, 0);  // nothing ran
+}
+
 }  // namespace

@@ -122,6 +122,18 @@ TEST(Datoi, TableOfTexts) {
     }
 }
 
+TEST(DatoiTyped, AMarkWithoutDigitsIsNoNumber) {
+    const NumberCase cases[] = {
+        {"-", 0, 1},  {"$", 0, 1},   {"%", 0, 1},  {"-$", 0, 1},  {"- ", 0, 1},   {" $", 0, 1},
+        {"", 0, 0},   {"$0", 0, 0},  {"%1", 1, 0}, {"-1", -1, 0}, {"-'a'", -97, 0}, {"$g", 0, 1},
+    };
+    for (const NumberCase& c : cases) {
+        invalid = 7;
+        EXPECT_EQ(datoi_typed(c.text), c.result) << "text: " << c.text;
+        EXPECT_EQ(invalid, c.invalid) << "text: " << c.text;
+    }
+}
+
 TEST(Datol, DecimalAndHexadecimal) {
     const struct {
         const char* text;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "debugger/debug.h"
 #include "host/conio.h"
@@ -50,6 +51,85 @@ TEST_F(Dgets2, TheLimitDropsKeysAndTabNeverEnters) {
 }
 
 TEST_F(Dgets2, EscapeKeepsWhatWasTyped) { EXPECT_EQ(text(read("hi\x1b")), "hi"); }
+
+// The history and the cursor keys, through the keys of the console.
+class Dgets2Keys : public Dgets2 {
+protected:
+    static constexpr int kUp = CONIO_KEY_UP, kDown = CONIO_KEY_DOWN, kLeft = CONIO_KEY_LEFT, kRight = CONIO_KEY_RIGHT;
+    void SetUp() override {
+        Dgets2::SetUp();
+        dgets2_reset();
+    }
+    str type(std::initializer_list<int> keys, long len = 255) {
+        conio_use_memory("");
+        for (int k : keys) conio_push_key(k);
+        str s("stale");
+        dgets2(&s, len);
+        return s;
+    }
+    std::string screen(int y, int from, int to) {
+        std::string r;
+        for (int x = from; x <= to; x++) r += conio_cell(x, y);
+        return r;
+    }
+};
+
+TEST_F(Dgets2Keys, LeftAndRightMoveAndKeysGoInWhereTheCursorIs) {
+    EXPECT_EQ(text(type({'a', 'b', 'c', kLeft, kLeft, 'X', kRight, 'Y', '\n'})), "aXbYc");
+    EXPECT_EQ(screen(1, 1, 6), "aXbYc ");
+    EXPECT_EQ(text(type({'a', 'b', 'c', kLeft, 8, '\n'})), "ac");  // Backspace erases before the cursor
+    EXPECT_EQ(screen(2, 1, 4), "ac  ");
+    EXPECT_EQ(text(type({kLeft, 'a', kLeft, kLeft, 8, 'b', kRight, kRight, 'c', '\n'})), "bac");
+}
+
+TEST_F(Dgets2Keys, EditingInsideALineThatWrapsKeepsTheScreenRight) {
+    window(1, 1, 5, 4);  // five columns: the line takes three rows
+    std::initializer_list<int> keys = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b',
+                                       kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, 'X', '\n'};
+    EXPECT_EQ(text(type(keys)), "0123X456789ab");
+    EXPECT_EQ(screen(1, 1, 5), "0123X");
+    EXPECT_EQ(screen(2, 1, 5), "45678");
+    EXPECT_EQ(screen(3, 1, 5), "9ab  ");
+}
+
+TEST_F(Dgets2Keys, UpAndDownRecallTheLastLines) {
+    type({'o', 'n', 'e', '\n'});
+    type({'t', 'w', 'o', '\n'});
+    type({'t', 'w', 'o', '\n'});  // the same line again is kept once
+    EXPECT_EQ(text(type({kUp, '\n'})), "two");
+    EXPECT_EQ(text(type({kUp, kUp, kUp, kUp, '\n'})), "one");  // stays at the oldest
+    EXPECT_EQ(text(type({'x', kUp, kUp, kDown, '\n'})), "one");
+    EXPECT_EQ(text(type({'d', 'r', kUp, kDown, 'y', '\n'})), "dry");  // back down to the line being typed
+    EXPECT_EQ(text(type({kDown, 'z', '\n'})), "z");
+    // A shorter recalled line leaves nothing of the longer one on the screen.
+    window(1, 10, 80, 12);
+    EXPECT_EQ(text(type({'l', 'o', 'n', 'g', 'e', 'r', kUp, '\n'})), "z");
+    EXPECT_EQ(screen(10, 1, 6), "z     ");
+}
+
+TEST_F(Dgets2Keys, TheHistoryKeepsFiftyLines) {
+    for (int i = 0; i < 51; i++) {
+        conio_use_memory((std::to_string(i) + "\n").c_str());
+        str s;
+        dgets2(&s, 255);
+    }
+    std::vector<int> keys(60, kUp);
+    keys.push_back('\n');
+    conio_use_memory("");
+    for (int k : keys) conio_push_key(k);
+    str s;
+    dgets2(&s, 255);
+    EXPECT_EQ(text(s), "1");  // line 0 is gone
+}
+
+TEST_F(Dgets2Keys, ALineLongerThanTheLimitIsMarked) {
+    EXPECT_EQ(text(read("abcd\n", 3)), "abc");
+    EXPECT_TRUE(dgets2_too_long());
+    EXPECT_EQ(text(read("abc\n", 3)), "abc");
+    EXPECT_FALSE(dgets2_too_long());
+    EXPECT_EQ(text(type({kUp, '\n'})), "abc");  // the refused line was not kept
+    EXPECT_EQ(text(type({kUp, kUp, '\n'})), "abc");
+}
 
 class Dgets : public montest::Machine {
 protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "host/font.h"
 #include "tests/debugger_fixture.h"
 #include "tests/monitor_fixture.h"
 
@@ -268,6 +269,41 @@ TEST_F(Monitor, RunModeStatusLineWhenThePanelIsOff) {
     EXPECT_GT(montest::count_colour(256, 208, 384, 272, 1), 0);  // the LCD was drawn
 }
 
+// Whether the frame shows the text at (0, y) in colour 1 on colour 0.
+bool shows(int y, const std::string& text) {
+    for (size_t i = 0; i < text.size(); i++)
+        for (int row = 0; row < 8; row++)
+            for (int col = 0; col < 8; col++) {
+                const bool set = font8x8[uint8_t(text[i]) * 8 + row] & (0x80 >> col);
+                if (montest::frame[(y + row) * 640 + int(i) * 8 + col] != (set ? 1 : 0)) return false;
+            }
+    return true;
+}
+
+TEST_F(Monitor, UnderThePanelARowDisassemblesTheInstructionAtPc) {
+    z80test::load(0, {0x00, 0xDD, 0x36, 0xFE, 0x99});
+    std::memset(montest::frame, 5, sizeof montest::frame);
+    type({KEY_SPACE, KEY_F12});
+    run_ti86_debug();
+    EXPECT_TRUE(shows(104, "ASM:   ld (ix-$02),$99 "));  // as the last panel showed it
+    EXPECT_EQ(montest::count_colour(0, 104, 640, 112, 5), 0);
+    EXPECT_EQ(montest::count_colour(0, 112, 640, 113, 5), 640);
+}
+
+TEST_F(Monitor, RunModeRedrawsThePcRowWithTheLcd) {
+    z80test::load(0, {0xD3, 0x00, 0x18, 0xFC});  // out (0),a; jr 0
+    Z80_outp = [](uint32_t p, uint32_t v) {
+        timer_value = 100;  // time for the LCD
+        held_at_out = {KEY_ESC};
+        hold_keys(p, v);
+    };
+    type({KEY_R});
+    run_ti86_debug();
+    EXPECT_TRUE(shows(24, "PC:$0002 SP:$0000"));
+    EXPECT_TRUE(shows(104, "ASM:   jr $0000 "));
+    EXPECT_TRUE(shows(8, "OP:    D30018FC"));  // the rest of the panel as step mode left it
+}
+
 }  // namespace
 
 namespace {
@@ -329,6 +365,20 @@ TEST_F(Alter, MemoryFormsWriteThroughProtectedBanks) {
     EXPECT_EQ(ram[0x0000], 7);
     alter("(pc) 8");
     EXPECT_EQ(ram[0xFFFF], 8);
+}
+
+TEST_F(Alter, NamesOnlyTheConsoleKnowsAndLoneMarksChangeNothing) {
+    _DE = 0x200;
+    _IX = 0x300;
+    _HL = 0x400;
+    for (const char* l : {"(de) 5", "(ix) 5", "(iy) 1 5", "+ix 1", "-bc 1", "+a 1", "(a) 5", "(hl 5", "hl $",
+                          "hl -", "(hl) %", "(hl) - 5"})
+        alter(l);
+    EXPECT_EQ(_DE, 0x200);
+    EXPECT_EQ(_IX, 0x300);
+    EXPECT_EQ(_HL, 0x400);
+    EXPECT_EQ(_BC | _A, 0);
+    for (unsigned a : {0x200u, 0x300u, 0x301u, 0x400u, 0x405u, 0u}) EXPECT_EQ(ram[a], 0) << a;
 }
 
 TEST_F(Alter, BadLinesChangeNothing) {
@@ -400,6 +450,19 @@ int mismatches(const std::vector<uint8_t>& rgb, int y, const std::string& text) 
     return bad;
 }
 
+// The 640 x 480 RGB pixels of a PNG screenshot; empty when the file is
+// missing, unreadable or of another size.
+std::vector<uint8_t> read_screen(const char* name) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, name)) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+    if (!ok || image.width != 640 || image.height != 480) return {};
+    return rgb;
+}
+
 TEST_F(MonitorRun, TwoStepsThenF12WithAScreenshot) {
     host_script_key(10, KEY_SPACE);
     host_script_key(11, KEY_SPACE | 0x80);
@@ -410,19 +473,24 @@ TEST_F(MonitorRun, TwoStepsThenF12WithAScreenshot) {
     ASSERT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0);
     EXPECT_EQ(pc_at_shutdown, 5);  // ld a, ld b, and the nop that F12 lets run
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, "shot.png"), 0);
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 480u);
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+    const std::vector<uint8_t> rgb = read_screen("shot.png");
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);  // a whole 640 x 480 screen
     // The panel as it stood before F12: PC at 4.
     EXPECT_EQ(mismatches(rgb, 8, "OP:    00C3000000000000"), 0);
     EXPECT_EQ(mismatches(rgb, 16, "Stack: 3E42060700C30000"), 0);
     EXPECT_EQ(mismatches(rgb, 32, "A:$42 F:$00"), 0);
     EXPECT_EQ(mismatches(rgb, 64, "IX:$0000 IY:$0000"), 0);
+}
+
+TEST_F(MonitorRun, AScriptedShotTakesThePanelAsShown) {
+    // The shot comes while the monitor waits for its first key: the panel
+    // with PC at 0, not the plain run's status line over it.
+    const char* argv[] = {"lorvane", "/debug", "-rom", "small.rom", "-keys", "{shot panel.png}", "-ticks", "10"};
+    ASSERT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0);
+    const std::vector<uint8_t> rgb = read_screen("panel.png");
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    EXPECT_EQ(mismatches(rgb, 8, "OP:    3E42060700C30000"), 0);
+    EXPECT_EQ(mismatches(rgb, 24, "PC:$0000"), 0);
 }
 
 }  // namespace

@@ -40,6 +40,23 @@ TEST_F(RomTest, BootsIntoTheCalculatorWithItsDataInRamPage17) {
     EXPECT_TRUE(std::all_of(rom.begin() + 0x4000, rom.end(), [](uint8_t b) { return b == 0xFF; }));
 }
 
+TEST_F(RomTest, LeavingAndStartingAgainGoesOnWithTheLineAndTheHistory) {
+    // The same keys typed in one run, and typed across a leave and a start.
+    const Lcd whole = run("12+30{ENTER}7*{wait 30}5{ENTER}");
+    const Lcd left = run("12+30{ENTER}7*");
+    const Lcd again = run("", 20, true);
+    const Lcd finished = run("5{ENTER}", 20, true);
+    for (int row = 0; row < 8; row++) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        EXPECT_EQ(again.row(row, row == 0), left.row(row, row == 0));
+        EXPECT_EQ(finished.row(row, row == 0), whole.row(row, row == 0));
+    }
+    EXPECT_EQ(left.row(5), "7*" CURSOR);
+    EXPECT_EQ(finished.row(2), "12+30");
+    EXPECT_EQ(finished.row(5), "7*5");
+    EXPECT_EQ(finished.row(7), right("35"));
+}
+
 // One calculation: the keys before ENTER, the line as shown, the result.
 struct Sum {
     const char* keys;
@@ -252,6 +269,82 @@ const Calculation calculations[] = {
     {"4{2nd}{EE}", "0.25", "x inverse"},
     {"0{2nd}{EE}", "ERROR: DIVIDE BY 0", "inverse of zero"},
     {"2{2nd}^", "6.28318530718", "pi after a number"},
+    {"{LOG}100", "2", "log of a power of ten"},
+    {"{LOG}2", "0.301029995664", "log"},
+    {"{LOG}.001", NEG "3", "log below 1"},
+    {"{LOG}1.000001", "4.34294264756E" NEG "7", "log close to 1"},
+    {"{LOG}0", "ERROR: DOMAIN", "no log of 0"},
+    {"{LOG}{(-)}5", "ERROR: DOMAIN", "no log of a negative"},
+    {"{LN}2", "0.69314718056", "ln"},
+    {"{LN}.5", NEG "0.69314718056", "ln below 1"},
+    {"{LN}1.0000001", "9.9999995E" NEG "8", "ln close to 1"},
+    {"{LN}.99999", NEG "1.00000500003E" NEG "5", "ln just below 1"},
+    {"{LN}1{EE}50", "115.12925465", "ln of a large number"},
+    {"{LN}3.7{EE}{(-)}80", NEG "182.89847462", "ln of a small number"},
+    {"{2nd}{LOG}2", "100", "10^x of a whole number"},
+    {"{2nd}{LOG}.5", "3.16227766017", "10^x"},
+    {"{2nd}{LOG}{(-)}2.5", "0.00316227766017", "10^x of a negative"},
+    {"{2nd}{LOG}99.5", "3.16227766017E99", "10^x near the top"},
+    {"{2nd}{LOG}100", "ERROR: OVERFLOW", "10^100 overflows"},
+    {"{2nd}{LOG}{(-)}100", "0", "10^-100 is too small to show"},
+    {"{2nd}{LN}1", "2.71828182846", "e"},
+    {"{2nd}{LN}{(-)}1", "0.367879441171", "e^-1"},
+    {"{2nd}{LN}1{EE}{(-)}7", "1.0000001", "e^x close to 1"},
+    {"{2nd}{LN}230", "7.72201849998E99", "e^x near the top"},
+    {"{2nd}{LN}231", "ERROR: OVERFLOW", "e^x overflows"},
+    {"{2nd}{LN}{(-)}500", "0", "e^x underflows"},
+    {"{2nd}{LN}5000", "ERROR: OVERFLOW", "e^x far too large"},
+    {"{2nd}{LN}{(-)}5000", "0", "e^x far too small"},
+    {"{2nd}{LN}{LN}7", "7", "e^(ln x) comes back"},
+    {"2^.5", "1.41421356237", "a fractional power"},
+    {"2.5^3.5", "24.7052942201", "a real power"},
+    {"10^{(-)}.5", "0.316227766017", "a negative real power"},
+    {"1.0001^10000", "2.71814592683", "a whole exponent too large to square"},
+    {"({(-)}1.0001)^10001", NEG "2.71841774142", "a negative base, large odd exponent"},
+    {"({(-)}8)^(1/3", "ERROR: DOMAIN", "no real power of a negative"},
+    {"0^.5", "0", "0 to a positive power"},
+    {"0^{(-)}.5", "ERROR: DOMAIN", "0 to a negative power"},
+    {"0^{(-)}1", "ERROR: DIVIDE BY 0", "0 to the power -1"},
+    {"2^100", "1.26765060023E30", "a large whole power"},
+    {"10^400", "ERROR: OVERFLOW", "a power far too large"},
+    {"{SIN}1", "0.841470984808", "sin"},
+    {"{COS}1", "0.540302305868", "cos"},
+    {"{TAN}1", "1.55740772465", "tan"},
+    {"{SIN}{(-)}2", NEG "0.909297426826", "sin of a negative"},
+    {"{SIN}100", NEG "0.50636564111", "sin after reduction"},
+    {"{COS}1234567.89", NEG "0.869327881817", "cos of a large angle"},
+    {"{SIN}1{EE}{(-)}20", "1E" NEG "20", "sin of a tiny angle"},
+    {"{SIN}{2nd}^", "0", "sin(pi) is 0"},
+    {"{COS}{2nd}^/2", "0", "cos(pi/2) is 0"},
+    {"{TAN}{2nd}^/2", "ERROR: DOMAIN", "tan at pi/2"},
+    {"{TAN}{(-)}3{2nd}^/2", "ERROR: DOMAIN", "tan at -3pi/2"},
+    {"{TAN}3{2nd}^/4", NEG "1", "tan in the second quarter"},
+    {"{SIN}3.14159265358979", "3.23846264338E" NEG "15", "sin close to pi, not at it"},
+    {"{SIN}1{EE}10", "ERROR: DOMAIN", "an angle too large to reduce"},
+    {"{2nd}{SIN}.5", "0.523598775598", "asin"},
+    {"{2nd}{SIN}1", "1.57079632679", "asin(1)"},
+    {"{2nd}{SIN}{(-)}.999999", NEG "1.56938211311", "asin near -1"},
+    {"{2nd}{SIN}1.0001", "ERROR: DOMAIN", "no asin above 1"},
+    {"{2nd}{COS}.5", "1.0471975512", "acos"},
+    {"{2nd}{COS}.9999999", "4.47213599227E" NEG "4", "acos near 1"},
+    {"{2nd}{COS}{(-)}1", "3.14159265359", "acos(-1) is pi"},
+    {"{2nd}{COS}1", "0", "acos(1) is 0"},
+    {"{2nd}{COS}{(-)}2", "ERROR: DOMAIN", "no acos below -1"},
+    {"{2nd}{TAN}10", "1.4711276743", "atan above 1"},
+    {"{2nd}{TAN}{(-)}.3", NEG "0.291456794478", "atan"},
+    {"{2nd}{TAN}.1", "0.0996686524912", "atan below tan(pi/12)"},
+    {"{2nd}{TAN}1{EE}20", "1.57079632679", "atan of a huge number"},
+    {"{2nd}{MORE}{SIN}30", "0.5", "sin of 30 degrees"},
+    {"{2nd}{MORE}{COS}60", "0.5", "cos of 60 degrees"},
+    {"{2nd}{MORE}{TAN}45", "1", "tan of 45 degrees"},
+    {"{2nd}{MORE}{TAN}90", "ERROR: DOMAIN", "tan of 90 degrees"},
+    {"{2nd}{MORE}{SIN}{(-)}270", "1", "sin of -270 degrees"},
+    {"{2nd}{MORE}{COS}1{EE}9+1", "0.190808995377", "cos of a large angle in degrees"},
+    {"{2nd}{MORE}{SIN}1", "0.0174524064373", "sin of 1 degree"},
+    {"{2nd}{MORE}{2nd}{SIN}.5", "30", "asin in degrees"},
+    {"{2nd}{MORE}{2nd}{COS}{(-)}1", "180", "acos(-1) in degrees"},
+    {"{2nd}{MORE}{2nd}{TAN}1", "45", "atan(1) in degrees"},
+    {"{2nd}{MORE}{2nd}{MORE}{2nd}{TAN}1", "0.785398163397", "2nd MORE again is radians"},
     {"5{STO}{LOG}{ENTER}{ALPHA}{LOG}*2", "10", "store and recall A"},
     {"2+3{STO}{ALPHA}{LOG}{ENTER}3{ALPHA}{LOG}", "15", "ALPHA after STO> and implicit multiplication"},
     {"7{STO}{x-VAR}{ENTER}{x-VAR}^2", "49", "x-VAR is a variable too"},

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/graphhl.h"
+#include "machine/pacer.h"
 #include "machine_fixture.h"
 
 using machine_test::MachineTest;
@@ -77,7 +78,7 @@ TEST_F(RunLoop, StatusLineShowsTheOnKeyAndTheRate) {
     run_ti86();
     ASSERT_NE(presented_pixels, nullptr);
     const std::vector<uint8_t> shown(presented_pixels, presented_pixels + 9 * 640);
-    EXPECT_EQ(shown, expected_status("* CPS:400"));
+    EXPECT_EQ(shown, expected_status("* CPS:400 max"));
     // Below the band the picture stays. The LCD sits at (256, 208) and,
     // before port 0 is written, shows Z80 address 0: the OUT opcode 0xD3.
     EXPECT_EQ(presented_pixels[9 * 640], 9);
@@ -89,10 +90,10 @@ TEST_F(RunLoop, StatusLineWithoutTheOnKey) {
     stop_tick = 150;
     run_ti86();
     const std::vector<uint8_t> shown(presented_pixels, presented_pixels + 9 * 640);
-    EXPECT_EQ(shown, expected_status("  CPS:1"));
+    EXPECT_EQ(shown, expected_status("  CPS:1 max"));
 }
 
-// A tick at every step of a halted processor, which runs no instruction:
+// A tick at every pass of a halted processor, which runs no instruction:
 // the event pump, run after each safe point's ticks, raises the next one.
 // F12 goes down at tick 450.
 void counting_tick() {
@@ -100,7 +101,7 @@ void counting_tick() {
 }
 void raise_next_tick() { host_raise_ticks(1); }
 
-TEST_F(RunLoop, AHaltedProcessorStillCountsEveryPass) {
+TEST_F(RunLoop, AHaltedProcessorWithInterruptsOffCountsNoInstructions) {
     TI86_memory[0] = 0x76;  // HALT with interrupts disabled: it never wakes
     host_set_vector(HOST_TIMER_VECTOR, counting_tick);
     void (*const pump)() = host_event_pump;
@@ -112,7 +113,144 @@ TEST_F(RunLoop, AHaltedProcessorStillCountsEveryPass) {
     EXPECT_TRUE(halted);
     EXPECT_EQ(_PC, 1);
     EXPECT_EQ(timer_value, 450);
-    EXPECT_EQ(frame_rate, 200);  // one pass a tick, published every 200 ticks
+    EXPECT_EQ(frame_rate, 0);  // the HALT came before the last 200 ticks
+    EXPECT_EQ(_R, 1);          // and no halted pass was stepped after it
 }
 
 }  // namespace
+
+// ---- Idle host and pacing --------------------------------------------------
+//
+// Here the event pump raises a tick only in a round of servicing that ran
+// none: that is, when the loop waited and nothing came. A loop that steps
+// on without waiting never sees a tick, so the program's counts show at
+// once whether the loop waited where it should.
+
+bool ticked = false;     // a tick ran since the pump last looked
+long f12_at = 0;         // the tick at which F12 goes down
+long f6_from = 0, f6_to = 0;  // F6 is held from tick f6_from to before f6_to
+
+void waiting_tick() {
+    ticked = true;
+    ++timer_value;
+    if (timer_value >= f12_at) keyboard_state[KEY_F12] = 1;
+    keyboard_state[KEY_F6] = timer_value >= f6_from && timer_value < f6_to;
+    Z80_interrupthandler();
+}
+
+void raise_when_waiting() {
+    if (!ticked) host_raise_ticks(1);
+    ticked = false;
+}
+
+class IdleAndPaced : public RunLoop {
+protected:
+    void SetUp() override {
+        RunLoop::SetUp();
+        host_set_vector(HOST_TIMER_VECTOR, waiting_tick);
+        pump_ = host_event_pump;
+        host_event_pump = raise_when_waiting;
+        ticked = false;
+        f6_from = f6_to = 0;
+    }
+    void TearDown() override {
+        host_event_pump = pump_;
+        RunLoop::TearDown();
+    }
+    void load(std::initializer_list<uint8_t> code, uint16_t at = 0) {
+        for (uint8_t b : code) TI86_memory[at++] = b;
+    }
+    void (*pump_)() = nullptr;
+};
+
+// While halted with interrupts on the loop waits for the tick, and the
+// tick's interrupt wakes the processor: every tick runs the handler once,
+// and R and the rate count the executed instructions only.
+TEST_F(IdleAndPaced, HaltedWithInterruptsOnWaitsAndWakesOnTheNextTick) {
+    load({0x31, 0x00, 0xF0,   // 0000 LD SP,0xF000
+          0xED, 0x56,         // 0003 IM 1
+          0xFB,               // 0005 EI
+          0x76,               // 0006 HALT
+          0x18, 0xFC});       // 0007 JR 0005
+    load({0x21, 0x00, 0xE0,   // 0038 LD HL,0xE000
+          0x34,               // 003B INC (HL)
+          0xC9},              // 003C RET
+         0x38);
+    f12_at = 30;
+    run_ti86();
+    // The 30th tick woke the processor and brought F12 with it.
+    EXPECT_FALSE(halted);
+    EXPECT_EQ(_PC, 0x38);
+    EXPECT_EQ(Z80_peek(0xE000), 29);
+    // 4 instructions before the first HALT, then 6 a tick: handler, JR, EI,
+    // HALT.
+    EXPECT_EQ(_R, 4 + 6 * 29);
+    EXPECT_EQ(frame_rate, 4);  // published at the first pass
+    EXPECT_EQ(frm_rate, 6 * 29);
+}
+
+// Paced, each tick grants its share of 30,000 T-states and the loop waits
+// when it is spent. The program counts in HL: INC HL, INC HL, JR costs 24
+// T-states. F12 at tick 20 leaves before the 20th grant runs.
+TEST_F(IdleAndPaced, PacedRunSpendsEachTicksGrantThenWaits) {
+    const struct {
+        int speed;
+        uint16_t hl;  // INC HL executed in 19 grants
+    } rows[] = {
+        {100, 47500},  // 19 * 30000 = 23750 loops
+        {50, 23750},   // 19 * 15000 = 11875 loops
+        {1, 476},      // 19 * 300 = 237 loops and one INC HL, INC HL
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.speed);
+        load({0x23, 0x23, 0x18, 0xFC});  // 0000 INC HL; INC HL; JR 0000
+        Z80_regs = Z80_regfile{};
+        timer_value = 0;
+        t1 = nt = 0;
+        frm_rate = 0;
+        keyboard_state[KEY_F12] = 0;
+        f12_at = 20;
+        TI86_speed = row.speed;
+        TI86_paced = true;
+        run_ti86();
+        EXPECT_EQ(_HL, row.hl);
+        EXPECT_EQ(timer_value, 20);
+    }
+}
+
+// F6 switches between the chosen speed and unthrottled, and the status line
+// shows which. The OUT program raises a tick of its own every second
+// instruction; a paced run that waits gets one from the pump.
+TEST_F(IdleAndPaced, F6SwitchesTheSpeedShownOnTheStatusLine) {
+    const struct {
+        bool paced_at_start;
+        long f6_from, f6_to;
+        bool paced_at_end;
+        const char* status;
+    } rows[] = {
+        {false, 20, 25, true, "  CPS:1 50%"},
+        // Paced, the first pass waits for its first grant: none ran yet
+        // when the rate is first published.
+        {true, 20, 25, false, "  CPS:0 max"},
+        {false, 0, 0, false, "  CPS:1 max"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.status);
+        Z80_regs = Z80_regfile{};
+        Z80_outp = ticking_outp;
+        host_raise_ticks(1);
+        timer_value = 0;
+        t1 = nt = 0;
+        frm_rate = 0;
+        keyboard_state[KEY_F12] = keyboard_state[KEY_F6] = 0;
+        stop_tick = f12_at = 150;
+        f6_from = row.f6_from;
+        f6_to = row.f6_to;
+        TI86_speed = 50;
+        TI86_paced = row.paced_at_start;
+        run_ti86();
+        EXPECT_EQ(TI86_paced, row.paced_at_end);
+        const std::vector<uint8_t> shown(presented_pixels, presented_pixels + 9 * 640);
+        EXPECT_EQ(shown, expected_status(row.status));
+    }
+}

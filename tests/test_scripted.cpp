@@ -50,7 +50,8 @@ std::vector<uint8_t> ten_tick_rom() {
     return rom;
 }
 
-// What the run left: the LCD bytes and the saved state.
+// What the run left: the LCD bytes, the status note and the state saved on
+// leaving.
 std::vector<uint8_t> lcd_at_end;
 std::vector<uint8_t> state_at_end;
 const char* note_at_end = "";
@@ -58,17 +59,20 @@ void capture_end() {
     lcd_at_end.clear();
     for (int i = 0; i < 1024; i++) lcd_at_end.push_back(Z80_peek(uint16_t(TI86_graphwindow + i)));
     note_at_end = TI86_status_note_text();
-    if (SaveCalc() == 0) state_at_end = read_file("ti86.sta");
-    std::filesystem::remove("ti86.sta");
 }
 
-int run(std::vector<std::string> args) {
+// Each run starts from the ROM: -nosave leaves no state for the next, and
+// a run that saves hands its state file over in state_at_end and removes it.
+int run(std::vector<std::string> args, bool save = false) {
     args.insert(args.begin(), "lorvane");
+    if (!save) args.insert(args.begin() + 1, "-nosave");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     TI86_before_shutdown = capture_end;
     const int status = lorvane_main(int(argv.size()), argv.data());
     TI86_before_shutdown = nullptr;
+    state_at_end = read_file("ti86.sta");
+    std::filesystem::remove("ti86.sta");
     return status;
 }
 
@@ -130,7 +134,7 @@ TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
     own_rom();
     const std::vector<std::string> args = {"-vclock", "-keys", "{wait 40}12+30{ENTER}{shot sum.png}2*",
                                            "-ticks", "300", "-shot", "end.png"};
-    ASSERT_EQ(run(args), 0);
+    ASSERT_EQ(run(args, true), 0);
     const std::vector<uint8_t> sum = read_file("sum.png"), end = read_file("end.png"), state = state_at_end;
     ASSERT_FALSE(sum.empty());
     ASSERT_FALSE(state.empty());
@@ -148,7 +152,7 @@ TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
                 volatile unsigned spin = 0;
                 while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
             });
-        const int status = run(args);
+        const int status = run(args, true);
         stop = true;
         for (std::thread& t : loops) t.join();
         ASSERT_EQ(status, 0);
@@ -226,19 +230,25 @@ TEST_F(Scripted, GifHasOneFramePerChangeAndEndsOnTheFinalScreen) {
 TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     ten_tick_machine();
     write_file("lorvane-0001.png", {1});  // taken: the shot goes to 0002
-    // Each key is seen at a redraw, 13 ticks apart, so it is held for 20.
-    host_script_key(30, KEY_F10);
-    host_script_key(50, KEY_F10 | 0x80);
-    host_script_key(60, KEY_SCROLL);
-    host_script_key(80, KEY_SCROLL | 0x80);
-    host_script_key(120, KEY_SCROLL);
-    host_script_key(140, KEY_SCROLL | 0x80);
+    // The keys are looked at on redraws, 13 ticks apart; each is tapped for
+    // one tick between two of them, and still counts.
+    auto tap = [](long tick, uint8_t key) {
+        host_script_key(tick, key);
+        host_script_key(tick + 1, uint8_t(key | 0x80));
+    };
+    tap(30, KEY_F10);
+    tap(60, KEY_SCROLL);
+    tap(120, KEY_SCROLL);
+    // Two taps between the redraws at 144 and 157 cancel out.
+    tap(146, KEY_SCROLL);
+    tap(150, KEY_SCROLL);
     ASSERT_EQ(run({"-vclock", "-ticks", "160"}), 0);
     EXPECT_EQ(read_file("lorvane-0001.png"), std::vector<uint8_t>{1});
     EXPECT_GT(read_file("lorvane-0002.png").size(), 100u);
     EXPECT_EQ(std::string(note_at_end), "lorvane-0001.gif written");
-    // Redraws come at ticks 1, 14, 27, ...: Scroll Lock is seen down at 66
-    // and again at 131, so the recording holds the LCD of tick 66 and its
+    EXPECT_FALSE(std::filesystem::exists("lorvane-0002.gif"));
+    // Redraws come at ticks 1, 14, 27, ...: Scroll Lock is seen at 66 and
+    // again at 131, so the recording holds the LCD of tick 66 and its
     // changes at 70 to 130.
     const GifFrames gif = decode_gif("lorvane-0001.gif");
     EXPECT_EQ(gif.width, 384);
@@ -259,7 +269,7 @@ TEST_F(Scripted, AnUnknownKeyStopsStartUp) {
     const int status = run({"-vclock", "-keys", "12{SQRT}"});
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "*** Key Script Error: unknown key \"{SQRT}\" at 3");
+    EXPECT_EQ(out, "*** Key Script Error: unknown key \"{SQRT}\" at 3\n");
     EXPECT_TRUE(lcd_at_end.empty());  // nothing ran
 }
 

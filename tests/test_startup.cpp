@@ -15,6 +15,8 @@
 using machine_test::make_pcx;
 using machine_test::MachineTest;
 using machine_test::plain_pcx;
+using machine_test::read_file;
+using machine_test::reset_all;
 using machine_test::write_file;
 
 namespace {
@@ -88,15 +90,16 @@ TEST(CommandLine, OptionsInAnyCaseAndTheLastOneWins) {
 
 // ---- Whole runs ----------------------------------------------------------------
 
-// Runs f with standard output going to a file and returns what it wrote.
-std::string capture_stdout(const std::function<void()>& f) {
-    fflush(stdout);
-    const int saved = dup(1);
+// Runs f with the file descriptor fd (standard output unless told) going
+// to a file and returns what it wrote.
+std::string capture_stdout(const std::function<void()>& f, int fd = 1) {
+    fflush(nullptr);
+    const int saved = dup(fd);
     FILE* out = tmpfile();
-    dup2(fileno(out), 1);
+    dup2(fileno(out), fd);
     f();
-    fflush(stdout);
-    dup2(saved, 1);
+    fflush(nullptr);
+    dup2(saved, fd);
     close(saved);
     std::string text;
     rewind(out);
@@ -231,7 +234,7 @@ protected:
 
 TEST_F(StartUp, EmptyFolderHasNoPicture) {
     const Outcome o = run_main({});
-    EXPECT_EQ(o.output, "*** Alloc Memory Error");
+    EXPECT_EQ(o.output, "*** Alloc Memory Error" "\n");
     EXPECT_EQ(o.status, 1);
     EXPECT_FALSE(during.called);
     expect_all_taken_down();
@@ -240,7 +243,7 @@ TEST_F(StartUp, EmptyFolderHasNoPicture) {
 TEST_F(StartUp, MissingRomAndState) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     const Outcome o = run_main({"-rom", "none.rom"});
-    EXPECT_EQ(o.output, "*** Error Loading ROM! (Missing)");
+    EXPECT_EQ(o.output, "*** Error Loading ROM! (Missing)" "\n");
     EXPECT_EQ(o.status, 1);
     expect_all_taken_down();
 }
@@ -250,7 +253,7 @@ TEST_F(StartUp, ShortStateFileIsInvalid) {
     write_file("ti86.rom", test_rom());  // not used: the state file is there
     write_file("ti86.sta", std::vector<uint8_t>(0x5000, 0));
     const Outcome o = run_main({});
-    EXPECT_EQ(o.output, "*** Error Loading ROM! (Invalid)");
+    EXPECT_EQ(o.output, "*** Error Loading ROM! (Invalid)" "\n");
     EXPECT_EQ(o.status, 1);
     expect_all_taken_down();
 }
@@ -261,7 +264,7 @@ TEST_F(StartUp, GraphicsFailureTakesDownTimerKeyboardProcessorAndMemory) {
     const uint32_t divisor = timer_divisor();
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     const Outcome o = run_main({});
-    EXPECT_EQ(o.output, "*** Error Initializing Graphics");
+    EXPECT_EQ(o.output, "*** Error Initializing Graphics" "\n");
     EXPECT_EQ(o.status, 1);
     EXPECT_FALSE(during.called);
     // Each vector holds what it held before start-up, which only the
@@ -291,7 +294,7 @@ TEST_F(StartUp, KeyboardAndTimerFailuresTakeDownWhatCameBefore) {
         const host_handler timer = host_get_vector(HOST_TIMER_VECTOR);
         const host_handler keys = host_get_vector(HOST_KEYBOARD_VECTOR);
         const Outcome o = run_main({});
-        EXPECT_EQ(o.output, c.message);
+        EXPECT_EQ(o.output, std::string(c.message) + "\n");
         EXPECT_EQ(o.status, 1);
         // Every handler that start-up installed is gone again, and each
         // vector holds what it held before.
@@ -396,31 +399,282 @@ TEST_F(StartUp, UnwritableScreenshotIsReported) {
     expect_all_taken_down();
 }
 
+// ---- The state on leaving -----------------------------------------------------------
+
+// The whole run with standard input from nothing; its status, output and
+// standard error.
+struct Leaving {
+    int status;
+    std::string out, err;
+};
+Leaving leave_run(const std::vector<std::string>& args) {
+    const int saved_in = dup(0);
+    const int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    close(null_in);
+    Leaving l{};
+    l.err = capture_stdout([&] {
+        const Outcome o = run_main(args);
+        l.status = o.status;
+        l.out = o.output;
+    }, 2);
+    dup2(saved_in, 0);
+    close(saved_in);
+    return l;
+}
+
+TEST_F(StartUp, LeavingSavesThePlainRunAndTheMonitorOnly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool saved;
+    };
+    const Case cases[] = {
+        {{"-ticks", "5"}, true},
+        {{"/DEBUG", "-ticks", "5"}, true},
+        {{"-ticks", "5", "-NoSave"}, false},
+        {{"/xdebug"}, false},
+    };
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        std::filesystem::remove("ti86.sta");
+        reset_all();
+        const Leaving l = leave_run(c.args);
+        EXPECT_EQ(l.status, 0);
+        EXPECT_EQ(l.err, "ti86.rom: 30 bytes; a TI-86 ROM image has 262144\n");
+        EXPECT_EQ(std::filesystem::exists("ti86.sta"), c.saved);
+    }
+    // What was saved is the calculator as it was left: the LCD where the
+    // program put it, the processor in its loop.
+    reset_all();
+    ASSERT_EQ(leave_run({"-ticks", "5"}).status, 0);
+    reset_all();
+    write_file("ti86.rom", {});  // the state holds all of it
+    TI86_before_shutdown = look_before_shutdown;
+    const Leaving again = leave_run({"-ticks", "1", "-nosave"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(during.graphwindow, 0xFC00);
+}
+
+ssize_t full_disk(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(StartUp, FailedSaveOnLeavingKeepsTheOldStateAndEndsWithStatus1) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    std::vector<uint8_t> state(0x60013, 0);
+    const std::vector<uint8_t> rom = test_rom();
+    std::copy(rom.begin(), rom.end(), state.begin());
+    write_file("ti86.sta", state);
+    TI86_save_write = full_disk;
+    const Leaving l = leave_run({"-ticks", "5"});
+    EXPECT_EQ(l.status, 1);
+    EXPECT_EQ(l.out, "Lorvane TI-86 emulator\n");
+    EXPECT_EQ(l.err.rfind("*** Error Saving State (writing ti86.sta.", 0), 0u) << l.err;
+    EXPECT_NE(l.err.find(": No space left on device)\n"), std::string::npos) << l.err;
+    EXPECT_TRUE(read_file("ti86.sta") == state);
+}
+
+TEST_F(StartUp, StateThatCannotBeReadIsNotReplacedOnLeaving) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+    std::filesystem::create_symlink("ti86.sta", "ti86.sta");  // a loop: exists, cannot be opened
+    const Leaving l = leave_run({"-ticks", "5"});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_EQ(l.err,
+              "ti86.sta: cannot be read (Too many levels of symbolic links); the ROM is used and the "
+              "file is not replaced on leaving\n"
+              "lorvane: ti86.sta was not read at start-up, so it is not replaced\n");
+    EXPECT_TRUE(std::filesystem::is_symlink("ti86.sta"));
+}
+
+TEST_F(StartUp, F11SavesAtOnceAndSaysSo) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+    host_script_key(20, KEY_F11);
+    host_script_key(30, KEY_F11 | 0x80);
+    TI86_before_shutdown = [] { during.called = std::string(TI86_status_note_text()) == "saved"; };
+    const Leaving l = leave_run({"-ticks", "60", "-nosave"});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_TRUE(during.called) << "no \"saved\" on the status line";
+    EXPECT_EQ(read_file("ti86.sta").size(), 0x60013u + 47u);
+}
+
 // ---- The executable ------------------------------------------------------------
 
-Outcome run_program_in(const std::filesystem::path& dir) {
-    const std::string command =
-        "cd '" + dir.string() + "' && SDL_VIDEODRIVER=dummy '" LORVANE_RUN_DIR "/lorvane'";
-    Outcome o{-1, ""};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return o;
-    for (int c; (c = fgetc(p)) != EOF;) o.output += char(c);
-    const int w = pclose(p);
-    o.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-    return o;
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string file_text(const std::filesystem::path& name) {
+    const std::vector<uint8_t> bytes = machine_test::read_file(name.c_str());
+    return std::string(bytes.begin(), bytes.end());
 }
 
-TEST_F(StartUp, ProgramInAnEmptyFolder) {
-    const Outcome o = run_program_in(folder());
-    EXPECT_EQ(o.output, "*** Alloc Memory Error");
-    EXPECT_EQ(o.status, 1);
+// Runs the program `exe` in `dir` with `args`, its output in files of
+// `logs`. Without a display it runs with none of SDL_VIDEODRIVER, DISPLAY
+// and WAYLAND_DISPLAY set.
+ProgramRun run_program(const std::string& exe, const std::filesystem::path& dir,
+                       const std::vector<std::string>& args, const std::filesystem::path& logs,
+                       bool display = true) {
+    const std::filesystem::path out = logs / "out", err = logs / "err";
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(120);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(o, 1);
+        dup2(e, 2);
+        dup2(in, 0);
+        if (!display) {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        }
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(121);
+    }
+    int w = 0;
+    waitpid(pid, &w, 0);
+    return {WIFEXITED(w) ? WEXITSTATUS(w) : 100 + WTERMSIG(w), file_text(out), file_text(err)};
 }
 
-TEST_F(StartUp, ProgramWithOnlyThePicture) {
-    write_file("lcd.pcx", plain_pcx(8, 8, 3));
-    const Outcome o = run_program_in(folder());
-    EXPECT_EQ(o.output, "*** Error Loading ROM! (Missing)");
-    EXPECT_EQ(o.status, 1);
+// The usage text as the program prints it.
+std::string usage_text() {
+    return capture_stdout([] { TI86_usage(stdout); });
+}
+
+constexpr const char* runs = "Lorvane TI-86 emulator\n";
+
+struct ProgramCase {
+    const char* what;
+    std::function<void()> files;  // what the folder holds
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;  // first line of standard error; {dir} is the folder
+    bool usage_follows;  // the usage text after that line on standard error
+};
+
+// Start-ups of the program in a folder of its own, from a copy of the
+// program in a folder without data files, so no run folder stands in.
+TEST_F(StartUp, ProgramStartUps) {
+    testfs::TempFolder bin("bin"), logs("logs");
+    const std::string exe = (bin.path() / "lorvane").string();
+    std::filesystem::copy_file(LORVANE_RUN_DIR "/lorvane", exe);
+    const auto picture = [] { write_file("lcd.pcx", plain_pcx(8, 8, 3)); };
+    const auto picture_and_rom = [] {
+        write_file("lcd.pcx", plain_pcx(8, 8, 3));
+        write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+    };
+    const std::string usage = usage_text();
+    const ProgramCase cases[] = {
+        {"empty folder", [] {}, {}, 1, "*** Alloc Memory Error\n",
+         "lcd.pcx: not found in {dir} (run lorvane from its run folder, build/run)", false},
+        {"empty picture", [] { write_file("lcd.pcx", {}); }, {}, 1, "*** Alloc Memory Error\n",
+         "lcd.pcx: 0 bytes: not an 8-bit PCX with a 256-colour palette", false},
+        {"damaged picture", [] { write_file("lcd.pcx", std::vector<uint8_t>(2000, 0x41)); }, {}, 1,
+         "*** Alloc Memory Error\n", "lcd.pcx: not an 8-bit PCX with a 256-colour palette", false},
+        {"folder for a picture", [] { std::filesystem::create_directory("lcd.pcx"); }, {}, 1,
+         "*** Alloc Memory Error\n", "lcd.pcx: a folder: not an 8-bit PCX with a 256-colour palette",
+         false},
+        {"only the picture", picture, {}, 1, "*** Error Loading ROM! (Missing)\n",
+         "ti86.rom: not found, and there is no saved state ti86.sta", false},
+        {"empty ROM", [&] { picture(); write_file("ti86.rom", {}); }, {}, 1,
+         "*** Error Loading ROM! (Invalid)\n", "ti86.rom: 0 bytes; a TI-86 ROM image has 262144 bytes",
+         false},
+        {"folder for a ROM", [&] { picture(); std::filesystem::create_directory("my.rom"); },
+         {"-rom", "my.rom"}, 1, "*** Error Loading ROM! (Invalid)\n",
+         "my.rom: a folder; a TI-86 ROM image has 262144 bytes", false},
+        {"short ROM", [&] { picture(); write_file("ti86.rom", std::vector<uint8_t>(1000, 0)); },
+         {"-ticks", "3", "-nosave"}, 0, runs, "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144",
+         false},
+        {"short state", [&] { picture_and_rom(); write_file("ti86.sta", std::vector<uint8_t>(204800, 0)); },
+         {}, 1, "*** Error Loading ROM! (Invalid)\n",
+         "ti86.sta: 204800 bytes, a saved state has 393235 or more; start with -fresh to use the ROM",
+         false},
+        {"short state, fresh", [&] { picture_and_rom(); write_file("ti86.sta", std::vector<uint8_t>(204800, 0)); },
+         {"-FRESH", "-ticks", "3"}, 0, runs, "", false},
+        {"damaged resume record",
+         [&] {
+             picture_and_rom();
+             std::vector<uint8_t> state(0x60013 + 10, 0);
+             state[0x60013] = 'X';
+             write_file("ti86.sta", state);
+         },
+         {"-ticks", "3", "-nosave"}, 0, runs,
+         "ti86.sta: no resume record behind the fields; the calculator starts again at address 0", false},
+        {"folder for a state", [&] { picture_and_rom(); std::filesystem::create_directory("ti86.sta"); },
+         {}, 1, "*** Error Loading ROM! (Invalid)\n",
+         "ti86.sta: a folder, not a saved state; start with -fresh to use the ROM", false},
+        {"no display", picture_and_rom, {"-nosave"}, -2, "*** Error Initializing Graphics\n",
+         "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+         "(to run without a window, set SDL_VIDEODRIVER=dummy)",
+         false},
+        {"misspelt option", picture_and_rom, {"-tick", "400"}, 2, "", "lorvane: unknown option -tick", true},
+        {"no option", picture_and_rom, {"debug"}, 2, "", "lorvane: unknown option debug", true},
+        {"scale of no number", picture_and_rom, {"-scale", "abc"}, 2, "",
+         "lorvane: -scale needs a whole number, not \"abc\"", true},
+        {"negative ticks", picture_and_rom, {"-ticks", "-5"}, 2, "",
+         "lorvane: -ticks needs a whole number, not \"-5\"", true},
+        {"value missing", picture_and_rom, {"/debug", "-rom"}, 2, "", "lorvane: -rom needs a value (FILE)",
+         true},
+        {"speed out of range", picture_and_rom, {"-speed", "10001"}, 2, "",
+         "lorvane: -speed is out of range: \"10001\"", true},
+        {"-h", picture_and_rom, {"-h"}, 0, usage, "", false},
+        {"--help", picture_and_rom, {"-ticks", "5", "--HELP"}, 0, usage, "", false},
+        {"/?", picture_and_rom, {"/?"}, 0, usage, "", false},
+        {"--version", picture_and_rom, {"--version"}, 0, "Lorvane TI-86 emulator 1.0\n", "", false},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfs::TempFolder dir("program");
+        dir.enter();
+        c.files();
+        dir.leave();
+        const bool display = c.status != -2;
+        const ProgramRun r = run_program(exe, dir.path(), c.args, logs.path(), display);
+        EXPECT_EQ(r.status, display ? c.status : 1);
+        EXPECT_EQ(r.out, c.out);
+        std::string err = c.err;
+        if (const size_t at = err.find("{dir}"); at != std::string::npos)
+            err.replace(at, 5, dir.path().string());
+        const size_t line_end = r.err.find('\n');
+        EXPECT_EQ(r.err.substr(0, line_end), err);
+        const std::string rest = line_end == std::string::npos ? "" : r.err.substr(line_end + 1);
+        EXPECT_EQ(rest, c.usage_follows ? usage : "");
+    }
+}
+
+TEST_F(StartUp, ProgramFindsItsRunFolder) {
+    // Started from another folder, the program uses the files beside it,
+    // and says so; -nosave keeps the run folder's state as it is.
+    testfs::TempFolder logs("logs");
+    const ProgramRun r = run_program(LORVANE_RUN_DIR "/lorvane", folder(), {"-ticks", "3", "-nosave"},
+                                     logs.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, runs);
+    const std::string run_dir = std::filesystem::canonical(LORVANE_RUN_DIR).string() + "/";
+    EXPECT_EQ(r.err, "lorvane: lcd.pcx is not in the current folder; using the files in " + run_dir + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder()));
+}
+
+TEST_F(StartUp, UsageListsEveryOptionAndTheKeys) {
+    const std::string usage = usage_text();
+    for (const char* option : {"/run", "/debug", "/xdebug", "-rom FILE", "-ticks N", "-shot FILE",
+                               "-scale N", "-speed N", "-nosave", "-fresh", "-h, --help, /?", "--version"})
+        EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
+    for (const char* key : {"F6 speed", "F10 screenshot", "F11 save", "Scroll Lock GIF", "F12 leave"})
+        EXPECT_NE(usage.find(key), std::string::npos) << key;
 }
 
 }  // namespace

@@ -166,6 +166,43 @@ TEST_F(Xdebug, TranscriptHoldsDumpPromptEchoAndMessages) {
     EXPECT_EQ(t.substr(t.size() - 2), ">\n");
 }
 
+TEST_F(Xdebug, TheLastRowDisassemblesTheInstructionAtPc) {
+    z80test::load(0, {0x3E, 0x42, 0xDD, 0xCB, 0x03, 0x06});
+    run("s\n");
+    EXPECT_EQ(row(26), "ASM:   rlc (ix+$03)");
+    EXPECT_EQ(row(13), ">s");  // the command window is where it was
+    EXPECT_EQ(row(14), ">");
+    const std::string t = conio_transcript();
+    EXPECT_NE(t.find("PORT: 0:$0000 1:$00 2:$00 3:$00 4:$00 5:$00 6:$00 7:$00,00\nASM:   ld a,$42\n>s\n"),
+              std::string::npos);
+}
+
+TEST_F(Xdebug, ALineLongerThanTheEditorHoldsIsRefusedWhole) {
+    // 128 steps and one more word would run if the line were cut at 255.
+    std::string line;
+    for (int i = 0; i < 128; i++) line += "s ";
+    run((line + "\n\n").c_str());
+    EXPECT_EQ(_PC, 0);
+    const std::string t = conio_transcript();
+    EXPECT_NE(t.find("s s\n*** LINE TOO LONG: 255 CHARACTERS AT MOST\nOP:"), std::string::npos);
+    EXPECT_EQ(t.find("*** SYNTAX"), std::string::npos);  // Enter repeats nothing
+}
+
+TEST_F(Xdebug, UpRecallsAnEarlierCommand) {
+    conio_use_memory("a hl 5\ns\n");
+    for (int k : {CONIO_KEY_UP, CONIO_KEY_UP, int('\n')}) conio_push_key(k);  // Up, Up: "a hl 5" again
+    _HL = 0;
+    run_ti86_xdebug();
+    EXPECT_EQ(_PC, 1);
+    EXPECT_EQ(_HL, 5);
+    conio_reset();
+    _HL = 1;
+    conio_use_memory("a hl +1\n");
+    for (int k : {CONIO_KEY_UP, int('\n')}) conio_push_key(k);
+    run_ti86_xdebug();
+    EXPECT_EQ(_HL, 3);
+}
+
 }  // namespace
 
 // ---- The lorvane program in batch mode ------------------------------------
@@ -174,10 +211,11 @@ namespace {
 
 class XdebugRun : public debugtest::ProgramFolder {
 protected:
-    // Runs the program on these input lines; returns its exit status.
-    int run(const std::string& input, std::string& output) {
+    // Runs the program on these input lines, after the shell command
+    // `before` when there is one; returns its exit status.
+    int run(const std::string& input, std::string& output, const std::string& before = "") {
         std::ofstream(dir + "/in.txt") << input;
-        const std::string cmd = "cd '" + dir + "' && '" LORVANE_RUN_DIR "/lorvane' /xdebug -rom small.rom" +
+        const std::string cmd = "cd '" + dir + "' && " + (before.empty() ? "" : before + " && ") + "'" LORVANE_RUN_DIR "/lorvane' /xdebug -rom small.rom" +
                                 " < in.txt > out.txt 2>&1";
         const int status = std::system(cmd.c_str());
         std::stringstream ss;
@@ -210,6 +248,61 @@ TEST_F(XdebugRun, TranscriptOfAScriptedSession) {
     EXPECT_NE(out.find("\nPC:$0000 SP:"), std::string::npos);  // r 2: nop, jp 0
     EXPECT_EQ(out.substr(out.size() - 2), ">\n");
     EXPECT_EQ(out.find('\r'), std::string::npos);
+}
+
+TEST_F(XdebugRun, TranscriptOfTheListingAndBreakpointCommands) {
+    // small.rom: 0000 ld a,$42; 0002 ld b,7; 0004 nop; 0005 jp 0
+    std::string out;
+    ASSERT_EQ(run("help\nd 0 4\nm 0 8\nm 1:$10 2\nb 4\nb\ng\nn\nw $c000 2\nw\nbc all\nwc 1\ng 1\nd 1 2 3\n", out), 0);
+    EXPECT_NE(out.find("\nASM:   ld a,$42\n>help\nquit, exit, x "), std::string::npos);
+    EXPECT_NE(out.find("\nn                             step over a CALL, RST or repeating block\n"), std::string::npos);
+    EXPECT_NE(out.find("\n>d 0 4\n0000  3E42      ld a,$42\n0002  0607      ld b,$07\n0004  00        nop\n"
+                       "0005  C30000    jp $0000\nOP:"),
+              std::string::npos);
+    EXPECT_NE(out.find("\n>m 0 8\n0000  3E 42 06 07 00 C3 00 00 "), std::string::npos);
+    EXPECT_NE(out.find("\n>m 1:$10 2\n01:0010  00 00 "), std::string::npos);
+    EXPECT_NE(out.find("\n>b\n 1  $0004\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>g\nBreakpoint 1 at $0004\nOP:    00C3"), std::string::npos);
+    EXPECT_NE(out.find("\nASM:   nop\n>n\nOP:    C300"), std::string::npos);
+    EXPECT_NE(out.find("\n>w\n 1  $C000 2\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>wc 1\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>g 1\n*** SYNTAX: g\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>d 1 2 3\n*** SYNTAX: d [ADDR [COUNT]]\nOP:"), std::string::npos);
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+}
+
+TEST_F(XdebugRun, TranscriptOfRefusedLinesAndNumbers) {
+    std::string out;
+    ASSERT_EQ(run(std::string(300, 's') + "\nr $\nbreak -\nm 30:0\nbc 2\n", out), 0);
+    EXPECT_NE(out.find("\n*** LINE TOO LONG: 255 CHARACTERS AT MOST\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>r $\n*** INVALID NUMBER\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>break -\n*** INVALID NUMBER\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>m 30:0\n*** SYNTAX: m PAGE:ADDR [COUNT] with PAGE 0 to 23\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>bc 2\n*** NO BREAKPOINT 2\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("PC:$0000"), std::string::npos);
+    EXPECT_EQ(out.find("PC:$0001"), std::string::npos);  // nothing ran
+}
+
+TEST_F(XdebugRun, SaveWritesTheStateWhichTheNextRunResumes) {
+    // small.rom: 0000 ld a,$42; 0002 ld b,7; 0004 nop; 0005 jp 0
+    std::string out;
+    ASSERT_EQ(run("s\ns\nquit\n", out), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/ti86.sta"));  // leaving does not save
+    ASSERT_EQ(run("s\ns\nsave\n", out), 0);
+    EXPECT_NE(out.find("\n>save\nsaved ti86.sta\nOP:"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/ti86.sta"), 0x60013u + 47u);
+    ASSERT_EQ(run("quit\n", out), 0);
+    EXPECT_EQ(out.find("OP:    00C3000000000000\n"), 0u);  // at the nop, PC 4
+    EXPECT_NE(out.find("A:$42 F:$"), std::string::npos);
+    EXPECT_NE(out.find("B:$07 C:$00 BC:$0700"), std::string::npos);
+}
+
+TEST_F(XdebugRun, SaveCutShortByAFileSizeLimitIsReported) {
+    std::string out;
+    ASSERT_EQ(run("save\n", out, "ulimit -f 100"), 0);  // 51,200 bytes at most
+    EXPECT_NE(out.find("\n>save\n*** Error Saving State (writing ti86.sta."), std::string::npos);
+    EXPECT_NE(out.find(": File too large)\nOP:"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/ti86.sta"));
 }
 
 TEST_F(XdebugRun, QuitEndsBeforeTheRestOfTheInput) {

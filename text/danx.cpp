@@ -165,6 +165,17 @@ short datoi(const char* text) {
     return static_cast<short>(uint16_t(rtrn));
 }
 
+short datoi_typed(const char* text) {
+    bool neg;
+    const unsigned char* s = number_start(text, neg);
+    const bool form_mark = *s == '$' || *s == '%';
+    if ((form_mark && s[1] == 0) || (neg && *s == 0)) {
+        invalid = 1;
+        return 0;
+    }
+    return datoi(text);
+}
+
 long datol(const char* text) {
     invalid = 0;
     uint32_t rtrn = 0;

@@ -17,6 +17,10 @@ void atoarg(const unsigned char* str);
 // Reads a 16-bit number: decimal, $hex, %binary or 'c', after blanks and
 // an optional minus; wraps modulo 65536.
 short datoi(const char* s);
+// datoi for what the user types: a minus, "$" or "%" with no digit behind
+// it ("-", "$", "%", "-$") is no number either, where datoi reads 0. An
+// empty text still reads as 0.
+short datoi_typed(const char* s);
 // Reads a 32-bit number: decimal or 0x hex, after blanks and an optional
 // minus.
 long datol(const char* s);

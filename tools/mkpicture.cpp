@@ -4,10 +4,13 @@
 // each labelled with its legend and, in orange beside it, the PC key that
 // stands for it.
 //
-//   mkpicture OUT.pcx [PREVIEW.png]
+//   mkpicture OUT.pcx [PREVIEW.png] [-keys KEYS.json]
 //
 // The preview shows the picture as the emulator does (palette entries 1 and
 // 2 replaced by the LCD's colours), with a sample LCD, for looking at it.
+// KEYS.json lists where each key is drawn and the PC key that stands for it
+// (its scan-code set 1 make code), so a front end can press the key a click
+// or a touch lands on.
 //
 // Palette entry 0 is the status line's background (the top 9 rows); entries
 // 1 and 2 belong to the LCD and are replaced at start-up, so the picture uses
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "host/font.h"
+#include "host/keyboard.h"
 #include "host/png_write.h"
 
 namespace {
@@ -190,13 +194,23 @@ struct Key {
     const char* legend;
     const char* pc;  // the PC key, as the hint shows it
     Style style;
+    uint8_t make;    // that PC key's scan code
 };
+
+// Where each key was drawn, for KEYS.json.
+struct Drawn_key {
+    std::string legend;
+    int x, y, w, h;
+    uint8_t make;
+};
+std::vector<Drawn_key> drawn_keys;
 
 constexpr int body_x0 = 86, body_x1 = 554, body_y0 = 14, body_y1 = 478;
 constexpr int col_x0 = 102, col_pitch = 88, key_w = 46;
 constexpr int rows_y0 = 288, row_pitch = 19, key_h = 14;
 
-void draw_key(int x, int y, int w, int h, const std::string& legend, Style style) {
+void draw_key(int x, int y, int w, int h, const std::string& legend, Style style, uint8_t make) {
+    drawn_keys.push_back({legend, x, y, w, h, make});
     uint8_t face = dark_key, light = dark_key_light, dark = dark_key_dark, ink = white_text;
     switch (style) {
         case Style::dark: break;
@@ -222,7 +236,7 @@ void draw_row(int row, const Key (&keys)[N]) {
     const int y = rows_y0 + row * row_pitch;
     for (int i = 0; i < N; i++) {
         const int x = col_x0 + i * col_pitch;
-        draw_key(x, y, key_w, key_h, keys[i].legend, keys[i].style);
+        draw_key(x, y, key_w, key_h, keys[i].legend, keys[i].style, keys[i].make);
         text(x + key_w + 4, y + (key_h - 8) / 2 + 1, keys[i].pc, hint_text);
     }
 }
@@ -234,10 +248,10 @@ void draw_cursor_pad() {
     const int kw = 26, kh = 13;
     slab(cx - 52, top - 3, cx + 52, top + 2 * row_pitch + 3, 12, body_dark, body_dark, body_light,
          1);
-    draw_key(cx - kw / 2, top, kw, kh, "\x18", Style::dark);                          // up
-    draw_key(cx - kw / 2, top + 2 * row_pitch - kh, kw, kh, "\x19", Style::dark);      // down
-    draw_key(cx - kw / 2 - 30, top + row_pitch - kh / 2, kw, kh, "\x1B", Style::dark);  // left
-    draw_key(cx - kw / 2 + 30, top + row_pitch - kh / 2, kw, kh, "\x1A", Style::dark);  // right
+    draw_key(cx - kw / 2, top, kw, kh, "\x18", Style::dark, KEY_UP);
+    draw_key(cx - kw / 2, top + 2 * row_pitch - kh, kw, kh, "\x19", Style::dark, KEY_DOWN);
+    draw_key(cx - kw / 2 - 30, top + row_pitch - kh / 2, kw, kh, "\x1B", Style::dark, KEY_LEFT);
+    draw_key(cx - kw / 2 + 30, top + row_pitch - kh / 2, kw, kh, "\x1A", Style::dark, KEY_RIGHT);
     centred_text(cx, top + row_pitch - 3, "\x07", hint_text);
     text(cx + 56, top + row_pitch - 8, "arrow", hint_text);
     text(cx + 56, top + row_pitch + 1, "keys", hint_text);
@@ -276,53 +290,53 @@ void draw_calculator() {
     // Ten rows of keys, as on the calculator. A punctuation key's hint shows
     // both legends of its PC keycap: the lone glyphs (` ' . ,) are only a few
     // pixels, and either legend works, since shift is not in the matrix.
-    draw_row(0, {{"F1", "F1", Style::grey},
-                 {"F2", "F2", Style::grey},
-                 {"F3", "F3", Style::grey},
-                 {"F4", "F4", Style::grey},
-                 {"F5", "F5", Style::grey}});
-    draw_row(1, {{"2nd", "RShft", Style::second},
-                 {"EXIT", "Esc", Style::dark},
-                 {"MORE", "Tab", Style::dark}});
-    draw_row(2, {{"ALPHA", "Caps", Style::alpha},
-                 {"x-VAR", "X", Style::dark},
-                 {"DEL", "Del", Style::dark}});
+    draw_row(0, {{"F1", "F1", Style::grey, KEY_F1},
+                 {"F2", "F2", Style::grey, KEY_F2},
+                 {"F3", "F3", Style::grey, KEY_F3},
+                 {"F4", "F4", Style::grey, KEY_F4},
+                 {"F5", "F5", Style::grey, KEY_F5}});
+    draw_row(1, {{"2nd", "RShft", Style::second, KEY_RSHFT},
+                 {"EXIT", "Esc", Style::dark, KEY_ESC},
+                 {"MORE", "Tab", Style::dark, KEY_TAB}});
+    draw_row(2, {{"ALPHA", "Caps", Style::alpha, KEY_CAPS},
+                 {"x-VAR", "X", Style::dark, KEY_X},
+                 {"DEL", "Del", Style::dark, KEY_DEL}});
     draw_cursor_pad();
-    draw_row(3, {{"GRAPH", "G", Style::dark},
-                 {"STAT", "F7", Style::dark},
-                 {"PRGM", "F8", Style::dark},
-                 {"CUSTOM", "F9", Style::dark},
-                 {"CLEAR", "NumLk", Style::dark}});
-    draw_row(4, {{"LOG", "K", Style::dark},
-                 {"SIN", "S", Style::dark},
-                 {"COS", "C", Style::dark},
-                 {"TAN", "T", Style::dark},
-                 {"^", "`~", Style::dark}});
-    draw_row(5, {{"LN", "L", Style::dark},
-                 {"EE", "E", Style::dark},
-                 {"(", "[{", Style::dark},
-                 {")", "]}", Style::dark},
-                 {"\xF6", "/?", Style::dark}});
-    draw_row(6, {{"x\xFD", "'\"", Style::dark},
-                 {"7", "7", Style::number},
-                 {"8", "8", Style::number},
-                 {"9", "9", Style::number},
-                 {"x", "Pad*", Style::dark}});
-    draw_row(7, {{",", ",<", Style::dark},
-                 {"4", "4", Style::number},
-                 {"5", "5", Style::number},
-                 {"6", "6", Style::number},
-                 {"-", "-_", Style::dark}});
-    draw_row(8, {{"STO\x10", ";:", Style::dark},
-                 {"1", "1", Style::number},
-                 {"2", "2", Style::number},
-                 {"3", "3", Style::number},
-                 {"+", "=+", Style::dark}});
-    draw_row(9, {{"ON", "\\|", Style::dark},
-                 {"0", "0", Style::number},
-                 {".", ".>", Style::number},
-                 {"(-)", "N", Style::number},
-                 {"ENTER", "Enter", Style::dark}});
+    draw_row(3, {{"GRAPH", "G", Style::dark, KEY_G},
+                 {"STAT", "F7", Style::dark, KEY_F7},
+                 {"PRGM", "F8", Style::dark, KEY_F8},
+                 {"CUSTOM", "F9", Style::dark, KEY_F9},
+                 {"CLEAR", "NumLk", Style::dark, KEY_NUM}});
+    draw_row(4, {{"LOG", "K", Style::dark, KEY_K},
+                 {"SIN", "S", Style::dark, KEY_S},
+                 {"COS", "C", Style::dark, KEY_C},
+                 {"TAN", "T", Style::dark, KEY_T},
+                 {"^", "`~", Style::dark, KEY_TILDA}});
+    draw_row(5, {{"LN", "L", Style::dark, KEY_L},
+                 {"EE", "E", Style::dark, KEY_E},
+                 {"(", "[{", Style::dark, KEY_LBRAK},
+                 {")", "]}", Style::dark, KEY_RBRAK},
+                 {"\xF6", "/?", Style::dark, KEY_SLASH}});
+    draw_row(6, {{"x\xFD", "'\"", Style::dark, KEY_APOS},
+                 {"7", "7", Style::number, KEY_7},
+                 {"8", "8", Style::number, KEY_8},
+                 {"9", "9", Style::number, KEY_9},
+                 {"x", "Pad*", Style::dark, KEY_PADSTAR}});
+    draw_row(7, {{",", ",<", Style::dark, KEY_COMMA},
+                 {"4", "4", Style::number, KEY_4},
+                 {"5", "5", Style::number, KEY_5},
+                 {"6", "6", Style::number, KEY_6},
+                 {"-", "-_", Style::dark, KEY_MINUS}});
+    draw_row(8, {{"STO\x10", ";:", Style::dark, KEY_SEMICOLON},
+                 {"1", "1", Style::number, KEY_1},
+                 {"2", "2", Style::number, KEY_2},
+                 {"3", "3", Style::number, KEY_3},
+                 {"+", "=+", Style::dark, KEY_EQU}});
+    draw_row(9, {{"ON", "\\|", Style::dark, KEY_BKSLASH},
+                 {"0", "0", Style::number, KEY_0},
+                 {".", ".>", Style::number, KEY_PERIOD},
+                 {"(-)", "N", Style::number, KEY_N},
+                 {"ENTER", "Enter", Style::dark, KEY_ENTER}});
 }
 
 // ---- Files ---------------------------------------------------------------------------
@@ -374,6 +388,43 @@ bool write_bytes(const char* name, const std::vector<uint8_t>& bytes) {
     return fclose(f) == 0 && ok;
 }
 
+// A legend as JSON text: the font's few non-ASCII glyphs as the characters
+// they show.
+std::string json_legend(const std::string& legend) {
+    std::string out = "\"";
+    for (unsigned char ch : legend) {
+        switch (ch) {
+            case 0x10: out += "\\u25b6"; break;  // the triangle of STO
+            case 0x18: out += "\\u2191"; break;
+            case 0x19: out += "\\u2193"; break;
+            case 0x1A: out += "\\u2192"; break;
+            case 0x1B: out += "\\u2190"; break;
+            case 0xF6: out += "\\u00f7"; break;
+            case 0xFD: out += "\\u00b2"; break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            default: out += char(ch);
+        }
+    }
+    return out + "\"";
+}
+
+// KEYS.json: {"width": 640, "height": 480, "keys": [{"legend": "F1", "x":
+// 102, "y": 288, "w": 46, "h": 14, "make": 59}, ...]}, one key a line.
+std::vector<uint8_t> encode_keys() {
+    std::string out = "{\"width\": " + std::to_string(W) + ", \"height\": " + std::to_string(H) +
+                      ", \"keys\": [\n";
+    for (size_t i = 0; i < drawn_keys.size(); i++) {
+        const Drawn_key& k = drawn_keys[i];
+        out += "  {\"legend\": " + json_legend(k.legend) + ", \"x\": " + std::to_string(k.x) +
+               ", \"y\": " + std::to_string(k.y) + ", \"w\": " + std::to_string(k.w) +
+               ", \"h\": " + std::to_string(k.h) + ", \"make\": " + std::to_string(k.make) + "}";
+        out += i + 1 < drawn_keys.size() ? ",\n" : "\n";
+    }
+    out += "]}\n";
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
 // The picture as the emulator shows it, with a sample LCD.
 bool write_preview(const char* name) {
     std::vector<uint8_t> shown = canvas;
@@ -400,17 +451,35 @@ bool write_preview(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        fprintf(stderr, "usage: mkpicture OUT.pcx [PREVIEW.png]\n");
+    const char* pcx = nullptr;
+    const char* preview = nullptr;
+    const char* keys = nullptr;
+    bool usage = false;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-keys") == 0 && i + 1 < argc && !keys)
+            keys = argv[++i];
+        else if (!pcx)
+            pcx = argv[i];
+        else if (!preview)
+            preview = argv[i];
+        else
+            usage = true;
+    }
+    if (!pcx || usage) {
+        fprintf(stderr, "usage: mkpicture OUT.pcx [PREVIEW.png] [-keys KEYS.json]\n");
         return 2;
     }
     draw_calculator();
-    if (!write_bytes(argv[1], encode_pcx())) {
-        fprintf(stderr, "mkpicture: cannot write %s\n", argv[1]);
+    if (!write_bytes(pcx, encode_pcx())) {
+        fprintf(stderr, "mkpicture: cannot write %s\n", pcx);
         return 1;
     }
-    if (argc == 3 && !write_preview(argv[2])) {
-        fprintf(stderr, "mkpicture: cannot write %s\n", argv[2]);
+    if (preview && !write_preview(preview)) {
+        fprintf(stderr, "mkpicture: cannot write %s\n", preview);
+        return 1;
+    }
+    if (keys && !write_bytes(keys, encode_keys())) {
+        fprintf(stderr, "mkpicture: cannot write %s\n", keys);
         return 1;
     }
     return 0;

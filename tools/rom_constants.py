@@ -45,10 +45,64 @@ def number(name, value, comment):
             f"        db 0x00, {pairs}   ; {comment}")
 
 
+def factorial(n):
+    return 1 if n < 2 else n * factorial(n - 1)
+
+
+LN2 = D(2).ln()
+LN10 = D(10).ln()
+SQRT3 = D(3).sqrt()
+PIO2 = PI / 2
+# pi/2 in three parts for reducing angles: the first two short enough that a
+# whole number of up to ten digits times them is exact in 16 digits
+PIO2_1 = D("1.57079")
+PIO2_2 = D("0.00000632679")
+PIO2_3 = PIO2 - PIO2_1 - PIO2_2
+# ln 10 in two parts the same way, for multiples of up to three digits,
+# with a digit to spare at the end
+LN10_1 = D("2.30258509299")
+LN10_2 = LN10 - LN10_1
+
+
 def constants():
     yield "c_one", 1, "1"
+    yield "c_two", 2, "2"
     yield "c_half", D("0.5"), "0.5"
+    yield "c_three_quarters", D("0.75"), "0.75"
+    yield "c_three_halves", D("1.5"), "1.5"
+    yield "c_ninety", 90, "90"
     yield "c_pi", PI, "pi"
+    yield "c_pi_2", PIO2, "pi / 2"
+    yield "c_pi_6", PI / 6, "pi / 6"
+    yield "c_2_pi", 2 / PI, "2 / pi"
+    yield "c_pi_2_a", PIO2_1, "pi / 2, first part"
+    yield "c_pi_2_b", PIO2_2, "pi / 2, second part"
+    yield "c_pi_2_c", PIO2_3, "pi / 2, the rest"
+    yield "c_rad_per_deg", PI / 180, "pi / 180"
+    yield "c_deg_per_rad", 180 / PI, "180 / pi"
+    yield "c_sqrt3", SQRT3, "sqrt 3"
+    yield "c_two_less_sqrt3", 2 - SQRT3, "2 - sqrt 3 = tan(pi / 12)"
+    yield "c_root_tenth", 1 / D(10).sqrt(), "1 / sqrt 10"
+    yield "c_ln2", LN2, "ln 2"
+    yield "c_ln10", LN10, "ln 10"
+    yield "c_ln10_a", LN10_1, "ln 10, first part"
+    yield "c_ln10_b", LN10_2, "ln 10, the rest"
+    yield "c_1_ln10", 1 / LN10, "1 / ln 10"
+
+
+# Series, highest coefficient first, as the ROM's poly routine reads them.
+SERIES = {
+    # e^r = sum r^k / k!, k = 0 to 20, for |r| <= ln(10) / 2
+    "exp_series": [D(1) / factorial(k) for k in range(21)],
+    # sin r = r * sum (-1)^k r^2k / (2k + 1)!, for |r| <= pi / 4
+    "sin_series": [D((-1) ** k) / factorial(2 * k + 1) for k in range(10)],
+    # cos r = sum (-1)^k r^2k / (2k)!
+    "cos_series": [D((-1) ** k) / factorial(2 * k) for k in range(10)],
+    # atan a = a * sum (-1)^k a^2k / (2k + 1), for |a| <= 2 - sqrt 3
+    "atan_series": [D((-1) ** k) / (2 * k + 1) for k in range(15)],
+    # ln y = 2 s * sum s^2k / (2k + 1), s = (y - 1) / (y + 1), |s| <= 0.2
+    "atanh_series": [D(1) / (2 * k + 1) for k in range(13)],
+}
 
 
 def main():
@@ -57,6 +111,12 @@ def main():
     print()
     for name, value, comment in constants():
         print(number(name, value, comment))
+    for name, coefficients in SERIES.items():
+        print()
+        print(f"{name}_len: equ {len(coefficients)}")
+        print(f"{name}:")
+        for k in reversed(range(len(coefficients))):
+            print(number(f"{name}_{k}", coefficients[k], f"term {k}"))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,186 @@
+// The command line: one table of options, each with its names, the kind of
+// value it takes and its line of the usage text. Names match in any case;
+// the value after an option is taken as typed. A later option overrides an
+// earlier one. Anything that is not an option, an option without its value
+// and a value that is no use end the program with a line that names it and
+// the usage, before anything starts.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app.h"
+#include "host/graphics.h"
+#include "machine/pacer.h"
+#include "machine/scripted.h"
+#include "machine/ti86.h"
+
+int run_type = 0;
+long run_ticks = 0;
+char shot_name[256] = "";
+bool no_save = false;
+const char* keys_option = nullptr;
+const char* gif_option = nullptr;
+
+namespace {
+
+constexpr const char* program_name = "Lorvane TI-86 emulator";
+constexpr const char* program_version = "1.0";
+
+// Copies an argument into a 256-byte buffer, cutting it at 255 characters.
+void copy_arg(char (&to)[256], const char* from) {
+    strncpy(to, from, sizeof to - 1);
+    to[sizeof to - 1] = '\0';
+}
+
+// A whole non-negative decimal number up to INT_MAX, or -1.
+long read_count(const char* text) {
+    if (*text < '0' || *text > '9') return -1;
+    errno = 0;
+    char* end = nullptr;
+    const long n = strtol(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || n > INT_MAX) return -1;
+    return n;
+}
+
+enum class Takes {
+    nothing,
+    text,   // handed over as typed
+    count,  // a whole number from 0 up
+};
+
+// What the command line asks for besides the settings it makes; a number
+// outside the option's range is refused.
+enum class Ask { run, help, version, out_of_range };
+
+struct Option {
+    const char* names[3];  // lower case; unused entries null
+    Takes takes;
+    const char* value_name;  // in the usage text: "FILE", "N"
+    const char* help;
+    // Makes the setting: text is the value as typed, count its number.
+    Ask (*apply)(const char* text, long count);
+};
+
+const Option options[] = {
+    {{"/run"}, Takes::nothing, "", "the plain run (the default)",
+     [](const char*, long) { run_type = 0; return Ask::run; }},
+    {{"/debug"}, Takes::nothing, "", "the graphic-mode monitor",
+     [](const char*, long) { run_type = 1; return Ask::run; }},
+    {{"/xdebug"}, Takes::nothing, "", "the console debugger on the terminal",
+     [](const char*, long) { run_type = 2; return Ask::run; }},
+    {{"-rom"}, Takes::text, "FILE", "the ROM image to load when there is no ti86.sta (default ti86.rom)",
+     [](const char* text, long) {
+         copy_arg(romname, text);
+         TI86_rom_in_data_folder = false;
+         return Ask::run;
+     }},
+    {{"-fresh"}, Takes::nothing, "", "start from the ROM image and ignore ti86.sta (the next save replaces it)",
+     [](const char*, long) { TI86_fresh = true; return Ask::run; }},
+    {{"-nosave"}, Takes::nothing, "", "leave without saving the state to ti86.sta",
+     [](const char*, long) { no_save = true; return Ask::run; }},
+    {{"-ticks"}, Takes::count, "N", "leave after N ticks of the 200 Hz timer, as F12 would (0: no limit)",
+     [](const char*, long n) { run_ticks = n; return Ask::run; }},
+    {{"-shot"}, Takes::text, "FILE", "when the run ends, write a PNG of the last screen to FILE",
+     [](const char* text, long) { copy_arg(shot_name, text); return Ask::run; }},
+    {{"-scale"}, Takes::count, "N", "window scale factor (0: the largest that fits the desktop)",
+     [](const char*, long n) { graphics_scale = int(n); return Ask::run; }},
+    {{"-vclock"}, Takes::nothing, "", "the plain run follows emulated time: the same inputs give the same run",
+     [](const char*, long) { run_vclock = true; return Ask::run; }},
+    {{"-speed"}, Takes::count, "N", "run at N percent of a real TI-86's speed, 1 to 10000 (F6: full speed and back)",
+     [](const char*, long n) {
+         if (n < TI86_speed_min || n > TI86_speed_max) return Ask::out_of_range;
+         TI86_speed = int(n);
+         TI86_paced = true;
+         return Ask::run;
+     }},
+    {{"-keys"}, Takes::text, "SCRIPT", "type a key script into the calculator (@FILE reads it from FILE)",
+     [](const char* text, long) { keys_option = text; return Ask::run; }},
+    {{"-gif"}, Takes::text, "FILE", "record the LCD as an animated GIF for the whole run",
+     [](const char* text, long) { gif_option = text; return Ask::run; }},
+    {{"-h", "--help", "/?"}, Takes::nothing, "", "print this text and exit",
+     [](const char*, long) { return Ask::help; }},
+    {{"--version"}, Takes::nothing, "", "print the name and version and exit",
+     [](const char*, long) { return Ask::version; }},
+};
+
+// The plain run's own keys, after the options in the usage text.
+constexpr const char* key_lines[] = {
+    "The PC keyboard is the keypad (backslash is ON). Keys of the emulator:",
+    "  F6 speed, F10 screenshot, F11 save, Scroll Lock GIF, F12 leave.",
+};
+
+const Option* find_option(const char* arg) {
+    char folded[256];
+    copy_arg(folded, arg);
+    for (char* c = folded; *c; c++)
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    for (const Option& o : options)
+        for (const char* name : o.names)
+            if (name && !strcmp(folded, name)) return &o;
+    return nullptr;
+}
+
+// The names of an option as the usage text lists them: "-h, --help, /?".
+void option_names(const Option& o, char* out, size_t size) {
+    out[0] = '\0';
+    for (const char* name : o.names) {
+        if (!name) continue;
+        if (out[0]) strncat(out, ", ", size - strlen(out) - 1);
+        strncat(out, name, size - strlen(out) - 1);
+    }
+    if (*o.value_name) {
+        strncat(out, " ", size - strlen(out) - 1);
+        strncat(out, o.value_name, size - strlen(out) - 1);
+    }
+}
+
+int usage_error(const char* line_format, const char* name, const char* value) {
+    fputs("lorvane: ", stderr);
+    fprintf(stderr, line_format, name, value);
+    fputc('\n', stderr);
+    TI86_usage(stderr);
+    return 2;
+}
+
+}  // namespace
+
+void TI86_usage(FILE* out) {
+    fputs("usage: lorvane [OPTION]...\n", out);
+    for (const Option& o : options) {
+        char names[64];
+        option_names(o, names, sizeof names);
+        fprintf(out, "  %-16s %s\n", names, o.help);
+    }
+    fputs("Options match in any case.\n", out);
+    for (const char* line : key_lines) fprintf(out, "%s\n", line);
+}
+
+int TI86_command_line(int argc, char** argv) {
+    copy_arg(romname, "ti86.rom");
+    for (int i = 1; i < argc; i++) {
+        const Option* o = find_option(argv[i]);
+        if (!o) return usage_error("unknown option %s%s", argv[i], "");
+        const char* text = "";
+        long count = 0;
+        if (o->takes != Takes::nothing) {
+            if (i + 1 >= argc) return usage_error("%s needs a value (%s)", argv[i], o->value_name);
+            text = argv[++i];
+            if (o->takes == Takes::count && (count = read_count(text)) < 0)
+                return usage_error("%s needs a whole number, not \"%s\"", argv[i - 1], text);
+        }
+        switch (o->apply(text, count)) {
+            case Ask::run: break;
+            case Ask::help:
+                TI86_usage(stdout);
+                return 0;
+            case Ask::version:
+                printf("%s %s\n", program_name, program_version);
+                return 0;
+            case Ask::out_of_range:
+                return usage_error("%s is out of range: \"%s\"", argv[i - 1], text);
+        }
+    }
+    return TI86_COMMAND_LINE_RUNS;
+}

@@ -1,0 +1,31 @@
+// What the console debugger's command files share.
+#pragma once
+
+#include <cstdint>
+
+#include "text/str.h"
+
+bool xdebug_is(const str& s, const char* word);
+// args[i], or an empty text past the table.
+str xdebug_arg(str* args, unsigned i);
+// Reads a number as typed (a lone "$", "%" or "-" is none); prints
+// "*** INVALID NUMBER" and returns false when it is no number.
+bool xdebug_number(str s, uint16_t& out);
+// Whether Escape or Ctrl-C asks a run to stop; count is the number of
+// instructions run so far (the console is asked only now and then).
+bool xdebug_stop_requested(unsigned count);
+
+// Commands of their own files. Each gets the line's arguments and returns
+// false when they do not fit, and the step prints the command's usage.
+bool xdebug_disassemble(str* args);  // d, dis
+bool xdebug_memory(str* args);       // m, mem
+bool xdebug_break_add(str* args);    // b
+bool xdebug_break_clear(str* args);  // bc
+bool xdebug_watch_add(str* args);    // w
+bool xdebug_watch_clear(str* args);  // wc
+bool xdebug_go(str* args);           // g
+bool xdebug_step_over(str* args);    // n
+
+// Back to a fresh session: no breakpoints, no watches, nothing listed.
+void xdebug_breakpoints_reset();
+void xdebug_listing_reset();

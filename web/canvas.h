@@ -1,0 +1,6 @@
+// The page's canvas as the graphics module's window.
+#pragma once
+
+// 0 on success; 1 when the frame buffer cannot be allocated.
+int open_canvas();
+void close_canvas();

@@ -1,0 +1,272 @@
+// The page around the calculator: draws its frames on the canvas, presses
+// the picture's keys under a click or a touch, and moves files between the
+// user, the browser's storage and the calculator's in-memory folder.
+'use strict';
+
+(() => {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(canvas.width, canvas.height);
+  const message = document.getElementById('message');
+  const stateName = 'ti86.sta';
+  const builtInRom = 'ti86.rom';
+  const loadedRom = 'loaded.rom';
+  const keepEveryMs = 5000;
+
+  // What the page's tests and figures read.
+  const page = { frames: 0, firstFrameMs: null, keys: [] };
+  window.lorvane = page;
+
+  let calc = null;  // the calculator's module once it runs
+  let romName = builtInRom;
+
+  function say(text) {
+    message.textContent = text;
+  }
+
+  // Draws one frame that the calculator presented (canvas.cpp).
+  function present(pixels, width, height) {
+    image.data.set(calc.HEAPU8.subarray(pixels, pixels + width * height * 4));
+    context.putImageData(image, 0, 0);
+    page.frames++;
+    if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+  }
+
+  // ---- The state kept in the browser (IndexedDB) ----------------------------
+
+  const storage = {
+    db: null,
+    open() {
+      if (this.db) return this.db;
+      this.db = new Promise((resolve, reject) => {
+        const request = indexedDB.open('lorvane', 1);
+        request.onupgradeneeded = () => request.result.createObjectStore('files');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      return this.db;
+    },
+    async run(mode, work) {
+      const db = await this.open();
+      return new Promise((resolve, reject) => {
+        const t = db.transaction('files', mode);
+        const request = work(t.objectStore('files'));
+        t.oncomplete = () => resolve(request.result);
+        t.onerror = () => reject(t.error);
+        t.onabort = () => reject(t.error);
+      });
+    },
+    get(name) { return this.run('readonly', s => s.get(name)); },
+    put(name, bytes) { return this.run('readwrite', s => s.put(bytes, name)); },
+    remove(name) { return this.run('readwrite', s => s.delete(name)); },
+  };
+
+  // ---- The calculator's folder ------------------------------------------------
+
+  function readFile(name) {
+    try { return calc.FS.readFile('/' + name); } catch (e) { return null; }
+  }
+  function writeFile(name, bytes) { calc.FS.writeFile('/' + name, bytes); }
+  function removeFile(name) {
+    try { calc.FS.unlink('/' + name); } catch (e) { /* not there */ }
+  }
+
+  function problems() {
+    return calc.ccall('web_problem', 'string', [], []);
+  }
+
+  const startFailures = {
+    1: 'the processor could not be set up',
+    2: 'out of memory, or the calculator picture is missing',
+    3: 'the ROM image is missing',
+    4: 'not a ROM image or saved state',
+    5: 'the keyboard, timer or screen could not be set up',
+  };
+
+  // (Re)starts the calculator from the folder; true when it runs.
+  function start(rom) {
+    const r = calc.ccall('web_start', 'number', ['string'], [rom]);
+    const found = problems();
+    if (r !== 0) {
+      say('Could not start: ' + (startFailures[r] || 'error ' + r) + (found ? '\n' + found : ''));
+      return false;
+    }
+    romName = rom;
+    say(found);
+    return true;
+  }
+
+  // Starts from bytes the user gave (a state or a ROM); when they do not
+  // start, the calculator goes on from where it was.
+  function startFrom(bytes, asState, label) {
+    const before = saveState();
+    removeFile(stateName);
+    if (asState) writeFile(stateName, bytes); else writeFile(loadedRom, bytes);
+    if (start(asState ? romName : loadedRom)) {
+      note(label);
+      keep();
+      return true;
+    }
+    const failed = message.textContent;
+    if (before) writeFile(stateName, before);
+    start(romName);
+    say(failed);
+    return false;
+  }
+
+  // The state as "ti86.sta" bytes, or null when it could not be written.
+  function saveState() {
+    if (!calc) return null;
+    if (calc._web_save_state() !== 0) {
+      say('Could not save the state: ' + problems());
+      return null;
+    }
+    return readFile(stateName);
+  }
+
+  // Keeps the state in the browser so that the next visit resumes it.
+  async function keep() {
+    const bytes = saveState();
+    if (!bytes) return false;
+    try {
+      await storage.put(stateName, bytes);
+      return true;
+    } catch (e) {
+      return false;  // no storage (a private window): the page still works
+    }
+  }
+  page.keep = keep;
+  page.ticks = () => (calc ? calc._web_ticks() : -1);
+  page.cps = () => (calc ? calc._web_cps() : -1);
+
+  function note(text) {
+    calc.ccall('web_note', null, ['string'], [text]);
+  }
+
+  function download(blob, name) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+
+  // A dropped or picked file: a saved state by its name, else a ROM image.
+  async function openFile(file, asState) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    startFrom(bytes, asState ?? file.name.toLowerCase().endsWith('.sta'), file.name);
+  }
+
+  // ---- The picture's keys -------------------------------------------------------
+
+  // The key under a pointer, in picture coordinates; a finger gets a few
+  // pixels of slack around each key.
+  function keyAt(event, slack) {
+    const box = canvas.getBoundingClientRect();
+    const x = (event.clientX - box.left) * canvas.width / box.width;
+    const y = (event.clientY - box.top) * canvas.height / box.height;
+    return page.keys.find(k => x >= k.x - slack && x < k.x + k.w + slack &&
+                               y >= k.y - slack && y < k.y + k.h + slack);
+  }
+
+  const held = new Map();  // pointer id -> the key it holds
+
+  canvas.addEventListener('pointerdown', event => {
+    canvas.focus();
+    const key = calc && keyAt(event, event.pointerType === 'touch' ? 3 : 0);
+    if (!key) return;
+    event.preventDefault();
+    canvas.setPointerCapture(event.pointerId);
+    held.set(event.pointerId, key);
+    calc._web_key(key.make, 1);
+  });
+  function letGo(event) {
+    const key = held.get(event.pointerId);
+    if (!key) return;
+    held.delete(event.pointerId);
+    calc._web_key(key.make, 0);
+  }
+  canvas.addEventListener('pointerup', letGo);
+  canvas.addEventListener('pointercancel', letGo);
+
+  // ---- Controls -------------------------------------------------------------------
+
+  function control(id, event, action) {
+    document.getElementById(id).addEventListener(event, e => { if (calc) action(e); });
+  }
+
+  const speedButton = document.getElementById('speed');
+  control('speed', 'click', () => {
+    calc._web_set_full_speed(speedButton.getAttribute('aria-pressed') === 'true' ? 0 : 1);
+  });
+  // The calculator's F6 switches the speed too.
+  function speedChanged(paced) {
+    speedButton.setAttribute('aria-pressed', String(!paced));
+  }
+  control('save-state', 'click', () => {
+    const bytes = saveState();
+    if (!bytes) return;
+    download(new Blob([bytes], { type: 'application/octet-stream' }), stateName);
+    note('saved');
+    keep();
+  });
+  // A PNG of the screen; the calculator's F10 asks for one by name too.
+  function savePicture(name) {
+    canvas.toBlob(blob => download(blob, name), 'image/png');
+  }
+  control('screenshot', 'click', () => savePicture('lorvane.png'));
+  control('afresh', 'click', async () => {
+    removeFile(stateName);
+    if (start(builtInRom)) keep();
+  });
+  for (const [id, asState] of [['rom-file', false], ['state-file', true]])
+    control(id, 'change', e => {
+      const file = e.currentTarget.files[0];
+      e.currentTarget.value = '';
+      if (file) openFile(file, asState);
+    });
+
+  document.addEventListener('dragover', e => {
+    e.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+  document.addEventListener('drop', e => {
+    e.preventDefault();
+    document.body.classList.remove('dropping');
+    const file = e.dataTransfer.files[0];
+    if (file && calc) openFile(file);
+  });
+
+  // Kept when the page goes out of sight, and every few seconds besides.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keep();
+  });
+  window.addEventListener('pagehide', () => keep());
+  setInterval(() => { if (document.visibilityState === 'visible') keep(); }, keepEveryMs);
+
+  // ---- Start ------------------------------------------------------------------------
+
+  async function boot() {
+    say('Loading…');
+    const [module, keyTable] = await Promise.all([
+      createLorvane({ present, savePicture, speedChanged }),
+      fetch('lcd-keys.json').then(r => r.json()),
+    ]);
+    page.keys = keyTable.keys;
+    calc = module;
+    let kept = null;
+    try { kept = await storage.get(stateName); } catch (e) { /* no storage */ }
+    if (kept) writeFile(stateName, kept);
+    if (!start(builtInRom) && kept) {
+      // A kept state that no longer starts must not stop the page.
+      const failed = message.textContent;
+      removeFile(stateName);
+      if (start(builtInRom)) say(failed + '\nStarted afresh instead.');
+    }
+    canvas.focus();
+  }
+  page.ready = boot().catch(e => say('Could not start: ' + e));
+})();

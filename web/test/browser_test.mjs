@@ -1,0 +1,224 @@
+// The page in a real browser: serves the site on 127.0.0.1, drives headless
+// Chromium through its DevTools protocol, and checks each picture against
+// the native program's scripted run of the same keys (-vclock -keys), which
+// draws the same frame: everything below the status line must be the same,
+// pixel for pixel.
+//
+//   node web/test/browser_test.mjs SITE_DIR NATIVE_RUN_DIR
+//
+// Waits follow the calculator's own tick count (emulated time), so a slow
+// or loaded machine only makes the run longer. Prints one line per check
+// and a summary "web: N passed, M failed"; exits with 1 when any failed.
+import { spawn, spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { launch } from './cdp.mjs';
+
+const [siteArg, runArg] = process.argv.slice(2);
+if (!siteArg || !runArg) {
+  console.error('usage: node web/test/browser_test.mjs SITE_DIR NATIVE_RUN_DIR');
+  process.exit(2);
+}
+const site = resolve(siteArg);
+const runDir = resolve(runArg);
+const work = mkdtempSync(join(tmpdir(), 'lorvane-web-test-'));
+
+// ---- The native program's reference pictures ------------------------------------
+
+// Runs the program headless in a folder of its own on the emulated clock;
+// returns the folder, which holds shot.png (and ti86.sta when saved).
+function nativeRun(name, keys, ticks, save = false) {
+  const folder = join(work, name);
+  spawnSync('mkdir', ['-p', folder]);
+  for (const f of ['ti86.rom', 'lcd.pcx']) copyFileSync(join(runDir, f), join(folder, f));
+  const args = ['-vclock', '-keys', keys, '-ticks', String(ticks), '-shot', 'shot.png'];
+  if (!save) args.push('-nosave');
+  const r = spawnSync(join(runDir, 'lorvane'), args, {
+    cwd: folder, env: { ...process.env, SDL_VIDEODRIVER: 'dummy' }, timeout: 60000, encoding: 'utf8',
+  });
+  if (r.status !== 0 || !existsSync(join(folder, 'shot.png')))
+    throw new Error(`native run ${name} failed (${r.status}): ${r.stdout}${r.stderr}`);
+  return folder;
+}
+
+// ---- The site on a local port ------------------------------------------------------
+
+function serve() {
+  return new Promise((resolvePort, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '-b', '127.0.0.1', '-d', site],
+                         { stdio: ['ignore', 'pipe', 'pipe'] });
+    let seen = '';
+    server.stdout.on('data', d => {
+      seen += d;
+      const m = /port (\d+)/.exec(seen);
+      if (m) resolvePort({ server, url: `http://127.0.0.1:${m[1]}/` });
+    });
+    server.stderr.on('data', () => {});  // one line per request
+    server.on('exit', code => reject(new Error(`the web server ended (${code}): ${seen}`)));
+  });
+}
+
+// ---- Driving the page ----------------------------------------------------------------
+
+const ticks = page => page.evaluate('lorvane.ticks()');
+
+// Waits until the calculator has run n more ticks.
+async function wait(page, n) {
+  const t = await ticks(page);
+  await page.until(`lorvane.ticks() >= ${t + n}`, 30000, `${n} ticks`);
+}
+
+async function startPage(page, url) {
+  await page.goto(url);
+  await page.until('window.lorvane && lorvane.ticks() >= 0', 30000, 'the calculator to start');
+}
+
+// A PC key held for 3 ticks and let go for 6, as a typist would.
+async function typeKey(page, code) {
+  await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code, key: code });
+  await wait(page, 3);
+  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key: code });
+  await wait(page, 6);
+}
+
+// A key of the picture, by its legend, clicked with the mouse.
+async function clickKey(page, legend) {
+  const at = await page.evaluate(`(() => {
+    const k = lorvane.keys.find(k => k.legend === ${JSON.stringify(legend)});
+    if (!k) return null;
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return { x: box.left + (k.x + k.w / 2) * box.width / 640,
+             y: box.top + (k.y + k.h / 2) * box.height / 480 };
+  })()`);
+  if (!at) throw new Error(`no key "${legend}" on the picture`);
+  const mouse = { x: at.x, y: at.y, button: 'left', clickCount: 1 };
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: at.x, y: at.y });
+  await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...mouse });
+  await wait(page, 3);
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...mouse });
+  await wait(page, 6);
+}
+
+// How the canvas differs from a native PNG below the status line (rows 9
+// on): pixels that differ, and how many of them are in the LCD.
+function compare(page, png) {
+  const data = readFileSync(png).toString('base64');
+  return page.evaluate(`(async () => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,${data}';
+    await img.decode();
+    const ref = document.createElement('canvas');
+    ref.width = 640;
+    ref.height = 480;
+    const rc = ref.getContext('2d');
+    rc.drawImage(img, 0, 0);
+    const want = rc.getImageData(0, 0, 640, 480).data;
+    const got = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let differ = 0, lcd = 0;
+    for (let y = 9; y < 480; y++)
+      for (let x = 0; x < 640; x++) {
+        const i = 4 * (y * 640 + x);
+        if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {
+          differ++;
+          if (x >= 256 && x < 384 && y >= 208 && y < 272) lcd++;
+        }
+      }
+    return { size: img.width + 'x' + img.height, differ, lcd };
+  })()`);
+}
+
+async function expectScreen(page, png, what) {
+  const r = await compare(page, png);
+  if (r.size !== '640x480' || r.differ !== 0)
+    throw new Error(`${what}: ${r.differ} pixels differ (${r.lcd} in the LCD), native picture ${r.size}`);
+}
+
+async function shoot(page, name) {
+  const shot = await page.send('Page.captureScreenshot', { format: 'png' });
+  const file = join(work, name);
+  (await import('node:fs')).writeFileSync(file, Buffer.from(shot.data, 'base64'));
+  return file;
+}
+
+// ---- The checks ----------------------------------------------------------------------
+
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`web: ok     ${name}`);
+  } catch (e) {
+    results.push(false);
+    console.log(`web: FAILED ${name}\n${e.stack || e}`);
+  }
+}
+
+const { server, url } = await serve();
+const browser = await launch();
+let page = null;
+try {
+  page = await browser.newPage();
+
+  await check('the page starts the calculator and draws its picture', async () => {
+    const started = Date.now();
+    await startPage(page, url);
+    await page.until('lorvane.firstFrameMs !== null', 30000, 'the first frame');
+    const first = await page.evaluate('lorvane.firstFrameMs');
+    console.log(`web: first LCD frame ${first.toFixed(0)} ms after the page opened ` +
+                `(${Date.now() - started} ms with the browser's start)`);
+  });
+
+  await check('"12+30" and Enter typed on the keyboard show the native program\'s picture', async () => {
+    const native = nativeRun('sum', '{wait 50}12+30{ENTER}{wait 40}', 200);
+    await page.until('lorvane.ticks() >= 50', 30000, 'the calculator to settle');
+    for (const code of ['Digit1', 'Digit2', 'Equal', 'Digit3', 'Digit0', 'Enter'])
+      await typeKey(page, code);
+    await wait(page, 40);
+    await shoot(page, 'sum.png');
+    await expectScreen(page, join(native, 'shot.png'), '12+30');
+  });
+
+  await check('a second sum clicked on the picture\'s keys', async () => {
+    const native = nativeRun('clicked', '{wait 50}12+30{ENTER}{wait 10}7*6{ENTER}{wait 40}', 300);
+    for (const legend of ['7', 'x', '6', 'ENTER']) await clickKey(page, legend);
+    await wait(page, 40);
+    await shoot(page, 'clicked.png');
+    await expectScreen(page, join(native, 'shot.png'), '7x6');
+  });
+
+  let stateShot = null;
+  await check('a state file saved by the program resumes in the page', async () => {
+    const native = nativeRun('state', '{wait 50}5*5{ENTER}{wait 40}', 200, true);
+    stateShot = join(native, 'shot.png');
+    const { root } = await page.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#state-file' });
+    const before = await ticks(page);
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [join(native, 'ti86.sta')] });
+    // The calculator starts again, so its tick count starts again from 0.
+    await page.until(`lorvane.ticks() < ${before}`, 30000, 'the state to load');
+    await wait(page, 40);
+    await shoot(page, 'state.png');
+    await expectScreen(page, stateShot, 'resumed state');
+  });
+
+  await check('the page resumes the calculator it kept when it opens again', async () => {
+    if (!stateShot) throw new Error('no state was loaded');
+    if (!(await page.evaluate('lorvane.keep()'))) throw new Error('the state was not kept');
+    await startPage(page, url);
+    await wait(page, 40);
+    await expectScreen(page, stateShot, 'reopened page');
+  });
+} finally {
+  if (page && results.includes(false)) console.log(page.console.join('\n'));
+  await browser.close();
+  server.kill();
+}
+
+const passed = results.filter(r => r).length;
+const failed = results.length - passed;
+console.log(`web: ${passed} passed, ${failed} failed`);
+if (failed === 0) rmSync(work, { recursive: true, force: true });
+else console.log(`web: pictures and native runs kept in ${work}`);
+process.exit(failed === 0 ? 0 : 1);

@@ -1,0 +1,314 @@
+// The browser front end: the calculator on a web page.
+//
+// A page has no threads and must never block, so nothing here waits: the
+// browser calls run_frame once per animation frame, and each frame runs the
+// calculator for the time that passed since the one before. At real speed
+// that time becomes T-states of a 6 MHz Z80, and one 200 Hz tick is raised
+// after every 30,000 of them, so the calculator's clock and its instructions
+// keep the same pace as a real TI-86. At full speed the ticks follow the
+// page's clock, as they follow the host clock in the window, and the
+// calculator runs for most of each frame. A hidden tab gets no animation
+// frames and so stops where it is; the first frame after it runs no more
+// than a tenth of a second, never the minutes it was away.
+//
+// Files live in the page's in-memory file system: the built-in ROM and
+// picture are placed there by the build, and the page writes "ti86.sta" or
+// a ROM of the user's there before it (re)starts the calculator, so the
+// machine reads and writes them as the program does in its folder.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cpu/z80.h"
+#include "cpu/z80_tstates.h"
+#include "host/graphics.h"
+#include "host/keyboard.h"
+#include "host/pcx.h"
+#include "host/set1_keys.h"
+#include "host/timer.h"
+#include "host/vectors.h"
+#include "machine/pacer.h"
+#include "machine/ti86.h"
+#include "web/canvas.h"
+
+namespace {
+
+constexpr double longest_frame_ms = 100;   // the most one frame catches up
+constexpr double full_speed_share = 0.8;   // of a frame's time spent running at full speed
+constexpr uint32_t full_speed_batch = 4096;  // instructions between looks at the clock
+// A key lets go no sooner than this many ticks after it went down, so the
+// calculator's keypad scan sees a click, a tap or a typed key that the
+// browser reports as down and up at once.
+constexpr long shortest_press_ticks = 5;
+
+bool running = false;
+bool paced = true;  // the page's choice, kept across restarts
+double last_frame_ms = 0;
+double tick_carry = 0;  // ticks due but not yet whole
+TI86_pacer pacer;
+bool f6_was_down = false;
+long pressed_at[128];   // tick at which each key last went down
+long release_due[128];  // tick at which a held-back release goes out, 0 for none
+bool release_extended[128];  // that release comes with 0xE0 in front
+
+// Tells the page whether the calculator runs at its real pace.
+EM_JS(void, show_speed, (int on), {
+    if (Module.speedChanged) Module.speedChanged(on !== 0);
+});
+
+void set_paced(bool on) {
+    paced = TI86_paced = on;
+    if (on) TI86_pacer_start(pacer, uint32_t(TI86_speed), timer_value);
+    tick_carry = 0;
+    show_speed(on);
+}
+
+// Presses and releases of one key, by its make code, keeping each press
+// down for the shortest press.
+void press(const set1_key& k) {
+    pressed_at[k.make] = timer_value;
+    release_due[k.make] = 0;
+    set1_send(k, true);
+}
+
+void release(const set1_key& k) {
+    const long due = pressed_at[k.make] + shortest_press_ticks;
+    if (timer_value >= due) {
+        release_due[k.make] = 0;
+        set1_send(k, false);
+    } else {
+        release_due[k.make] = due;
+        release_extended[k.make] = k.extended;
+    }
+}
+
+void send_due_releases() {
+    for (int code = 1; code < 128; code++)
+        if (release_due[code] && timer_value >= release_due[code]) {
+            release_due[code] = 0;
+            set1_send(set1_key{0, "", uint8_t(code), release_extended[code]}, false);
+        }
+}
+
+// One tick of the page's clock, between two instructions, as the program
+// services a tick after its wait.
+void tick() {
+    send_due_releases();
+    host_raise_ticks(1);
+    host_service_pending();
+}
+
+// What follows every batch, as in the window: the redraw, the rate and the
+// emulator's keys, and F6, which switches between real and full speed.
+void after_batch(uint32_t executed) {
+    TI86_end_of_pass(int(executed), putscreen);
+    const bool f6_down = keyboard_state[KEY_F6] != 0;
+    if (f6_down && !f6_was_down) set_paced(!TI86_paced);
+    f6_was_down = f6_down;
+}
+
+// Real speed: each tick that fell due, then the T-states it grants. A
+// halted processor passes the rest of its grant at once, counting R as its
+// halted passes would.
+void run_paced(int ticks) {
+    for (int i = 0; i < ticks && TI86_paced; i++) {
+        tick();
+        TI86_pacer_grant(pacer, timer_value);
+        uint32_t executed = 0;
+        while (!halted && pacer.budget > 0) {
+            pacer.budget -= Z80_tstep();
+            executed++;
+        }
+        if (halted) _R = uint8_t(_R + TI86_pacer_idle(pacer));
+        after_batch(executed);
+    }
+}
+
+// Full speed: batches of instructions until the share of the frame is
+// used, with the ticks that fell due spread evenly over it, as the host
+// clock would raise them. A halted processor can do nothing before the
+// next tick, so its slice ends there.
+void run_unpaced(int ticks, double budget_ms) {
+    const double start = emscripten_get_now();
+    const int slices = ticks > 0 ? ticks : 1;
+    for (int i = 0; i < slices && !TI86_paced; i++) {
+        const double slice_end = start + budget_ms * (i + 1) / slices;
+        while (!halted && !TI86_paced && emscripten_get_now() < slice_end)
+            after_batch(Z80_run(full_speed_batch));
+        if (i < ticks) {
+            tick();
+            after_batch(0);
+        }
+    }
+}
+
+void run_frame() {
+    const double now = emscripten_get_now();
+    double elapsed = now - last_frame_ms;
+    last_frame_ms = now;
+    if (elapsed < 0) elapsed = 0;
+    if (elapsed > longest_frame_ms) elapsed = longest_frame_ms;
+    tick_carry += elapsed * refresh_rate / 1000.0;
+    const int ticks = int(tick_carry);
+    tick_carry -= ticks;
+    if (TI86_paced)
+        run_paced(ticks);
+    else
+        run_unpaced(ticks, elapsed * full_speed_share);
+}
+
+void redraw() {
+    TI86_draw_frame();
+    putscreen();
+}
+
+// ---- Keys ------------------------------------------------------------------
+
+EM_BOOL key_event(int type, const EmscriptenKeyboardEvent* e, void*) {
+    const set1_key* k = set1_find_code(e->code);
+    if (!k || !running) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN)
+        press(*k);
+    else
+        release(*k);
+    // The browser keeps its own shortcuts (with Ctrl or the command key,
+    // and F12 for its tools); every other key is the calculator's.
+    return !(e->ctrlKey || e->metaKey || k->make == KEY_F12);
+}
+
+// A key let go while the page had no focus sends no release: let go of
+// every held key when the focus leaves.
+EM_BOOL focus_lost(int, const EmscriptenFocusEvent*, void*) {
+    for (int code = 1; code < 128; code++) {
+        release_due[code] = 0;
+        if (keyboard_state[code]) host_keyboard_byte(uint8_t(code | 0x80));
+    }
+    return EM_FALSE;
+}
+
+// ---- Start and stop ----------------------------------------------------------
+
+// Takes down whatever start set up, last first; each step undoes only
+// what was done.
+void shut_down() {
+    running = false;
+    close_canvas();
+    closetimer();
+    closekeys();
+    DelMem();
+    closeZ80();
+}
+
+// Every module as at program start, so a restart begins afresh.
+void reset_modules() {
+    host_vectors_reset();
+    timer_reset();
+    keyboard_reset();
+    graphics_reset();
+    TI86_reset();
+    TI86_speed_reset();
+    Z80_regs = Z80_regfile{};
+    for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
+}
+
+// The program's start-up, with the page's in-memory folder for the files:
+// 0 started; otherwise which step failed (the page words it).
+int start(const char* rom) {
+    shut_down();
+    reset_modules();
+    snprintf(romname, sizeof romname, "%s", rom);
+    int failed = 0;
+    if (initZ80() != 0) failed = 1;
+    Z80_outp = Voutp;
+    Z80_inp = Vinp;
+    if (!failed && InitMem() != 0) failed = 2;
+    if (!failed) {
+        const int r = LoadCalc();
+        if (r) failed = 2 + r;  // 3 ROM missing, 4 ROM or state invalid
+    }
+    // No tick thread: the frames raise the ticks.
+    timer_follow_emulated_time(true);
+    if (!failed && (initkeys() != 0 || inittimer() != 0 || open_canvas() != 0)) failed = 5;
+    if (failed) {
+        shut_down();
+        return failed;
+    }
+    TI86_default_colours();
+    PCX_palette(&lcd_screen);
+    setclr(1, &LCDBG);
+    setclr(2, &LCDFG);
+    timer_program(5965);
+    clearscreen(0);
+    PCX_put(&lcd_screen, lcdx, lcdy);
+    nt = lt = t1 = t2 = timer_value;
+    f6_was_down = false;
+    set_paced(paced);
+    redraw();
+    last_frame_ms = emscripten_get_now();
+    // As the plain run does: the timer's interrupt reaches the processor.
+    interrupts = 1;
+    running = true;
+    return 0;
+}
+
+}  // namespace
+
+// ---- What the page calls -------------------------------------------------------
+
+extern "C" {
+
+// (Re)starts the calculator from "ti86.sta" when the page put one in the
+// file system, otherwise from the ROM image of that name.
+EMSCRIPTEN_KEEPALIVE int web_start(const char* rom) { return start(rom); }
+
+// A key of the picture, by its make code.
+EMSCRIPTEN_KEEPALIVE void web_key(int make, int down) {
+    if (!running || make <= 0 || make >= 128) return;
+    const set1_key k = {0, "", uint8_t(make), false};
+    if (down)
+        press(k);
+    else
+        release(k);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_set_full_speed(int on) {
+    paced = on == 0;
+    if (running) {
+        set_paced(paced);
+        redraw();
+    }
+}
+
+// Writes "ti86.sta" into the file system: 0 written, as SaveCalc says.
+EMSCRIPTEN_KEEPALIVE int web_save_state() {
+    if (!running) return 2;
+    return SaveCalc();
+}
+
+// What the last start or save found wrong, one line per problem, or "".
+EMSCRIPTEN_KEEPALIVE const char* web_problem() { return TI86_file_problem(); }
+
+EMSCRIPTEN_KEEPALIVE void web_note(const char* text) {
+    if (running) TI86_status_note(text);
+}
+
+// For the page's tests and figures: ticks so far, and the instruction rate
+// of the status line.
+EMSCRIPTEN_KEEPALIVE int web_ticks() { return timer_value; }
+EMSCRIPTEN_KEEPALIVE int web_cps() { return frame_rate; }
+
+}  // extern "C"
+
+int main() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, focus_lost);
+    // The page starts the calculator once its files are in place; the
+    // frames run from now on and do nothing until then.
+    emscripten_set_main_loop([] {
+        if (running) run_frame();
+    }, 0, 0);
+    return 0;
+}
