@@ -197,6 +197,14 @@ TEST_F(RomTest, FunctionsAndModesShowByName) {
     run_screens(cases);
 }
 
+TEST_F(RomTest, StoredLettersAndTheAngleUnitSurviveLeavingAndResuming) {
+    run("5{STO}{LOG}{ENTER}{2nd}{MORE}");
+    const Lcd lcd = run("{ALPHA}{LOG}*2{ENTER}", 20, true);
+    EXPECT_EQ(lcd.row(0, true), "LORVANE DEG   F1:KEYS");
+    EXPECT_EQ(lcd.row(5), "A*2");
+    EXPECT_EQ(lcd.row(7), right("10"));
+}
+
 TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
     const Screen cases[] = {
         {"F1 opens it; + is group 1 bit 1",
