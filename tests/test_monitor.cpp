@@ -231,6 +231,40 @@ TEST_F(Monitor, WithoutInterNoPeriodicInterrupt) {
     EXPECT_EQ(_PC, 12003);
 }
 
+// Halted in run mode, the monitor steps no halted passes: with the
+// periodic interrupt on, the count runs out at once and R moves as the
+// passes would have moved it; the rate counts executed instructions only.
+TEST_F(Monitor, RunModeHaltedTakesThePeriodicInterruptWithoutStepping) {
+    __IM = 1;
+    _SP = 0x9000;
+    _PC = 0x1000;
+    ram[0x1000] = 0xFB;  // ei
+    ram[0x1001] = 0x76;  // halt
+    ram[0x38] = 0xD3;    // out (0),a
+    held_at_out = {KEY_ESC};
+    Z80_outp = hold_keys;
+    keyboard_state[KEY_I] = 1;
+    keys_active = 1;
+    type({KEY_R});
+    run_ti86_debug();
+    EXPECT_EQ(_PC, 0x3B);  // the interrupt's OUT, then one more instruction
+    EXPECT_EQ(z80test::word(0x8FFE), 0x1002);
+    // EI, HALT, 9998 halted passes up to the 10,000th count, OUT, NOP.
+    EXPECT_EQ(_R, uint8_t(2 + 9998 + 2));
+    EXPECT_EQ(frm_rate, 4);
+}
+
+// Halted with interrupts disabled, run mode waits for the keys.
+TEST_F(Monitor, RunModeHaltedWaitsForAKey) {
+    ram[0] = 0xF3;  // di
+    ram[1] = 0x76;  // halt
+    type({KEY_R, 0x100 | KEY_ESC});
+    run_ti86_debug();
+    EXPECT_TRUE(halted);
+    EXPECT_EQ(_PC, 2);
+    EXPECT_EQ(frm_rate, 3);  // DI, HALT, and the one halted step after Escape
+}
+
 TEST_F(Monitor, InstructionRateCountsTheLastSecond) {
     timer_value = 0;
     type({KEY_SPACE, KEY_SPACE, KEY_SPACE, KEY_F12});
