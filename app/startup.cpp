@@ -212,7 +212,7 @@ int run_mode() {
     // A scripted run ends as the user would end it, by F12, so the loop
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
-    TI86_schedule_key_script(keys, timer_value);
+    TI86_schedule_key_script(keys, timer_value, run_type == 0);
     int status = 0;
     if (gif_option && TI86_record_start(gif_option) != 0) {
         fprintf(stderr, "*** Error Writing GIF (%s)\n", gif_option);

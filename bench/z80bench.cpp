@@ -17,7 +17,11 @@
 // Z80_run, its tick and key tests, a redraw of the LCD and status line
 // every 13 ticks into a frame buffer without a window) for three seconds of
 // the 200 Hz timer, and prints the loop's own instruction count for the
-// last full second: the figure the status line shows.
+// last full second: the figure the status line shows; then what the loop
+// costs beyond the bare step and the batch entry. The paced pass runs the
+// mix in the same loop at -speed 100 for four seconds and prints how many
+// emulated seconds passed per real second (1 is exact) and the host CPU
+// the run took.
 //
 // Usage: z80bench [instructions per round]
 #include <algorithm>
@@ -27,12 +31,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "cpu/z80.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "machine/pacer.h"
 #include "machine/ti86.h"
 
 namespace {
@@ -201,6 +207,56 @@ long emulation_loop_rate() {
     return still_running({mix, sizeof mix}) ? frame_rate : -1;
 }
 
+// ---- The run loop's own cost and the paced run -----------------------------
+
+// The host's CPU time used by the whole process (every thread), in seconds.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// What the run loop costs beyond the bare step and beyond the batch entry
+// on the same mix: its time per instruction against theirs.
+void print_loop_cost(double bare_mips, double batch_mips, long loop_rate) {
+    const double loop_mips = double(loop_rate) / 1e6;
+    std::printf("%-12s %+8.1f %% time per instruction against the bare step, %+.1f %% against the batch\n",
+                "loop cost", 100 * (bare_mips / loop_mips - 1), 100 * (batch_mips / loop_mips - 1));
+}
+
+// The plain run paced at -speed 100 on the mix for `seconds` of the tick
+// thread: emulated seconds per real second (1 is exact) and the host CPU
+// it takes, as a share of one core. False when the program went astray.
+bool print_paced_run(int seconds) {
+    load_program({mix, sizeof mix});
+    keyboard_reset();  // the F12 that ended the last run is still down
+    if (graphics_alloc() != 0 || initZ80() != 0 || initkeys() != 0 || inittimer() != 0) return false;
+    timer_program(5965);
+    const long start = timer_value;
+    t1 = nt = lt = t2 = start;
+    frm_rate = frame_rate = 0;
+    TI86_speed = 100;
+    TI86_paced = true;
+    TI86_paced_tstates = 0;
+    host_script_key(start + seconds * refresh_rate, KEY_F12);
+    const double cpu_before = process_cpu_seconds();
+    const auto real_before = std::chrono::steady_clock::now();
+    run_ti86();
+    const std::chrono::duration<double> real = std::chrono::steady_clock::now() - real_before;
+    const double cpu = process_cpu_seconds() - cpu_before;
+    timer_program(65535);
+    closetimer();
+    closekeys();
+    closeZ80();
+    graphics_free();
+    const double emulated = double(TI86_paced_tstates) / (TI86_tstates_per_tick * refresh_rate);
+    TI86_speed_reset();
+    if (!still_running({mix, sizeof mix})) return false;
+    std::printf("%-12s %8.4f emulated seconds per real second over %.2f s, host CPU %.1f %% of a core\n",
+                "paced 100%", emulated / real.count(), real.count(), 100 * cpu / real.count());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +270,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("z80bench: %ld instructions per round, best of %d rounds\n", instructions, rounds);
+    double bare_mips = 0, batch_mips = 0;  // the step and the batch entry on the mix
     for (const Pass& pass : passes) {
         double best = 0;
         for (int round = 0; round < rounds; round++) {
@@ -229,6 +286,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction\n", pass.name,
                     instructions / best / 1e6, best * 1e9 / instructions);
+        if (pass.program.code == mix) (pass.run == bare_step ? bare_mips : batch_mips) = instructions / best / 1e6;
     }
     const long rate = emulation_loop_rate();
     if (rate <= 0) {
@@ -237,5 +295,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction\n", "run loop",
                 rate / 1e6, 1e9 / rate);
+    print_loop_cost(bare_mips, batch_mips, rate);
+    if (!print_paced_run(4)) {
+        std::fprintf(stderr, "paced run: the program went astray (PC=%04X SP=%04X)\n", _PC, _SP);
+        return 1;
+    }
     return 0;
 }

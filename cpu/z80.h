@@ -102,12 +102,15 @@ extern uint32_t (*Z80_inp)(uint32_t port);
 // which is also the value of `_PC` on entry, and the index selector (HL, IX
 // or IY). With PC handed over in a host register, a handler that reads
 // operand bytes need not load `_PC` right after the step stored it: such a
-// load waits several cycles for the store to be forwarded.
+// load waits several cycles for the store to be forwarded. The last
+// argument is the number of instructions a batch may still start after
+// this one (0 in a single step); it stays in a host register from one
+// handler to the next.
 struct Z80_operand {
     const uint8_t* at;
     uint16_t pc;
 };
-using Z80_handler = void (*)(Z80_operand op, Z80_pair* sel);
+using Z80_handler = void (*)(Z80_operand op, Z80_pair* sel, uint32_t left);
 // A handler of the DDCB page works on its chosen target byte.
 using Z80_ia_handler = void (*)(uint8_t* target);
 

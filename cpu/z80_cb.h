@@ -10,7 +10,7 @@
 // its value: this processor clears N only, as its accumulator rotates do.
 
 inline void Z80_shiftflags(uint8_t r, uint8_t carry) {
-    _F = uint8_t((_F & (Z80_FLAG_H | Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(r) | Z80_parity(r) | carry);
+    _F = uint8_t((_F & (Z80_FLAG_H | Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(r) | carry);
 }
 
 inline void rlcs(uint8_t& v) {
@@ -95,4 +95,4 @@ inline void cb_operation(uint8_t& v) {
 }
 
 // The DDCB page's entry: DD CB d op and FD CB d op.
-void _iCB(Z80_operand op, Z80_pair* sel);
+void _iCB(Z80_operand op, Z80_pair* sel, uint32_t left);

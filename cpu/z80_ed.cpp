@@ -23,7 +23,7 @@ namespace {
 inline void inCs(uint8_t& r) {
     uint8_t v = uint8_t(Z80_inp(_C));
     r = v;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(v) | Z80_parity(v));
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(v));
 }
 
 inline void outCs(uint8_t v) { Z80_outp(_C, v); }
@@ -55,7 +55,7 @@ inline void adch(Z80_pair* p, uint16_t rr) {
 
 // S, Z and parity from A, H, N and C cleared: the ending of RRD and RLD.
 inline void digitflags() {
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(_A) | Z80_parity(_A));
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(_A));
 }
 
 // LD A,I and LD A,R: P/V reports IFF2, every other flag stays.
@@ -151,24 +151,24 @@ inline void outxr(int dir) {
 // ---- Handlers --------------------------------------------------------------
 
 // IN r,(C); 70 sets the flags only and keeps the byte in tmpv.
-Z80_HANDLER(_x40) { inCs(_B); }
-Z80_HANDLER(_x48) { inCs(_C); }
-Z80_HANDLER(_x50) { inCs(_D); }
-Z80_HANDLER(_x58) { inCs(_E); }
-Z80_HANDLER(_x60) { inCs(sel->b.h); }
-Z80_HANDLER(_x68) { inCs(sel->b.l); }
-Z80_HANDLER(_x70) { inCs(tmpv); }
-Z80_HANDLER(_x78) { inCs(_A); }
+Z80_PORT_HANDLER(_x40) { inCs(_B); }
+Z80_PORT_HANDLER(_x48) { inCs(_C); }
+Z80_PORT_HANDLER(_x50) { inCs(_D); }
+Z80_PORT_HANDLER(_x58) { inCs(_E); }
+Z80_PORT_HANDLER(_x60) { inCs(sel->b.h); }
+Z80_PORT_HANDLER(_x68) { inCs(sel->b.l); }
+Z80_PORT_HANDLER(_x70) { inCs(tmpv); }
+Z80_PORT_HANDLER(_x78) { inCs(_A); }
 
 // OUT (C),r; 71 sends 0.
-Z80_HANDLER(_x41) { outCs(_B); }
-Z80_HANDLER(_x49) { outCs(_C); }
-Z80_HANDLER(_x51) { outCs(_D); }
-Z80_HANDLER(_x59) { outCs(_E); }
-Z80_HANDLER(_x61) { outCs(sel->b.h); }
-Z80_HANDLER(_x69) { outCs(sel->b.l); }
-Z80_HANDLER(_x71) { outCs(0); }
-Z80_HANDLER(_x79) { outCs(_A); }
+Z80_PORT_HANDLER(_x41) { outCs(_B); }
+Z80_PORT_HANDLER(_x49) { outCs(_C); }
+Z80_PORT_HANDLER(_x51) { outCs(_D); }
+Z80_PORT_HANDLER(_x59) { outCs(_E); }
+Z80_PORT_HANDLER(_x61) { outCs(sel->b.h); }
+Z80_PORT_HANDLER(_x69) { outCs(sel->b.l); }
+Z80_PORT_HANDLER(_x71) { outCs(0); }
+Z80_PORT_HANDLER(_x79) { outCs(_A); }
 
 // SBC HL,rr and ADC HL,rr.
 Z80_HANDLER(_x42) { sbch(sel, _BC); }
@@ -251,14 +251,14 @@ Z80_HANDLER(_xA1) { cpx(+1); }
 Z80_HANDLER(_xA9) { cpx(-1); }
 Z80_HANDLER(_xB1) { cpxr(+1); }
 Z80_HANDLER(_xB9) { cpxr(-1); }
-Z80_HANDLER(_xA2) { inx(+1); }
-Z80_HANDLER(_xAA) { inx(-1); }
-Z80_HANDLER(_xB2) { inxr(+1); }
-Z80_HANDLER(_xBA) { inxr(-1); }
-Z80_HANDLER(_xA3) { outx(+1); }
-Z80_HANDLER(_xAB) { outx(-1); }
-Z80_HANDLER(_xB3) { outxr(+1); }
-Z80_HANDLER(_xBB) { outxr(-1); }
+Z80_PORT_HANDLER(_xA2) { inx(+1); }
+Z80_PORT_HANDLER(_xAA) { inx(-1); }
+Z80_PORT_HANDLER(_xB2) { inxr(+1); }
+Z80_PORT_HANDLER(_xBA) { inxr(-1); }
+Z80_PORT_HANDLER(_xA3) { outx(+1); }
+Z80_PORT_HANDLER(_xAB) { outx(-1); }
+Z80_PORT_HANDLER(_xB3) { outxr(+1); }
+Z80_PORT_HANDLER(_xBB) { outxr(-1); }
 
 }  // namespace
 

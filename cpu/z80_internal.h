@@ -101,18 +101,37 @@ inline uint16_t Z80_imm16(Z80_operand op) {
 // Runs the byte at pc, whose host address is at_pc, through table: PC moves
 // past it and the handler gets the operand position that follows.
 [[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_handler* table,
-                                                Z80_pair* sel) {
+                                                Z80_pair* sel, uint32_t left) {
     uint16_t next = uint16_t(pc + 1);
     _PC = next;
-    table[*at_pc]({Z80_operand_position(at_pc, pc), next}, sel);
+    table[*at_pc]({Z80_operand_position(at_pc, pc), next}, sel, left);
 }
 
-// The start of an instruction that is not halted: R counts, the opcode at
-// PC goes through the main page with HL as the selector.
-[[gnu::always_inline]] inline void Z80_start_instruction() {
+// A batch fetches through a table of its own, made from the bank table when
+// the batch starts: for each 4 KB of addresses (the smallest bank size),
+// the host address that address 0 would have if the bank of those 4 KB
+// began at 0. The host byte of pc is then one shift by a constant, one
+// load and one addition away. The bank table may change only inside an OUT,
+// whose hook then ends the batch (Z80_end_batch), so the next batch starts
+// on the new mapping.
+extern uintptr_t Z80_fetch_base[16];
+void Z80_make_fetch_table();
+
+[[gnu::always_inline]] inline const uint8_t* Z80_fetch_host(unsigned pc) {
+    return reinterpret_cast<const uint8_t*>(Z80_fetch_base[pc >> 12] + pc);
+}
+
+// The start of an instruction of a batch (the processor is not halted): R
+// counts, the opcode at PC goes through the main page with HL as the
+// selector.
+[[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
     _R = uint8_t(_R + 1);
-    uint16_t pc = _PC;
-    Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL);
+    const uint8_t* at = Z80_fetch_host(pc);
+    const uint16_t next = uint16_t(pc + 1);
+    _PC = next;
+    // Within 4 KB the next byte is the next host byte.
+    const uint8_t* operand = (pc & 0xFFF) != 0xFFF ? at + 1 : Z80_fetch_host(next);
+    Z80_redirect[*at]({operand, next}, &Z80_regs.HL, left);
 }
 
 // ---- The end of every instruction ------------------------------------------
@@ -134,28 +153,44 @@ inline uint16_t Z80_imm16(Z80_operand op) {
 // handler of their page, which ends the instruction. Z80_HANDLER(name)
 // { body } defines the handler `name` around the body; the body sees the
 // operand position as `op` and the selector as `sel`.
+//
+// Only a port hook can ask for a batch to end (Z80_end_batch), and HALT
+// ends it, so only the handlers that call a hook, and HALT, look at that
+// request: they are defined with Z80_PORT_HANDLER instead.
 
-// Instructions the running chain may still start after the current one; 0
-// outside a batch, so that a single step ends with its instruction.
-extern uint32_t Z80_chain_left;
+// Set by Z80_end_batch: the running batch ends with this instruction.
+extern bool Z80_batch_ended;
 
-// Services the pending ticks and ends the batch, if one runs.
-void Z80_service_and_end_batch();
+// Services the pending ticks and ends the batch, with `left` instructions
+// of the chain not run.
+void Z80_service_and_end_batch(uint32_t left);
+// Ends the chain with `left` of its instructions not run.
+void Z80_end_chain(uint32_t left);
 
-[[gnu::always_inline]] inline void Z80_end_instruction() {
-    if (host_ticks_pending.load(std::memory_order_relaxed)) return Z80_service_and_end_batch();
-    if (Z80_chain_left == 0) return;
-    Z80_chain_left--;
-    Z80_start_instruction();
+// `left` instructions the chain may still start after this one.
+[[gnu::always_inline]] inline void Z80_end_instruction(uint32_t left) {
+    const uint16_t pc = _PC;
+    if (host_ticks_pending.load(std::memory_order_relaxed)) return Z80_service_and_end_batch(left);
+    if (left == 0) return;
+    Z80_start_instruction(pc, left - 1);
 }
 
-#define Z80_HANDLER(name)                                                                  \
+[[gnu::always_inline]] inline void Z80_end_port_instruction(uint32_t left) {
+    if (Z80_batch_ended && !host_ticks_pending.load(std::memory_order_relaxed)) return Z80_end_chain(left);
+    Z80_end_instruction(left);
+}
+
+#define Z80_HANDLER_ENDING(name, ending)                                                   \
     static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
-    void name(Z80_operand op, Z80_pair* sel) {                                              \
+    void name(Z80_operand op, Z80_pair* sel, uint32_t left) {                               \
+        if (_PC != op.pc) __builtin_unreachable();                                          \
         name##_body(op, sel);                                                               \
-        Z80_end_instruction();                                                              \
+        ending(left);                                                                       \
     }                                                                                       \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
+
+#define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction)
+#define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction)
 
 // ---- Operand fields -------------------------------------------------------
 
@@ -185,23 +220,61 @@ inline uint8_t source(Z80_pair* sel) {
 // ---- Flags ---------------------------------------------------------------
 
 // P/V as parity: set when the byte has an even number of one bits.
-inline uint8_t Z80_parity(uint8_t v) { return __builtin_parity(v) ? 0 : Z80_FLAG_PV; }
+constexpr uint8_t Z80_parity(uint8_t v) {
+    unsigned ones = 0;
+    for (unsigned b = v; b; b >>= 1) ones += b & 1;
+    return ones & 1 ? 0 : Z80_FLAG_PV;
+}
+
+// The flags that depend on a byte result alone, looked up: one load in
+// place of a few tests in the hottest handlers.
+struct Z80_flag_tables {
+    uint8_t sz[256];   // S and Z
+    uint8_t szp[256];  // S, Z and parity
+    uint8_t inc[256];  // INC to r: S, Z, H (low nibble 0) and P/V (r = 0x80)
+    uint8_t dec[256];  // DEC to r: S, Z, H (low nibble 0x0F), P/V (r = 0x7F) and N
+    // H, P/V as overflow and C of an 8-bit addition or subtraction, by bits
+    // 4 to 8 of a ^ s ^ r: bit 4 is the carry (or borrow) into bit 4, bit 8
+    // the carry out of bit 7, and overflow is the carry into bit 7 (bit 7)
+    // differing from the carry out of it.
+    uint8_t hvc[32];
+};
+
+constexpr Z80_flag_tables Z80_make_flag_tables() {
+    Z80_flag_tables t{};
+    for (unsigned r = 0; r < 256; r++) {
+        const uint8_t sz = uint8_t((r & Z80_FLAG_S) | (r ? 0 : Z80_FLAG_Z));
+        t.sz[r] = sz;
+        t.szp[r] = uint8_t(sz | Z80_parity(uint8_t(r)));
+        t.inc[r] = uint8_t(sz | ((r & 0x0F) == 0 ? Z80_FLAG_H : 0) | (r == 0x80 ? Z80_FLAG_PV : 0));
+        t.dec[r] = uint8_t(sz | Z80_FLAG_N | ((r & 0x0F) == 0x0F ? Z80_FLAG_H : 0) | (r == 0x7F ? Z80_FLAG_PV : 0));
+    }
+    for (unsigned i = 0; i < 32; i++) {
+        const unsigned into7 = (i >> 3) & 1, out7 = (i >> 4) & 1;
+        t.hvc[i] = uint8_t((i & 1 ? Z80_FLAG_H : 0) | (into7 != out7 ? Z80_FLAG_PV : 0) | (out7 ? Z80_FLAG_C : 0));
+    }
+    return t;
+}
+inline constexpr Z80_flag_tables Z80_flags = Z80_make_flag_tables();
 
 // S and Z of a byte result.
-inline uint8_t Z80_sz(uint8_t r) { return uint8_t((r & Z80_FLAG_S) | (r ? 0 : Z80_FLAG_Z)); }
+inline uint8_t Z80_sz(uint8_t r) { return Z80_flags.sz[r]; }
+// S, Z and parity of a byte result.
+inline uint8_t Z80_szp(uint8_t r) { return Z80_flags.szp[r]; }
 
 // ---- 8-bit accumulator operations ------------------------------------------
 //
 // The flags of an addition or subtraction come from the operands and the
-// unmasked result r, each with one test and no branch: bit 4 of a ^ s ^ r
-// is the carry (or borrow) across the nibbles, which is exactly the H rule
-// (low nibbles plus carry above 0x0F, or subtrahend's nibble plus carry
-// above A's), and bit 8 of r is the carry (or borrow) out of the byte.
+// unmasked result r with no branch: bit 4 of a ^ s ^ r is the carry (or
+// borrow) across the nibbles, which is exactly the H rule (low nibbles plus
+// carry above 0x0F, or subtrahend's nibble plus carry above A's), and bit 8
+// is the carry (or borrow) out of the byte; Z80_flags.hvc turns those bits
+// into H, P/V and C.
+inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
 
 // S, Z, H, P/V as overflow and C of r = a + s + c; bits 5 and 3 kept.
 inline uint8_t Z80_addflags(unsigned a, unsigned s, unsigned r) {
-    return uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | ((a ^ s ^ r) & Z80_FLAG_H) |
-                   (((a ^ r) & (s ^ r) & 0x80) >> 5) | ((r >> 8) & Z80_FLAG_C));
+    return uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r));
 }
 
 inline void adds(uint8_t s) {
@@ -219,8 +292,7 @@ inline void adcs(uint8_t s) {
 // The flags of A - s - c; returns the 8-bit difference.
 inline uint8_t Z80_subflags(uint8_t s, unsigned c) {
     unsigned a = _A, r = a - s - c;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N | ((a ^ s ^ r) & Z80_FLAG_H) |
-                 (((a ^ s) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & Z80_FLAG_C));
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r));
     return uint8_t(r);
 }
 
@@ -231,7 +303,7 @@ inline void cps(uint8_t s) { Z80_subflags(s, 0); }
 // AND, XOR and OR share one ending: S, Z, parity, N and C cleared, H given.
 inline void Z80_logicflags(uint8_t r, uint8_t h) {
     _A = r;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(r) | h | Z80_parity(r));
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(r) | h);
 }
 
 inline void ands(uint8_t s) { Z80_logicflags(uint8_t(_A & s), Z80_FLAG_H); }
@@ -241,19 +313,17 @@ inline void ors(uint8_t s) { Z80_logicflags(uint8_t(_A | s), 0); }
 // ---- 8-bit increment and decrement (C unchanged) ---------------------------
 
 // H: the carry into (or borrow from) bit 4, which happens exactly when the
-// low nibble was 0x0F (or 0).
+// low nibble was 0x0F (or 0), so when the result's is 0 (or 0x0F).
 inline void incs(uint8_t& v) {
-    unsigned old = v, r = uint8_t(old + 1);
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(uint8_t(r)) | ((old ^ r) & Z80_FLAG_H) |
-                 (r == 0x80 ? Z80_FLAG_PV : 0));
-    v = uint8_t(r);
+    const uint8_t r = uint8_t(v + 1);
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_flags.inc[r]);
+    v = r;
 }
 
 inline void decs(uint8_t& v) {
-    unsigned old = v, r = uint8_t(old - 1);
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N |
-                 ((old ^ r) & Z80_FLAG_H) | (r == 0x7F ? Z80_FLAG_PV : 0));
-    v = uint8_t(r);
+    const uint8_t r = uint8_t(v - 1);
+    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_flags.dec[r]);
+    v = r;
 }
 
 // ---- 16-bit addition to HL, IX or IY (S, Z, P/V unchanged) -----------------

@@ -75,7 +75,7 @@ inline void daa_result(uint8_t r, uint8_t corr, bool h) {
     if (h) f |= Z80_FLAG_H;
     if (corr & 0x60) f |= Z80_FLAG_C;
     _A = r;
-    _F = uint8_t(f | Z80_sz(r) | Z80_parity(r));
+    _F = uint8_t(f | Z80_szp(r));
 }
 
 // DAA's correction: 0x06 for the low digit, 0x60 for the high one.
@@ -336,7 +336,7 @@ Z80_HANDLER(_BF) { alu<cps, 7>(sel); }  // CP A
 
 // HALT: PC already points after it; the step only counts R from now on,
 // and a batch returns to its caller.
-Z80_HANDLER(_76) {
+Z80_PORT_HANDLER(_76) {
     halted = 1;
     Z80_end_batch();
 }
@@ -401,11 +401,11 @@ Z80_HANDLER(_F6) { ors(Z80_imm8(op)); }
 Z80_HANDLER(_FE) { cps(Z80_imm8(op)); }
 
 // The port number carries A in its high byte, as on the Z80's address bus.
-Z80_HANDLER(_D3) {  // OUT (n),A
+Z80_PORT_HANDLER(_D3) {  // OUT (n),A
     uint8_t n = Z80_imm8(op);
     Z80_outp(uint32_t(_A) << 8 | n, _A);
 }
-Z80_HANDLER(_DB) {  // IN A,(n): no flags
+Z80_PORT_HANDLER(_DB) {  // IN A,(n): no flags
     uint8_t n = Z80_imm8(op);
     _A = uint8_t(Z80_inp(uint32_t(_A) << 8 | n));
 }

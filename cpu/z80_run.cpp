@@ -19,16 +19,23 @@
 #include "cpu/z80_internal.h"
 #include "host/vectors.h"
 
-uint32_t Z80_chain_left = 0;
+bool Z80_batch_ended = false;
+uintptr_t Z80_fetch_base[16];
+
+void Z80_make_fetch_table() {
+    for (unsigned k = 0; k < 16; k++) {
+        const unsigned start = k << 12;
+        Z80_fetch_base[k] = reinterpret_cast<uintptr_t>(Z80_mblocks[start >> Z80_bpblock]) + (start & Z80_dmask) - start;
+    }
+}
 
 namespace {
 
 constexpr uint32_t max_chain = 256;
 
-// What Z80_end_batch took from the running chain, and whether the batch
-// is over.
-uint32_t chain_dropped = 0;
-bool batch_ended = false;
+// The instructions of the running chain that did not run because the
+// batch ended early.
+uint32_t chain_unrun = 0;
 
 // Halted steps, up to n of them: each counts R and is a safe point, where a
 // serviced tick ends the batch (its interrupt may have ended the halt).
@@ -45,28 +52,30 @@ uint32_t halted_passes(uint32_t n) {
 
 }  // namespace
 
-void Z80_end_batch() {
-    chain_dropped += Z80_chain_left;
-    Z80_chain_left = 0;
-    batch_ended = true;
-}
+void Z80_end_batch() { Z80_batch_ended = true; }
 
-void Z80_service_and_end_batch() {
+void Z80_end_chain(uint32_t left) { chain_unrun = left; }
+
+void Z80_service_and_end_batch(uint32_t left) {
+    chain_unrun = left;
+    Z80_batch_ended = true;
     host_service_pending();
-    Z80_end_batch();
 }
 
 uint32_t Z80_run(uint32_t n) {
     uint32_t done = 0;
-    batch_ended = false;
-    while (done < n && !batch_ended) {
-        if (halted) return done + halted_passes(n - done);
+    Z80_batch_ended = false;
+    Z80_make_fetch_table();
+    while (done < n && !Z80_batch_ended) {
+        if (halted) {
+            done += halted_passes(n - done);
+            break;
+        }
         const uint32_t chain = std::min(n - done, max_chain);
-        Z80_chain_left = chain - 1;
-        chain_dropped = 0;
-        Z80_vProcessor();
-        done += chain - Z80_chain_left - chain_dropped;
-        Z80_chain_left = 0;
+        chain_unrun = 0;
+        Z80_start_instruction(_PC, chain - 1);
+        done += chain - chain_unrun;
     }
+    Z80_batch_ended = false;
     return done;
 }

@@ -28,18 +28,18 @@ namespace {
 // register. Memory full of prefixes must neither hang a step nor grow the
 // host stack, so the run is followed in a loop and cut after
 // Z80_max_prefixes; the rest are taken up by the next step.
-void run_index_prefixes(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel) {
+void run_index_prefixes(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel, uint32_t left) {
     for (int count = 1;; count++) {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
         Z80_handler handler = Z80_iredirect[*at_pc];
         if (handler != _DD && handler != _FD) break;
-        if (count == Z80_max_prefixes) return Z80_end_instruction();  // no handler ends it
+        if (count == Z80_max_prefixes) return Z80_end_instruction(left);  // no handler ends it
         sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
         _PC = uint16_t(pc + 1);
         at_pc = Z80_operand_position(at_pc, pc);
         pc = uint16_t(pc + 1);
     }
-    Z80_run_byte(at_pc, pc, Z80_iredirect, sel);
+    Z80_run_byte(at_pc, pc, Z80_iredirect, sel, left);
 }
 
 }  // namespace
@@ -53,16 +53,16 @@ __attribute__((hot)) void Z80_vProcessor() {
     // The handler ends the step with the safe point, so ticks are serviced
     // between two instructions, never inside one; this is a jump to it.
     uint16_t pc = _PC;
-    Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL);
+    Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL, 0);
 }
 
 // The prefixes take the byte at their operand position as the next opcode.
 // CB: the selector stays HL (DD CB has its own handler on the index page).
-void _CB(Z80_operand op, Z80_pair*) { Z80_run_byte(op.at, op.pc, Z80_aredirect, &Z80_regs.HL); }
+void _CB(Z80_operand op, Z80_pair*, uint32_t left) { Z80_run_byte(op.at, op.pc, Z80_aredirect, &Z80_regs.HL, left); }
 
 // ED keeps the selector, so DD ED 42 is SBC IX,BC.
-void _ED(Z80_operand op, Z80_pair* sel) { Z80_run_byte(op.at, op.pc, Z80_xredirect, sel); }
+void _ED(Z80_operand op, Z80_pair* sel, uint32_t left) { Z80_run_byte(op.at, op.pc, Z80_xredirect, sel, left); }
 
-void _DD(Z80_operand op, Z80_pair*) { run_index_prefixes(op.at, op.pc, &Z80_regs.IX); }
+void _DD(Z80_operand op, Z80_pair*, uint32_t left) { run_index_prefixes(op.at, op.pc, &Z80_regs.IX, left); }
 
-void _FD(Z80_operand op, Z80_pair*) { run_index_prefixes(op.at, op.pc, &Z80_regs.IY); }
+void _FD(Z80_operand op, Z80_pair*, uint32_t left) { run_index_prefixes(op.at, op.pc, &Z80_regs.IY, left); }

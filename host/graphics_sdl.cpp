@@ -34,6 +34,11 @@ SDL_Texture* texture = nullptr;
 int window_scale = 0;
 std::string window_problem;  // why the last initgraph opened no window
 uint32_t converted[GRAPHICS_FRAME_BYTES];  // the last frame in the window's colours
+// The palette indices and colours of the frame in the window, to tell a
+// frame that changes nothing.
+uint8_t shown_pixels[GRAPHICS_FRAME_BYTES];
+uint32_t shown_colours[256];
+bool frame_shown = false;
 
 void show_last_frame() {
     if (!renderer || !texture) return;
@@ -99,6 +104,7 @@ void destroy_window() {
     renderer = nullptr;
     window = nullptr;
     window_scale = 0;
+    frame_shown = false;
 }
 
 bool open_window() {
@@ -151,6 +157,15 @@ void present_frame() {
         colours[i] = 0xFF000000u | uint32_t(dac_to_8bit(c.r)) << 16 |
                      uint32_t(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
     }
+    // An idle calculator presents the same picture every 13 ticks; showing
+    // it again would change nothing on screen (a window uncovered redraws
+    // from the texture on its own), and it costs more than the comparison.
+    if (frame_shown && memcmp(colours, shown_colours, sizeof colours) == 0 &&
+        memcmp(presented_pixels, shown_pixels, GRAPHICS_FRAME_BYTES) == 0)
+        return;
+    memcpy(shown_colours, colours, sizeof colours);
+    memcpy(shown_pixels, presented_pixels, GRAPHICS_FRAME_BYTES);
+    frame_shown = true;
     for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) converted[i] = colours[presented_pixels[i]];
     SDL_UpdateTexture(texture, nullptr, converted, GRAPHICS_FRAME_WIDTH * int(sizeof(uint32_t)));
     show_last_frame();

@@ -137,10 +137,13 @@ std::string braced_item(const std::string& inside, const std::string& item, size
 
 std::vector<std::string> shot_files;
 int shot_failures = 0;
+bool draw_before_shot = true;
 
 void take_shot(int index) {
-    TI86_draw_frame();
-    graphics_capture_presented();
+    if (draw_before_shot) {
+        TI86_draw_frame();
+        graphics_capture_presented();
+    }
     const char* name = shot_files[size_t(index)].c_str();
     if (save_png(name) != 0) {
         fprintf(stderr, "*** Error Writing Screenshot (%s)\n", name);
@@ -189,7 +192,8 @@ std::string TI86_load_key_script(const char* option, key_script& script) {
     return message.empty() ? "" : "*** Key Script Error: " + message;
 }
 
-void TI86_schedule_key_script(const key_script& script, long start) {
+void TI86_schedule_key_script(const key_script& script, long start, bool plain_run) {
+    draw_before_shot = plain_run;
     for (const key_script_event& e : script.events) {
         if (e.shot.empty()) {
             host_script_key(start + e.tick, e.byte);
@@ -205,4 +209,5 @@ int TI86_key_script_failures() { return shot_failures; }
 void TI86_key_script_reset() {
     shot_files.clear();
     shot_failures = 0;
+    draw_before_shot = true;
 }

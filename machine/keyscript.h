@@ -44,8 +44,11 @@ std::string TI86_parse_key_script(const std::string& text, key_script& script);
 // from a file. Returns "" or a start-up message ("*** ...").
 std::string TI86_load_key_script(const char* option, key_script& script);
 
-// Hands the script to the host's key script, from tick `start` on.
-void TI86_schedule_key_script(const key_script& script, long start);
+// Hands the script to the host's key script, from tick `start` on. In the
+// plain run a shot draws the current frame first, so that it shows the
+// LCD of that moment; elsewhere (the monitor) it takes the picture last
+// presented, whose top rows belong to the monitor's panel.
+void TI86_schedule_key_script(const key_script& script, long start, bool plain_run = true);
 
 // Screenshots of the script that could not be written (for the exit status).
 int TI86_key_script_failures();

@@ -6,10 +6,12 @@
 
 int TI86_speed = 100;
 bool TI86_paced = false;
+uint64_t TI86_paced_tstates = 0;
 
 void TI86_speed_reset() {
     TI86_speed = 100;
     TI86_paced = false;
+    TI86_paced_tstates = 0;
 }
 
 const char* TI86_speed_text() {

@@ -44,7 +44,9 @@ uint32_t TI86_pacer_idle(TI86_pacer& p);
 // goes. F6 switches TI86_paced.
 extern int TI86_speed;
 extern bool TI86_paced;
-// Puts both back as at program start (for tests).
+// T-states the paced run has run since program start (for the benchmark).
+extern uint64_t TI86_paced_tstates;
+// Puts the three back as at program start (for tests).
 void TI86_speed_reset();
 // The speed as the status line shows it: "100%", or "max" unthrottled.
 const char* TI86_speed_text();

@@ -88,6 +88,7 @@ void TI86_record_poll() {
 
 int TI86_record_stop() {
     if (!gif) return 0;
+    TI86_record_poll();  // the LCD as it is now is the last frame
     write_pending(timer_value);
     const int r = gif_finish(gif);
     gif = nullptr;

@@ -46,12 +46,14 @@ TI86_pacer pacer;
 // serviced at the end of one, or the processor halts; returns how many ran.
 uint32_t run_paced_batch() {
     const int32_t seen = timer_value;
+    const int64_t budget = pacer.budget;
     uint32_t executed = 0;
     while (!halted && pacer.budget > 0) {
         pacer.budget -= Z80_tstep();
         executed++;
         if (timer_value != seen) break;
     }
+    TI86_paced_tstates += uint64_t(budget - pacer.budget);
     return executed;
 }
 
@@ -87,7 +89,11 @@ void run_paced() {
     while (!done && TI86_paced) {
         TI86_pacer_grant(pacer, timer_value);
         const uint32_t executed = run_paced_batch();
-        if (halted) _R = uint8_t(_R + TI86_pacer_idle(pacer));
+        if (halted) {
+            const uint32_t passes = TI86_pacer_idle(pacer);
+            _R = uint8_t(_R + passes);
+            TI86_paced_tstates += 4ull * passes;
+        }
         if (halted || pacer.budget <= 0) host_wait();
         after_batch(executed);
     }

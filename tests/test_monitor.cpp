@@ -231,6 +231,40 @@ TEST_F(Monitor, WithoutInterNoPeriodicInterrupt) {
     EXPECT_EQ(_PC, 12003);
 }
 
+// Halted in run mode, the monitor steps no halted passes: with the
+// periodic interrupt on, the count runs out at once and R moves as the
+// passes would have moved it; the rate counts executed instructions only.
+TEST_F(Monitor, RunModeHaltedTakesThePeriodicInterruptWithoutStepping) {
+    __IM = 1;
+    _SP = 0x9000;
+    _PC = 0x1000;
+    ram[0x1000] = 0xFB;  // ei
+    ram[0x1001] = 0x76;  // halt
+    ram[0x38] = 0xD3;    // out (0),a
+    held_at_out = {KEY_ESC};
+    Z80_outp = hold_keys;
+    keyboard_state[KEY_I] = 1;
+    keys_active = 1;
+    type({KEY_R});
+    run_ti86_debug();
+    EXPECT_EQ(_PC, 0x3B);  // the interrupt's OUT, then one more instruction
+    EXPECT_EQ(z80test::word(0x8FFE), 0x1002);
+    // EI, HALT, 9998 halted passes up to the 10,000th count, OUT, NOP.
+    EXPECT_EQ(_R, uint8_t(2 + 9998 + 2));
+    EXPECT_EQ(frm_rate, 4);
+}
+
+// Halted with interrupts disabled, run mode waits for the keys.
+TEST_F(Monitor, RunModeHaltedWaitsForAKey) {
+    ram[0] = 0xF3;  // di
+    ram[1] = 0x76;  // halt
+    type({KEY_R, 0x100 | KEY_ESC});
+    run_ti86_debug();
+    EXPECT_TRUE(halted);
+    EXPECT_EQ(_PC, 2);
+    EXPECT_EQ(frm_rate, 3);  // DI, HALT, and the one halted step after Escape
+}
+
 TEST_F(Monitor, InstructionRateCountsTheLastSecond) {
     timer_value = 0;
     type({KEY_SPACE, KEY_SPACE, KEY_SPACE, KEY_F12});
@@ -450,6 +484,19 @@ int mismatches(const std::vector<uint8_t>& rgb, int y, const std::string& text) 
     return bad;
 }
 
+// The 640 x 480 RGB pixels of a PNG screenshot; empty when the file is
+// missing, unreadable or of another size.
+std::vector<uint8_t> read_screen(const char* name) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, name)) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+    if (!ok || image.width != 640 || image.height != 480) return {};
+    return rgb;
+}
+
 TEST_F(MonitorRun, TwoStepsThenF12WithAScreenshot) {
     host_script_key(10, KEY_SPACE);
     host_script_key(11, KEY_SPACE | 0x80);
@@ -460,19 +507,24 @@ TEST_F(MonitorRun, TwoStepsThenF12WithAScreenshot) {
     ASSERT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0);
     EXPECT_EQ(pc_at_shutdown, 5);  // ld a, ld b, and the nop that F12 lets run
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, "shot.png"), 0);
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 480u);
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+    const std::vector<uint8_t> rgb = read_screen("shot.png");
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);  // a whole 640 x 480 screen
     // The panel as it stood before F12: PC at 4.
     EXPECT_EQ(mismatches(rgb, 8, "OP:    00C3000000000000"), 0);
     EXPECT_EQ(mismatches(rgb, 16, "Stack: 3E42060700C30000"), 0);
     EXPECT_EQ(mismatches(rgb, 32, "A:$42 F:$00"), 0);
     EXPECT_EQ(mismatches(rgb, 64, "IX:$0000 IY:$0000"), 0);
+}
+
+TEST_F(MonitorRun, AScriptedShotTakesThePanelAsShown) {
+    // The shot comes while the monitor waits for its first key: the panel
+    // with PC at 0, not the plain run's status line over it.
+    const char* argv[] = {"lorvane", "/debug", "-rom", "small.rom", "-keys", "{shot panel.png}", "-ticks", "10"};
+    ASSERT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0);
+    const std::vector<uint8_t> rgb = read_screen("panel.png");
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    EXPECT_EQ(mismatches(rgb, 8, "OP:    3E42060700C30000"), 0);
+    EXPECT_EQ(mismatches(rgb, 24, "PC:$0000"), 0);
 }
 
 }  // namespace
