@@ -52,15 +52,23 @@ void show_when_due() {
 int run_ti86_vclock() {
     interrupts = 1;
     uint32_t since_tick = 0;  // T-states since the last tick
+    // The tick count, the keys and so everything the end of a pass looks at
+    // change only when a tick is serviced: the pass ends there, with the
+    // steps since the last one, as if it had ended after every step. The
+    // first pass ends after one step, as in the plain run.
+    int32_t seen = int32_t(uint32_t(timer_value) - 1u);
+    uint32_t steps = 0;
     int done = 0;
     while (!done) {
-        uint32_t steps = 1;
         if (halted && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
-            steps = (vclock_tstates_per_tick - since_tick + halted_pass_tstates - 1) / halted_pass_tstates;
-            _R = uint8_t(_R + steps);
-            since_tick += steps * halted_pass_tstates;
+            const uint32_t passes =
+                (vclock_tstates_per_tick - since_tick + halted_pass_tstates - 1) / halted_pass_tstates;
+            _R = uint8_t(_R + passes);
+            since_tick += passes * halted_pass_tstates;
+            steps += passes;
         } else {
             since_tick += Z80_tstep();
+            steps++;
         }
         // A long block instruction can span several ticks.
         if (since_tick >= vclock_tstates_per_tick) {
@@ -68,7 +76,11 @@ int run_ti86_vclock() {
             since_tick %= vclock_tstates_per_tick;
             TI86_record_poll();
         }
-        done = TI86_end_of_pass(int(steps), show_when_due);
+        if (timer_value != seen) {
+            seen = timer_value;
+            done = TI86_end_of_pass(int(steps), show_when_due);
+            steps = 0;
+        }
     }
     return 0;
 }

@@ -12,8 +12,11 @@
 // "-keys" grammar: each key 3 ticks down and 3 up; "{wait N}", "{hold NAME
 // N}", "{shot FILE}"), and the run ends `extra` ticks after the script's
 // last item (a negative extra ends it inside the script, for instance
-// while its last key is held). The same script gives the same screen on
-// every run and every machine. The LCD is read back just before shut-down,
+// while its last key is held), or before that, as soon as the calculator
+// has sat idle for settle_ticks with the LCD unchanged: each of those
+// ticks found it in the HALT of its main loop, so nothing more would have
+// come. The same script gives the same screen on every run and every
+// machine. The LCD is read back just before shut-down,
 // and row() turns a text row into font codes through the ROM's own font.
 #pragma once
 
@@ -27,6 +30,8 @@
 
 #include "app/app.h"
 #include "cpu/z80.h"
+#include "host/keyboard.h"
+#include "host/vectors.h"
 #include "machine/keyscript.h"
 #include "machine/ti86.h"
 #include "tests/machine_fixture.h"
@@ -92,6 +97,33 @@ struct Lcd {
 // Text flush right on a row, as the ROM shows results.
 inline std::string right(const std::string& text) { return std::string(columns - text.size(), ' ') + text; }
 
+// Idle ticks with an unchanged LCD that end a run after its script.
+constexpr long settle_ticks = 40;
+
+// Called at each tick after the script, once the tick's interrupt has been
+// taken: the calculator was idle when the interrupt found it halted, that
+// is when the return address it pushed follows a HALT.
+struct Settling {
+    uint32_t accepted = 0;
+    uint8_t lcd[1024] = {};
+    long stable = 0;
+};
+inline Settling settling;
+inline void settle_check(int) {
+    const bool taken = Z80_accepted != settling.accepted;
+    settling.accepted = Z80_accepted;
+    const uint16_t back = uint16_t(Z80_peek(_SP) | Z80_peek(uint16_t(_SP + 1)) << 8);
+    const bool idle = taken && Z80_peek(uint16_t(back - 1)) == 0x76;
+    bool same = true;
+    for (int i = 0; i < 1024; i++) {
+        const uint8_t b = Z80_peek(uint16_t(TI86_graphwindow + i));
+        same &= b == settling.lcd[i];
+        settling.lcd[i] = b;
+    }
+    settling.stable = idle && same ? settling.stable + 1 : 0;
+    if (settling.stable == settle_ticks) host_keyboard_byte(KEY_F12);
+}
+
 inline Lcd captured;
 inline void capture_lcd() {
     captured.window = TI86_graphwindow;
@@ -129,6 +161,9 @@ protected:
         machine_test::reset_all();
         captured = Lcd{};
         TI86_before_shutdown = capture_lcd;
+        settling = Settling{};
+        for (long t = boot + parsed.length + 1; t <= boot + parsed.length + extra; t++)
+            host_script_call(t, settle_check, 0);
         const char* argv[] = {"lorvane", "-vclock", "-rom",   rom.c_str(),
                               "-keys",   keys.c_str(), "-ticks", ticks.c_str()};
         EXPECT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0) << script;

@@ -18,6 +18,10 @@ using romrun::right;
 // Characters of the font beyond ASCII, as they appear in expected text.
 #define NEG "\x82"
 #define CURSOR "\x7f"
+#define STORE "\x83"
+#define INVERSE "\x87"
+#define ROOT "\x88"
+#define PI "\x89"
 
 struct Screen;
 
@@ -157,6 +161,48 @@ TEST_F(RomTest, EditsTheLineAndContinuesFromTheAnswer) {
          {{5, "1234567890+1234567890"}, {6, "5" CURSOR}}},
     };
     run_screens(cases);
+}
+
+TEST_F(RomTest, FunctionsAndModesShowByName) {
+    const Screen cases[] = {
+        {"functions type their name and an open parenthesis, wrapping as one",
+         "{LOG}{2nd}{LOG}{LN}{2nd}{LN}{SIN}{2nd}{SIN}",
+         nullptr,
+         {{5, "log(10^(ln(e^(sin(sin"}, {6, INVERSE "(" CURSOR}}},
+        {"pi, the root, x inverse, STO> and a letter",
+         "{2nd}^{2nd}{x^2}4{2nd}{EE}{STO}{LOG}",
+         nullptr,
+         {{5, PI ROOT "(4" INVERSE STORE "A" CURSOR}}},
+        {"2nd MORE switches to degrees, shown on the title",
+         "{2nd}{MORE}",
+         nullptr,
+         {{0, "LORVANE DEG   F1:KEYS"}}},
+        {"and back to radians",
+         "{2nd}{MORE}{2nd}{MORE}",
+         nullptr,
+         {{0, "LORVANE CALC  F1:KEYS"}}},
+        {"a pending 2nd shows on the title",
+         "{2nd}{MORE}{2nd}",
+         nullptr,
+         {{0, "LORVANE DEG     [2nd]"}}},
+        {"so does a pending ALPHA, which STO> sets itself",
+         "5{STO}",
+         nullptr,
+         {{0, "LORVANE CALC  [ALPHA]"}, {5, "5" STORE CURSOR}}},
+        {"ALPHA twice takes it back",
+         "{ALPHA}{ALPHA}{LOG}",
+         nullptr,
+         {{0, "LORVANE CALC  F1:KEYS"}, {5, "log(" CURSOR}}},
+    };
+    run_screens(cases);
+}
+
+TEST_F(RomTest, StoredLettersAndTheAngleUnitSurviveLeavingAndResuming) {
+    run("5{STO}{LOG}{ENTER}{2nd}{MORE}");
+    const Lcd lcd = run("{ALPHA}{LOG}*2{ENTER}", 20, true);
+    EXPECT_EQ(lcd.row(0, true), "LORVANE DEG   F1:KEYS");
+    EXPECT_EQ(lcd.row(5), "A*2");
+    EXPECT_EQ(lcd.row(7), right("10"));
 }
 
 TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {

@@ -55,7 +55,9 @@ std::vector<uint8_t> ten_tick_rom() {
 std::vector<uint8_t> lcd_at_end;
 std::vector<uint8_t> state_at_end;
 const char* note_at_end = "";
+int rate_at_end = 0;
 void capture_end() {
+    rate_at_end = frame_rate;
     lcd_at_end.clear();
     for (int i = 0; i < 1024; i++) lcd_at_end.push_back(Z80_peek(uint16_t(TI86_graphwindow + i)));
     note_at_end = TI86_status_note_text();
@@ -169,6 +171,18 @@ TEST_F(Scripted, EveryEmulatedTickReachesTheCalculator) {
     ASSERT_EQ(run({"-vclock", "-ticks", "51"}), 0);
     ASSERT_EQ(lcd_at_end.size(), 1024u);
     EXPECT_EQ(lcd_at_end[0], 5);  // ticks 10, 20, 30, 40, 50
+}
+
+TEST_F(Scripted, TheRateIsOneUntil200TicksThenCountsHaltedPassesToo) {
+    // The ten-tick ROM halts between interrupts: nearly every step of a
+    // tick is a halted pass of 4 T-states, 7,500 a tick.
+    ten_tick_machine();
+    ASSERT_EQ(run({"-vclock", "-ticks", "150"}), 0);
+    EXPECT_EQ(rate_at_end, 1);
+    between_runs();
+    ASSERT_EQ(run({"-vclock", "-ticks", "250"}), 0);
+    EXPECT_GT(rate_at_end, 200 * 7400);
+    EXPECT_LE(rate_at_end, 200 * 7500);
 }
 
 struct GifFrames {

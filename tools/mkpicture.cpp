@@ -186,6 +186,68 @@ void centred_text(int cx, int y, const std::string& s, uint8_t c, int advance = 
     text(cx - text_width(s, advance, scale) / 2, y, s, c, advance, scale);
 }
 
+// ---- Small legends --------------------------------------------------------------------
+
+// A small font for the legends above the keys: five rows of pixels a glyph,
+// '#' lit, as wide as its rows.
+// Beyond ASCII: \x01 is a superscript -1, \x02 a square root, \x03 pi.
+constexpr char small_inverse = '\x01';
+constexpr char small_root = '\x02';
+constexpr char small_pi = '\x03';
+
+struct Small_glyph {
+    char ch;
+    const char* rows[5];
+};
+
+constexpr Small_glyph small_font[] = {
+    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},   {'B', {"##.", "#.#", "##.", "#.#", "##."}},
+    {'C', {".##", "#..", "#..", "#..", ".##"}},   {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
+    {'E', {"###", "#..", "##.", "#..", "###"}},   {'F', {"###", "#..", "##.", "#..", "#.."}},
+    {'G', {".##", "#..", "#.#", "#.#", ".##"}},   {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
+    {'I', {"###", ".#.", ".#.", ".#.", "###"}},   {'J', {"..#", "..#", "..#", "#.#", ".#."}},
+    {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},   {'L', {"#..", "#..", "#..", "#..", "###"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
+    {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
+    {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},   {'P', {"##.", "#.#", "##.", "#..", "#.."}},
+    {'Q', {".#.", "#.#", "#.#", "##.", ".##"}},   {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+    {'S', {".##", "#..", ".#.", "..#", "##."}},   {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},   {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
+    {'W', {"#...#", "#...#", "#.#.#", "##.##", "#...#"}},
+    {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},   {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},
+    {'Z', {"###", "..#", ".#.", "#..", "###"}},   {'0', {"###", "#.#", "#.#", "#.#", "###"}},
+    {'1', {".#.", "##.", ".#.", ".#.", "###"}},   {'x', {"...", "...", "#.#", ".#.", "#.#"}},
+    {'e', {"...", ".#.", "###", "#..", ".##"}},   {'^', {".#.", "#.#", "...", "...", "..."}},
+    {small_inverse, {"..##", "##.#", "...#", "....", "...."}},
+    {small_root, {"..###", "..#..", "#.#..", ".##..", "..#.."}},
+    {small_pi, {"....", "####", ".#.#", ".#.#", ".#.#"}},
+};
+
+const Small_glyph* small_glyph(char ch) {
+    for (const Small_glyph& g : small_font)
+        if (g.ch == ch) return &g;
+    return nullptr;
+}
+
+int small_width(const std::string& s) {
+    int w = 0;
+    for (char ch : s)
+        if (const Small_glyph* g = small_glyph(ch)) w += int(strlen(g->rows[0])) + 1;
+    return w > 0 ? w - 1 : 0;
+}
+
+void small_text(int x, int y, const std::string& s, uint8_t c) {
+    for (char ch : s) {
+        const Small_glyph* g = small_glyph(ch);
+        if (!g) continue;
+        const int w = int(strlen(g->rows[0]));
+        for (int row = 0; row < 5; row++)
+            for (int col = 0; col < w; col++)
+                if (g->rows[row][col] == '#') put(x + col, y + row, c);
+        x += w + 1;
+    }
+}
+
 // ---- The calculator ------------------------------------------------------------------
 
 enum class Style { dark, grey, number, second, alpha };
@@ -195,6 +257,10 @@ struct Key {
     const char* pc;  // the PC key, as the hint shows it
     Style style;
     uint8_t make;    // that PC key's scan code
+    // Above the key: the 2nd function the built-in ROM has, in the 2nd
+    // key's colour on the left, and the letter ALPHA types on the right.
+    const char* second = "";
+    char letter = 0;
 };
 
 // Where each key was drawn, for KEYS.json.
@@ -207,7 +273,7 @@ std::vector<Drawn_key> drawn_keys;
 
 constexpr int body_x0 = 86, body_x1 = 554, body_y0 = 14, body_y1 = 478;
 constexpr int col_x0 = 102, col_pitch = 88, key_w = 46;
-constexpr int rows_y0 = 288, row_pitch = 19, key_h = 14;
+constexpr int rows_y0 = 288, row_pitch = 19, key_h = 12;
 
 void draw_key(int x, int y, int w, int h, const std::string& legend, Style style, uint8_t make) {
     drawn_keys.push_back({legend, x, y, w, h, make});
@@ -238,6 +304,9 @@ void draw_row(int row, const Key (&keys)[N]) {
         const int x = col_x0 + i * col_pitch;
         draw_key(x, y, key_w, key_h, keys[i].legend, keys[i].style, keys[i].make);
         text(x + key_w + 4, y + (key_h - 8) / 2 + 1, keys[i].pc, hint_text);
+        small_text(x + 1, y - 6, keys[i].second, second_key);
+        const std::string letter(keys[i].letter ? 1 : 0, keys[i].letter);
+        small_text(x + key_w - 1 - small_width(letter), y - 6, letter, alpha_key_light);
     }
 }
 
@@ -277,6 +346,8 @@ void draw_calculator() {
     centred_text(320, 142, "ON = \\ (backslash)     F12 = leave", hint_text);
     // The emulator's own keys, which the calculator never sees.
     centred_text(320, 156, "F6 speed  F10 screenshot  F11 save  ScrLk GIF", hint_text);
+    // The keys the built-in ROM does not use; a calculator's own ROM uses all.
+    centred_text(320, 167, "Built-in ROM: GRAPH STAT PRGM CUSTOM F2-F5 , unused", note_text);
 
     // The screen's bezel, the LCD window exactly under the emulator's LCD
     // with its one-pixel border of background, and the model name.
@@ -297,7 +368,7 @@ void draw_calculator() {
                  {"F5", "F5", Style::grey, KEY_F5}});
     draw_row(1, {{"2nd", "RShft", Style::second, KEY_RSHFT},
                  {"EXIT", "Esc", Style::dark, KEY_ESC},
-                 {"MORE", "Tab", Style::dark, KEY_TAB}});
+                 {"MORE", "Tab", Style::dark, KEY_TAB, "MODE"}});
     draw_row(2, {{"ALPHA", "Caps", Style::alpha, KEY_CAPS},
                  {"x-VAR", "X", Style::dark, KEY_X},
                  {"DEL", "Del", Style::dark, KEY_DEL}});
@@ -307,35 +378,35 @@ void draw_calculator() {
                  {"PRGM", "F8", Style::dark, KEY_F8},
                  {"CUSTOM", "F9", Style::dark, KEY_F9},
                  {"CLEAR", "NumLk", Style::dark, KEY_NUM}});
-    draw_row(4, {{"LOG", "K", Style::dark, KEY_K},
-                 {"SIN", "S", Style::dark, KEY_S},
-                 {"COS", "C", Style::dark, KEY_C},
-                 {"TAN", "T", Style::dark, KEY_T},
-                 {"^", "`~", Style::dark, KEY_TILDA}});
-    draw_row(5, {{"LN", "L", Style::dark, KEY_L},
-                 {"EE", "E", Style::dark, KEY_E},
-                 {"(", "[{", Style::dark, KEY_LBRAK},
-                 {")", "]}", Style::dark, KEY_RBRAK},
-                 {"\xF6", "/?", Style::dark, KEY_SLASH}});
-    draw_row(6, {{"x\xFD", "'\"", Style::dark, KEY_APOS},
-                 {"7", "7", Style::number, KEY_7},
-                 {"8", "8", Style::number, KEY_8},
-                 {"9", "9", Style::number, KEY_9},
-                 {"x", "Pad*", Style::dark, KEY_PADSTAR}});
-    draw_row(7, {{",", ",<", Style::dark, KEY_COMMA},
-                 {"4", "4", Style::number, KEY_4},
-                 {"5", "5", Style::number, KEY_5},
-                 {"6", "6", Style::number, KEY_6},
-                 {"-", "-_", Style::dark, KEY_MINUS}});
+    draw_row(4, {{"LOG", "K", Style::dark, KEY_K, "10^x", 'A'},
+                 {"SIN", "S", Style::dark, KEY_S, "SIN\x01", 'B'},
+                 {"COS", "C", Style::dark, KEY_C, "COS\x01", 'C'},
+                 {"TAN", "T", Style::dark, KEY_T, "TAN\x01", 'D'},
+                 {"^", "`~", Style::dark, KEY_TILDA, "\x03", 'E'}});
+    draw_row(5, {{"LN", "L", Style::dark, KEY_L, "e^x", 'F'},
+                 {"EE", "E", Style::dark, KEY_E, "x\x01", 'G'},
+                 {"(", "[{", Style::dark, KEY_LBRAK, "", 'H'},
+                 {")", "]}", Style::dark, KEY_RBRAK, "", 'I'},
+                 {"\xF6", "/?", Style::dark, KEY_SLASH, "", 'J'}});
+    draw_row(6, {{"x\xFD", "'\"", Style::dark, KEY_APOS, "\x02", 'K'},
+                 {"7", "7", Style::number, KEY_7, "", 'L'},
+                 {"8", "8", Style::number, KEY_8, "", 'M'},
+                 {"9", "9", Style::number, KEY_9, "", 'N'},
+                 {"x", "Pad*", Style::dark, KEY_PADSTAR, "", 'O'}});
+    draw_row(7, {{",", ",<", Style::dark, KEY_COMMA, "", 'P'},
+                 {"4", "4", Style::number, KEY_4, "", 'Q'},
+                 {"5", "5", Style::number, KEY_5, "", 'R'},
+                 {"6", "6", Style::number, KEY_6, "", 'S'},
+                 {"-", "-_", Style::dark, KEY_MINUS, "", 'T'}});
     draw_row(8, {{"STO\x10", ";:", Style::dark, KEY_SEMICOLON},
-                 {"1", "1", Style::number, KEY_1},
-                 {"2", "2", Style::number, KEY_2},
-                 {"3", "3", Style::number, KEY_3},
-                 {"+", "=+", Style::dark, KEY_EQU}});
-    draw_row(9, {{"ON", "\\|", Style::dark, KEY_BKSLASH},
-                 {"0", "0", Style::number, KEY_0},
-                 {".", ".>", Style::number, KEY_PERIOD},
-                 {"(-)", "N", Style::number, KEY_N},
+                 {"1", "1", Style::number, KEY_1, "", 'U'},
+                 {"2", "2", Style::number, KEY_2, "", 'V'},
+                 {"3", "3", Style::number, KEY_3, "", 'W'},
+                 {"+", "=+", Style::dark, KEY_EQU, "", 'X'}});
+    draw_row(9, {{"ON", "\\|", Style::dark, KEY_BKSLASH, "OFF"},
+                 {"0", "0", Style::number, KEY_0, "", 'Y'},
+                 {".", ".>", Style::number, KEY_PERIOD, "", 'Z'},
+                 {"(-)", "N", Style::number, KEY_N, "ANS"},
                  {"ENTER", "Enter", Style::dark, KEY_ENTER}});
 }
 
