@@ -98,12 +98,12 @@ inline uint16_t Z80_imm16(Z80_operand op) {
     return Z80_host(uint16_t(pc + 1));
 }
 
-// Runs the byte at pc, whose host address is at_pc, through table: PC moves
-// past it and the handler gets the operand position that follows.
+// Runs the byte at pc, whose host address is at_pc, through table: the
+// handler gets the operand position that follows and moves PC past the
+// byte when it starts.
 [[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_handler* table,
                                                 Z80_pair* sel, uint32_t left) {
     uint16_t next = uint16_t(pc + 1);
-    _PC = next;
     table[*at_pc]({Z80_operand_position(at_pc, pc), next}, sel, left);
 }
 
@@ -128,7 +128,6 @@ void Z80_make_fetch_table();
     _R = uint8_t(_R + 1);
     const uint8_t* at = Z80_fetch_host(pc);
     const uint16_t next = uint16_t(pc + 1);
-    _PC = next;
     // Within 4 KB the next byte is the next host byte.
     const uint8_t* operand = (pc & 0xFFF) != 0xFFF ? at + 1 : Z80_fetch_host(next);
     Z80_redirect[*at]({operand, next}, &Z80_regs.HL, left);
@@ -152,7 +151,10 @@ void Z80_make_fetch_table();
 // The prefix handlers (CB, ED, DD, FD) are plain functions: they go on to a
 // handler of their page, which ends the instruction. Z80_HANDLER(name)
 // { body } defines the handler `name` around the body; the body sees the
-// operand position as `op` and the selector as `sel`.
+// operand position as `op` and the selector as `sel`. The handler stores
+// PC (op.pc) before its body, so a body that leaves PC alone lets the end
+// of the instruction go on from op.pc in a host register, with no load of
+// `_PC` waiting for that store.
 //
 // Only a port hook can ask for a batch to end (Z80_end_batch), and HALT
 // ends it, so only the handlers that call a hook, and HALT, look at that
@@ -183,7 +185,7 @@ void Z80_end_chain(uint32_t left);
 #define Z80_HANDLER_ENDING(name, ending)                                                   \
     static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
     void name(Z80_operand op, Z80_pair* sel, uint32_t left) {                               \
-        if (_PC != op.pc) __builtin_unreachable();                                          \
+        _PC = op.pc;                                                                        \
         name##_body(op, sel);                                                               \
         ending(left);                                                                       \
     }                                                                                       \

@@ -48,7 +48,6 @@ namespace {
     const Z80_handler handler = Z80_iredirect[*at_pc];
     if (handler == _DD || handler == _FD) return run_index_prefixes(at_pc, pc, sel, left);
     const uint16_t next = uint16_t(pc + 1);
-    _PC = next;
     _R = uint8_t(_R + 1);
     handler({Z80_operand_position(at_pc, pc), next}, sel, left);
 }
