@@ -121,16 +121,28 @@ void Z80_make_fetch_table();
     return reinterpret_cast<const uint8_t*>(Z80_fetch_base[pc >> 12] + pc);
 }
 
-// The start of an instruction of a batch (the processor is not halted): R
-// counts, the opcode at PC goes through the main page with HL as the
-// selector.
-[[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
+// The start of an instruction of a batch (the processor is not halted) at
+// pc, whose host byte is at: R counts, the opcode goes through the main
+// page with HL as the selector.
+[[gnu::always_inline]] inline void Z80_start_instruction_at(const uint8_t* at, unsigned pc, uint32_t left) {
     _R = uint8_t(_R + 1);
-    const uint8_t* at = Z80_fetch_host(pc);
     const uint16_t next = uint16_t(pc + 1);
     // Within 4 KB the next byte is the next host byte.
     const uint8_t* operand = (pc & 0xFFF) != 0xFFF ? at + 1 : Z80_fetch_host(next);
     Z80_redirect[*at]({operand, next}, &Z80_regs.HL, left);
+}
+
+[[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
+    Z80_start_instruction_at(Z80_fetch_host(pc), pc, left);
+}
+
+// The start of the instruction at pc after one whose operand position was
+// `last`: while pc stays in the same 4 KB as last.pc, its host byte is as
+// far from last.at as pc is from last.pc, with no look-up in the fetch
+// table on the way from PC to the next opcode.
+[[gnu::always_inline]] inline void Z80_start_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
+    const uint8_t* at = ((pc ^ last.pc) & 0xF000) == 0 ? last.at + (int(pc) - int(last.pc)) : Z80_fetch_host(pc);
+    Z80_start_instruction_at(at, pc, left);
 }
 
 // ---- The end of every instruction ------------------------------------------
@@ -169,17 +181,18 @@ void Z80_service_and_end_batch(uint32_t left);
 // Ends the chain with `left` of its instructions not run.
 void Z80_end_chain(uint32_t left);
 
-// `left` instructions the chain may still start after this one.
-[[gnu::always_inline]] inline void Z80_end_instruction(uint32_t left) {
+// The end of the instruction whose operand position was op; `left`
+// instructions the chain may still start after it.
+[[gnu::always_inline]] inline void Z80_end_instruction(Z80_operand op, uint32_t left) {
     const uint16_t pc = _PC;
     if (host_ticks_pending.load(std::memory_order_relaxed)) return Z80_service_and_end_batch(left);
     if (left == 0) return;
-    Z80_start_instruction(pc, left - 1);
+    Z80_start_next_instruction(op, pc, left - 1);
 }
 
-[[gnu::always_inline]] inline void Z80_end_port_instruction(uint32_t left) {
+[[gnu::always_inline]] inline void Z80_end_port_instruction(Z80_operand op, uint32_t left) {
     if (Z80_batch_ended && !host_ticks_pending.load(std::memory_order_relaxed)) return Z80_end_chain(left);
-    Z80_end_instruction(left);
+    Z80_end_instruction(op, left);
 }
 
 #define Z80_HANDLER_ENDING(name, ending)                                                   \
@@ -187,7 +200,7 @@ void Z80_end_chain(uint32_t left);
     void name(Z80_operand op, Z80_pair* sel, uint32_t left) {                               \
         _PC = op.pc;                                                                        \
         name##_body(op, sel);                                                               \
-        ending(left);                                                                       \
+        ending(op, left);                                                                   \
     }                                                                                       \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
 

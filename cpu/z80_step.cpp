@@ -33,7 +33,7 @@ namespace {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
         Z80_handler handler = Z80_iredirect[*at_pc];
         if (handler != _DD && handler != _FD) break;
-        if (count == Z80_max_prefixes) return Z80_end_instruction(left);  // no handler ends it
+        if (count == Z80_max_prefixes) return Z80_end_instruction({at_pc, pc}, left);  // no handler ends it
         sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
         _PC = uint16_t(pc + 1);
         at_pc = Z80_operand_position(at_pc, pc);
