@@ -287,9 +287,19 @@ inline uint8_t Z80_szp(uint8_t r) { return Z80_flags.szp[r]; }
 // into H, P/V and C.
 inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
 
+// New flags with bits 5 and 3 of F kept. Every flag-setting instruction
+// reads F for those two bits, so F passes from one instruction to the next
+// through memory; the new flags are worked out first, so that only an AND
+// and an OR stand between the load of F and its store.
+inline uint8_t Z80_keep53(uint8_t flags) {
+    // Keeps the compiler from folding the OR into the chain from F.
+    asm("" : "+r"(flags));
+    return uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | flags);
+}
+
 // S, Z, H, P/V as overflow and C of r = a + s + c; bits 5 and 3 kept.
 inline uint8_t Z80_addflags(unsigned a, unsigned s, unsigned r) {
-    return uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r));
+    return Z80_keep53(uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)));
 }
 
 inline void adds(uint8_t s) {
@@ -307,7 +317,7 @@ inline void adcs(uint8_t s) {
 // The flags of A - s - c; returns the 8-bit difference.
 inline uint8_t Z80_subflags(uint8_t s, unsigned c) {
     unsigned a = _A, r = a - s - c;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r));
+    _F = Z80_keep53(uint8_t(Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r)));
     return uint8_t(r);
 }
 
@@ -318,7 +328,7 @@ inline void cps(uint8_t s) { Z80_subflags(s, 0); }
 // AND, XOR and OR share one ending: S, Z, parity, N and C cleared, H given.
 inline void Z80_logicflags(uint8_t r, uint8_t h) {
     _A = r;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(r) | h);
+    _F = Z80_keep53(uint8_t(Z80_szp(r) | h));
 }
 
 inline void ands(uint8_t s) { Z80_logicflags(uint8_t(_A & s), Z80_FLAG_H); }
