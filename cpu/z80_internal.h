@@ -287,14 +287,26 @@ inline uint8_t Z80_szp(uint8_t r) { return Z80_flags.szp[r]; }
 // into H, P/V and C.
 inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
 
-// New flags with bits 5 and 3 of F kept. Every flag-setting instruction
-// reads F for those two bits, so F passes from one instruction to the next
-// through memory; the new flags are worked out first, so that only an AND
-// and an OR stand between the load of F and its store.
+// New flags with bits 5 and 3 of F kept. Those two bits change only when F
+// is written whole (POP AF, EX AF,AF', the debuggers), so Z80_kept53 holds
+// them as the last flag-setting instruction found them. F is still read
+// and compared with it, but only a branch waits for that read: the new F
+// is made from Z80_kept53, which is rarely written, so F does not pass
+// from one instruction to the next through a store and a load of F.
+extern uint8_t Z80_kept53;
+
 inline uint8_t Z80_keep53(uint8_t flags) {
-    // Keeps the compiler from folding the OR into the chain from F.
-    asm("" : "+r"(flags));
-    return uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | flags);
+    uint8_t kept = Z80_kept53;
+    uint8_t check = kept;
+    // The compiler must not learn from the comparison that kept equals F's
+    // bits and then take them from F after all.
+    asm("" : "+r"(check));
+    const uint8_t now = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3));
+    if (__builtin_expect(now != check, 0)) {
+        kept = now;
+        Z80_kept53 = now;
+    }
+    return uint8_t(kept | flags);
 }
 
 // S, Z, H, P/V as overflow and C of r = a + s + c; bits 5 and 3 kept.

@@ -21,6 +21,7 @@
 
 bool Z80_batch_ended = false;
 uintptr_t Z80_fetch_base[16];
+uint8_t Z80_kept53 = 0;
 
 void Z80_make_fetch_table() {
     for (unsigned k = 0; k < 16; k++) {
