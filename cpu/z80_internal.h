@@ -121,11 +121,25 @@ void Z80_make_fetch_table();
     return reinterpret_cast<const uint8_t*>(Z80_fetch_base[pc >> 12] + pc);
 }
 
+// R in a batch: the start of an instruction does not count R in memory,
+// where each count would wait for the last one's store. How many of a
+// chain's instructions have started follows from its `left` (the
+// instructions it may still start), and R is brought up to date from that
+// only where it is seen: when the chain ends, before pending ticks are
+// serviced, and in the instructions that read or write R. Z80_r_base is the
+// value of `left` at which R was last brought up to date (0 outside a
+// batch, where a step counts R itself and `left` is 0).
+extern uint32_t Z80_r_base;
+
+[[gnu::always_inline]] inline void Z80_settle_r(uint32_t left) {
+    _R = uint8_t(_R + (Z80_r_base - left));
+    Z80_r_base = left;
+}
+
 // The start of an instruction of a batch (the processor is not halted) at
-// pc, whose host byte is at: R counts, the opcode goes through the main
-// page with HL as the selector.
+// pc, whose host byte is at: the opcode goes through the main page with HL
+// as the selector.
 [[gnu::always_inline]] inline void Z80_start_instruction_at(const uint8_t* at, unsigned pc, uint32_t left) {
-    _R = uint8_t(_R + 1);
     const uint16_t next = uint16_t(pc + 1);
     // Within 4 KB the next byte is the next host byte.
     const uint8_t* operand = (pc & 0xFFF) != 0xFFF ? at + 1 : Z80_fetch_host(next);
@@ -195,10 +209,13 @@ void Z80_end_chain(uint32_t left);
     Z80_end_instruction(op, left);
 }
 
-#define Z80_HANDLER_ENDING(name, ending)                                                   \
+#define Z80_HANDLER_ENDING(name, ending) Z80_HANDLER_FULL(name, (void), ending)
+
+#define Z80_HANDLER_FULL(name, prologue, ending)                                           \
     static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
     void name(Z80_operand op, Z80_pair* sel, uint32_t left) {                               \
         _PC = op.pc;                                                                        \
+        prologue(left);                                                                     \
         name##_body(op, sel);                                                               \
         ending(op, left);                                                                   \
     }                                                                                       \
@@ -206,6 +223,8 @@ void Z80_end_chain(uint32_t left);
 
 #define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction)
 #define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction)
+// An instruction that reads or writes R brings it up to date first.
+#define Z80_R_HANDLER(name) Z80_HANDLER_FULL(name, Z80_settle_r, Z80_end_instruction)
 
 // ---- Operand fields -------------------------------------------------------
 
