@@ -90,6 +90,7 @@ void TI86_scripted_reset() {
     buffer_seen = 0;
     scroll_lock_seen = false;
     run_vclock = false;
+    vclock_phase = 0;
     TI86_recorder_reset();
     TI86_key_script_reset();
 }

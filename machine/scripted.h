@@ -3,10 +3,16 @@
 // emulator's own keys (F10 screenshot, Scroll Lock recording).
 #pragma once
 
+#include <cstdint>
+
 // ---- Emulated clock ------------------------------------------------------------
 // One tick per 30,000 emulated T-states: 1/200 s of a 6 MHz processor.
 constexpr unsigned vclock_tstates_per_tick = 30000;
 extern bool run_vclock;  // "-vclock": the plain run follows emulated time
+// T-states since the last tick of the emulated clock. The state file keeps
+// it, so that the ticks of a resumed run fall where they would have fallen
+// had the run gone on.
+extern uint32_t vclock_phase;
 // The plain run with ticks raised at boundaries of emulated time, as fast as
 // the host goes: the same inputs give the same run on any machine.
 int run_ti86_vclock();

@@ -500,7 +500,7 @@ TEST_F(StartUp, F11SavesAtOnceAndSaysSo) {
     const Leaving l = leave_run({"-ticks", "60", "-nosave"});
     EXPECT_EQ(l.status, 0);
     EXPECT_TRUE(during.called) << "no \"saved\" on the status line";
-    EXPECT_EQ(read_file("ti86.sta").size(), 0x60013u + 47u);
+    EXPECT_EQ(read_file("ti86.sta").size(), 0x60013u + 51u);
 }
 
 // ---- The executable ------------------------------------------------------------
