@@ -188,6 +188,15 @@ TEST_F(Xdebug, ALineLongerThanTheEditorHoldsIsRefusedWhole) {
     EXPECT_EQ(t.find("*** SYNTAX"), std::string::npos);  // Enter repeats nothing
 }
 
+TEST_F(Xdebug, AnArgumentLongerThanItsRowIsRefusedNotCut) {
+    // Cut to 127 digits the number would read as 0.
+    _HL = 7;
+    run(("a hl " + std::string(130, '0') + "5\n").c_str());
+    EXPECT_EQ(_HL, 7);
+    EXPECT_NE(std::string(conio_transcript()).find("5\n*** ARGUMENT TOO LONG: 127 CHARACTERS AT MOST\nOP:"),
+              std::string::npos);
+}
+
 TEST_F(Xdebug, UpRecallsAnEarlierCommand) {
     conio_use_memory("a hl 5\ns\n");
     for (int k : {CONIO_KEY_UP, CONIO_KEY_UP, int('\n')}) conio_push_key(k);  // Up, Up: "a hl 5" again
