@@ -290,7 +290,7 @@ const Command kCommands[] = {
     {{"bc"}, xdebug_break_clear, "N | all", "clear breakpoint N, or all of them"},
     {{"w"}, xdebug_watch_add, "[ADDR [LEN]]", "watch LEN (1) bytes, or list the watches"},
     {{"wc"}, xdebug_watch_clear, "N | all", "clear watch N, or all of them"},
-    {{"g"}, xdebug_go, "", "run to a breakpoint, a watch, Escape or Ctrl-C"},
+    {{"g"}, xdebug_go, "", "run to a breakpoint, watch, HALT, Esc or Ctrl-C"},
     {{"n"}, xdebug_step_over, "", "step over a CALL, RST or repeating block"},
     {{"save"}, save_command, "", "write the state to ti86.sta"},
     {{"help", "?"}, help_command, "", "this list"},
