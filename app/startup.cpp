@@ -20,9 +20,11 @@
 #include "app/app.h"
 #include "cpu/z80.h"
 #include "debugger/debug.h"
+#include "host/gif.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/pcx.h"
+#include "host/png_write.h"
 #include "host/screenshot.h"
 #include "host/terminal.h"
 #include "host/timer.h"
@@ -261,7 +263,10 @@ int lorvane_main(int argc, char** argv) {
     if (asked != TI86_COMMAND_LINE_RUNS) return asked;
     // The emulated clock runs as fast as the host goes: no pace applies.
     if (run_vclock) TI86_paced = false;
+    // The backends hang in: the terminal, and the PNG and GIF writers.
     conio_term = &conio_curses_terminal;
+    screenshot_writer = png_write_rgb;
+    gif_backend = &giflib_writer;
     find_run_folder();
 
     const int failed = start_up();
