@@ -6,9 +6,10 @@
 // here when asked for. Otherwise the host follows (keyboard, tick handler,
 // graphics), then the LCD colours, the picture's palette, the 200 Hz tick
 // rate and the first picture, and the chosen run mode runs until the user
-// leaves; the state is saved on the way out. The steps stand in one table:
-// shut-down undoes those that were done in reverse order, and a failing
-// step undoes what came before it and prints its message.
+// leaves; the state is saved on the way out. The steps stand in one table,
+// and what undoes them in a second one, in the order of shut-down: leaving
+// undoes every step that was done in that order, and a failing step undoes
+// the same way what came before it, then prints its message.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,7 +124,6 @@ std::string window_problem(int) { return graphics_window_problem(); }
 struct Step {
     bool console;         // also done for the console debugger
     int (*set_up)();      // 0 when done
-    void (*take_down)();  // undoes it; null when there is nothing to undo
     bool undo_failed;     // a failed set-up may have done part: undo it too
     const char* message;  // the line printed when set_up fails
     std::string (*message_of)(int result);  // in place of message, by result
@@ -131,38 +131,66 @@ struct Step {
 };
 
 const Step steps[] = {
-    {true, read_key_script, forget_key_script, false, "", key_script_message, nullptr},
-    {true, initZ80, closeZ80, false, "*** Z80 vProcessor Error!", nullptr, nullptr},
-    {true, set_ports, nullptr, false, "", nullptr, nullptr},
-    {true, InitMem, DelMem, true, "*** Alloc Memory Error", nullptr, memory_problem},
-    {true, load_calculator, nullptr, false, "", load_message, load_problem},
-    {false, initkeys, closekeys, false, "*** Error Initializing Keyboard", nullptr, nullptr},
-    {false, start_timer, closetimer, false, "*** Error Initializing Interrupt", nullptr, nullptr},
-    {false, open_window, closegraph, false, "*** Error Initializing Graphics", nullptr, window_problem},
-    {false, set_colours, nullptr, false, "", nullptr, nullptr},
-    {false, start_ticking, stop_ticking, false, "", nullptr, nullptr},
-    {false, draw_first_picture, nullptr, false, "", nullptr, nullptr},
+    {true, read_key_script, false, "", key_script_message, nullptr},
+    {true, initZ80, false, "*** Z80 vProcessor Error!", nullptr, nullptr},
+    {true, set_ports, false, "", nullptr, nullptr},
+    {true, InitMem, true, "*** Alloc Memory Error", nullptr, memory_problem},
+    {true, load_calculator, false, "", load_message, load_problem},
+    {false, initkeys, false, "*** Error Initializing Keyboard", nullptr, nullptr},
+    {false, start_timer, false, "*** Error Initializing Interrupt", nullptr, nullptr},
+    {false, open_window, false, "*** Error Initializing Graphics", nullptr, window_problem},
+    {false, set_colours, false, "", nullptr, nullptr},
+    {false, start_ticking, false, "", nullptr, nullptr},
+    {false, draw_first_picture, false, "", nullptr, nullptr},
 };
 constexpr int step_count = int(sizeof steps / sizeof steps[0]);
 
+// Shut-down, in its order; each entry undoes the step whose set-up it names.
+// The PC timer goes back to its standard rate first, then the tick handler
+// and the keyboard handler leave their vectors, and only then the window
+// closes. The processor's handler leaves before the memory goes, since that
+// handler pushes into the memory behind the bank table. A step without an
+// entry has nothing to undo.
+struct Undo {
+    int (*set_up)();
+    void (*take_down)();
+};
+const Undo shut_down[] = {
+    {start_ticking, stop_ticking},
+    {start_timer, closetimer},
+    {initkeys, closekeys},
+    {open_window, closegraph},
+    {initZ80, closeZ80},
+    {InitMem, DelMem},
+    {read_key_script, forget_key_script},
+};
+
+bool done[step_count];  // which steps are set up, failed ones to undo included
+
 bool wanted(const Step& s) { return s.console || run_type != 2; }
 
-// Undoes the steps before `end` that were done, last first.
-void take_down(int end) {
-    for (int i = end - 1; i >= 0; i--)
-        if (wanted(steps[i]) && steps[i].take_down) steps[i].take_down();
+// Undoes every step that was done, in the order of shut-down.
+void take_down() {
+    for (const Undo& u : shut_down)
+        for (int i = 0; i < step_count; i++)
+            if (steps[i].set_up == u.set_up && done[i]) {
+                u.take_down();
+                done[i] = false;
+            }
 }
 
 // Sets up every step the run mode wants. Returns -1 when all are done, or
 // the exit status after a failure, which is undone and reported: the message
 // line on standard output, the cause on standard error.
 int start_up() {
+    for (bool& d : done) d = false;
     for (int i = 0; i < step_count; i++) {
         const Step& s = steps[i];
         if (!wanted(s)) continue;
         const int r = s.set_up();
+        done[i] = r == 0 || s.undo_failed;
         if (r == 0) continue;
-        take_down(s.undo_failed ? i + 1 : i);
+        take_down();
         fprintf(stdout, "%s\n", s.message_of ? s.message_of(r).c_str() : s.message);
         fflush(stdout);
         const std::string problem = s.problem ? s.problem(r) : "";
@@ -272,7 +300,7 @@ int lorvane_main(int argc, char** argv) {
     const int failed = start_up();
     if (failed >= 0) return failed;
     const int status = run_mode();
-    take_down(step_count);
+    take_down();
     if (run_type != 2) {
         fputs(banner, stdout);
         fflush(stdout);
