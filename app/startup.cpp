@@ -46,10 +46,24 @@ constexpr const char* banner = "Lorvane TI-86 emulator\n";
 
 key_script keys;            // from "-keys"
 std::string keys_message;  // why it could not be read
+std::string keys_problem;  // what is wrong with the file of "-keys @FILE"
 
 int read_key_script() {
     keys = key_script{};
-    keys_message = keys_option ? TI86_load_key_script(keys_option, keys) : "";
+    keys_message.clear();
+    keys_problem.clear();
+    if (!keys_option) return 0;
+    const char* file = keys_option[0] == '@' ? keys_option + 1 : nullptr;
+    // A folder opens, and would read as an empty script.
+    struct stat st;
+    if (file && stat(file, &st) == 0 && S_ISDIR(st.st_mode)) {
+        keys_message = std::string("*** Error Reading Key Script (") + file + ")";
+        keys_problem = std::string(file) + ": a folder, not a key script";
+        return 1;
+    }
+    keys_message = TI86_load_key_script(keys_option, keys);
+    if (file && !keys_message.empty() && access(file, R_OK) != 0)
+        keys_problem = std::string(file) + ": " + (errno == ENOENT ? "not found" : strerror(errno));
     return keys_message.empty() ? 0 : 1;
 }
 void forget_key_script() { TI86_key_script_reset(); }
@@ -112,6 +126,7 @@ std::string load_message(int r) {
     }
 }
 std::string key_script_message(int) { return keys_message; }
+std::string key_script_problem(int) { return keys_problem; }
 
 std::string memory_problem(int r) {
     if (r == 2) return TI86_picture_problem();
@@ -131,7 +146,7 @@ struct Step {
 };
 
 const Step steps[] = {
-    {true, read_key_script, false, "", key_script_message, nullptr},
+    {true, read_key_script, false, "", key_script_message, key_script_problem},
     {true, initZ80, false, "*** Z80 vProcessor Error!", nullptr, nullptr},
     {true, set_ports, false, "", nullptr, nullptr},
     {true, InitMem, true, "*** Alloc Memory Error", nullptr, memory_problem},
