@@ -539,7 +539,17 @@ ProgramRun run_program(const std::string& exe, const std::filesystem::path& dir,
             unsetenv("WAYLAND_DISPLAY");
             // The Wayland library complains on standard error without it.
             setenv("XDG_RUNTIME_DIR", logs.c_str(), 1);
-            if (x_display) setenv("DISPLAY", x_display, 1);
+            if (x_display) {
+                setenv("DISPLAY", x_display, 1);
+                // Looking for the display opens a D-Bus connection whose
+                // buffer libdbus keeps until the process ends.
+                const std::filesystem::path supp = logs / "lsan.supp";
+                if (FILE* f = fopen(supp.c_str(), "w")) {
+                    fputs("leak:libdbus-1.so\n", f);
+                    fclose(f);
+                }
+                setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + supp.string()).c_str(), 1);
+            }
         }
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
