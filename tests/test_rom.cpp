@@ -293,7 +293,8 @@ TEST_F(RomTest, HeldDigitsRepeatButEnterDoesNot) {
 
 // One calculation: the key script typed before ENTER, the result shown,
 // and what the case is about. The expected displays come from
-// tools/rom_expected.py, which computes them independently.
+// tools/rom_expected.py, which computes them independently (its --check
+// compares this table with what it computes).
 struct Calculation {
     const char* keys;
     const char* shown;

@@ -6,6 +6,10 @@ result: rounded half up to 12 significant digits, trailing zeros dropped,
 plain from 0.001 up to 12-digit whole numbers, otherwise d.ddd E n.
 
     python3 tools/rom_expected.py
+    python3 tools/rom_expected.py --check tests/test_rom.cpp
+
+With --check it compares the table in that file with what it computes and
+fails on any difference.
 
 Each case is the keys typed, in a short spelling of one character a key
 (see SPELLING; printed as the key script the test types), and the value
@@ -314,7 +318,8 @@ def script(keys):
     return "".join(SPELLING.get(c, c) for c in keys)
 
 
-def main():
+def table():
+    lines = []
     for keys, value, what in CASES:
         v = value()
         if isinstance(v, str):
@@ -325,7 +330,30 @@ def main():
             expected = shown(v)
             if near_boundary(v):
                 print(f"near a rounding boundary: {keys} = {v}", file=sys.stderr)
-        print(f'    {{"{script(keys)}", {expected}, "{what}"}},')
+        lines.append(f'    {{"{script(keys)}", {expected}, "{what}"}},')
+    return lines
+
+
+TABLE_START = "const Calculation calculations[] = {"
+
+
+def main():
+    lines = table()
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        with open(sys.argv[2], encoding="utf-8") as f:
+            source = f.read().splitlines()
+        start = source.index(TABLE_START) + 1
+        end = source.index("};", start)
+        if source[start:end] != lines:
+            for want, have in zip(lines, source[start:end]):
+                if want != have:
+                    print(f"expected {want.strip()}\n   found {have.strip()}", file=sys.stderr)
+                    break
+            print(f"{sys.argv[2]}: the table differs from {len(lines)} computed cases", file=sys.stderr)
+            sys.exit(1)
+        print(f"{sys.argv[2]}: the table matches its {len(lines)} computed cases")
+        return
+    print("\n".join(lines))
 
 
 if __name__ == "__main__":
