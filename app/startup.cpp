@@ -90,7 +90,7 @@ int open_window() {
     const int r = initgraph();
     const int opened = graphics_window_scale();
     if (r == 0 && graphics_scale > 0 && opened > 0 && opened < graphics_scale)
-        fprintf(stderr, "lorvane: -scale %d does not fit the desktop; the window opens at scale %d\n",
+        fprintf(stderr, "lorvane: -scale %d does not fit; the window opens at scale %d, the largest that does\n",
                 graphics_scale, opened);
     return r;
 }
