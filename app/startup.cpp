@@ -44,7 +44,7 @@ constexpr const char* banner = "Lorvane TI-86 emulator\n";
 
 // ---- The steps -------------------------------------------------------------------
 
-key_script keys;            // from "-keys"
+key_script keys;           // from "-keys"
 std::string keys_message;  // why it could not be read
 std::string keys_problem;  // what is wrong with the file of "-keys @FILE"
 
@@ -130,17 +130,16 @@ std::string key_script_problem(int) { return keys_problem; }
 
 std::string memory_problem(int r) {
     if (r == 2) return TI86_picture_problem();
-    return "lorvane: not enough memory for the calculator's " +
-           std::to_string(TI86_MEMORY_SIZE / 1024) + " KB";
+    return "lorvane: not enough memory for the calculator's " + std::to_string(TI86_MEMORY_SIZE / 1024) + " KB";
 }
 std::string load_problem(int) { return TI86_file_problem(); }
 std::string window_problem(int) { return graphics_window_problem(); }
 
 struct Step {
-    bool console;         // also done for the console debugger
-    int (*set_up)();      // 0 when done
-    bool undo_failed;     // a failed set-up may have done part: undo it too
-    const char* message;  // the line printed when set_up fails
+    bool console;                           // also done for the console debugger
+    int (*set_up)();                        // 0 when done
+    bool undo_failed;                       // a failed set-up may have done part: undo it too
+    const char* message;                    // the line printed when set_up fails
     std::string (*message_of)(int result);  // in place of message, by result
     std::string (*problem)(int result);     // the cause, naming the file
 };
