@@ -32,7 +32,7 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 int window_scale = 0;
-std::string window_problem;                // why the last initgraph opened no window
+std::string window_problem;  // why the last initgraph opened no window
 uint32_t converted[GRAPHICS_FRAME_BYTES];  // the last frame in the window's colours
 // The palette indices and colours of the frame in the window, to tell a
 // frame that changes nothing.
@@ -52,20 +52,21 @@ void pump_window_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                // SDL's scan codes are the keys' USB HID usages.
-                if (const set1_key* k = set1_find_usage(int(e.key.keysym.scancode)))
-                    set1_send(*k, e.type == SDL_KEYDOWN);
-                break;
-            case SDL_QUIT:
-                host_keyboard_byte(KEY_F12);  // the key that leaves the emulator
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    show_last_frame();
-                break;
-            default: break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // SDL's scan codes are the keys' USB HID usages.
+            if (const set1_key* k = set1_find_usage(int(e.key.keysym.scancode)))
+                set1_send(*k, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_QUIT:
+            host_keyboard_byte(KEY_F12);  // the key that leaves the emulator
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                show_last_frame();
+            break;
+        default: break;
         }
     }
 }
@@ -139,8 +140,8 @@ bool open_window() {
 #endif
     const int scale = pick_scale();
     window_scale = scale;
-    window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GRAPHICS_FRAME_WIDTH * scale,
-                              GRAPHICS_FRAME_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
+    window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              GRAPHICS_FRAME_WIDTH * scale, GRAPHICS_FRAME_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
     // Smaller than one pixel per pixel the picture would be cropped.
     if (window) SDL_SetWindowMinimumSize(window, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
     // Presenting must not wait for the display's refresh.
@@ -150,8 +151,8 @@ bool open_window() {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_RenderSetLogicalSize(renderer, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
         SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
     }
     if (!texture) {
         window_problem = std::string("no window: ") + SDL_GetError();
@@ -169,8 +170,8 @@ void present_frame() {
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         const RGB_color& c = presented_palette->color[i];
-        colours[i] =
-            0xFF000000u | uint32_t(dac_to_8bit(c.r)) << 16 | uint32_t(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
+        colours[i] = 0xFF000000u | uint32_t(dac_to_8bit(c.r)) << 16 |
+                     uint32_t(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
     }
     // An idle calculator presents the same picture every 13 ticks; showing
     // it again would change nothing on screen (a window uncovered redraws
@@ -216,3 +217,4 @@ void closegraph() {
 int graphics_window_scale() { return window_scale; }
 
 const char* graphics_window_problem() { return window_problem.c_str(); }
+
