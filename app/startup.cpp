@@ -74,6 +74,14 @@ int set_ports() {
     return 0;
 }
 
+// Memory, start-up mapping and picture; a picture that is not whole still
+// loads, with a word.
+int init_memory() {
+    const int r = InitMem();
+    if (r == 0 && !TI86_picture_warning().empty()) fprintf(stderr, "%s\n", TI86_picture_warning().c_str());
+    return r;
+}
+
 int load_calculator() {
     const int r = LoadCalc();
     // A load that succeeds may still have something to say about its files.
@@ -148,7 +156,7 @@ const Step steps[] = {
     {true, read_key_script, false, "", key_script_message, key_script_problem},
     {true, initZ80, false, "*** Z80 vProcessor Error!", nullptr, nullptr},
     {true, set_ports, false, "", nullptr, nullptr},
-    {true, InitMem, true, "*** Alloc Memory Error", nullptr, memory_problem},
+    {true, init_memory, true, "*** Alloc Memory Error", nullptr, memory_problem},
     {true, load_calculator, false, "", load_message, load_problem},
     {false, initkeys, false, "*** Error Initializing Keyboard", nullptr, nullptr},
     {false, start_timer, false, "*** Error Initializing Interrupt", nullptr, nullptr},
@@ -175,7 +183,7 @@ const Undo shut_down[] = {
     {initkeys, closekeys},
     {open_window, closegraph},
     {initZ80, closeZ80},
-    {InitMem, DelMem},
+    {init_memory, DelMem},
     {read_key_script, forget_key_script},
 };
 
