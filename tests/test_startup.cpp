@@ -602,6 +602,15 @@ TEST_F(StartUp, ProgramStartUps) {
         {"folder for a picture", [] { std::filesystem::create_directory("lcd.pcx"); }, {}, 1,
          "*** Alloc Memory Error\n", "lcd.pcx: a folder: not an 8-bit PCX with a 256-colour palette",
          false},
+        {"cut picture",
+         [] {
+             std::vector<uint8_t> cut = plain_pcx(40, 30, 3);
+             cut.resize(128 + 1000);  // of 1200 bytes of pixels and the palette
+             write_file("lcd.pcx", cut);
+             write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+         },
+         {"-ticks", "3", "-nosave"}, 0, runs,
+         "lcd.pcx: the pixels end before the picture does; the rest is drawn in colour 255", false},
         {"only the picture", picture, {}, 1, "*** Error Loading ROM! (Missing)\n",
          "ti86.rom: not found, and there is no saved state ti86.sta", false},
         {"only the picture, fresh", picture, {"-fresh"}, 1, "*** Error Loading ROM! (Missing)\n",
