@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "host/graphics.h"
+#include "machine/keyscript.h"
 #include "machine/pacer.h"
 #include "machine/scripted.h"
 #include "machine/ti86.h"
@@ -95,7 +96,7 @@ const Option options[] = {
          TI86_paced = true;
          return Ask::run;
      }},
-    {{"-keys"}, Takes::text, "SCRIPT", "type a key script into the calculator (@FILE reads it from FILE)",
+    {{"-keys"}, Takes::text, "SCRIPT", "type a key script, each key 3 ticks down and 3 up (@FILE reads it from FILE)",
      [](const char* text, long) { keys_option = text; return Ask::run; }},
     {{"-gif"}, Takes::text, "FILE", "record the LCD as an animated GIF for the whole run",
      [](const char* text, long) { gif_option = text; return Ask::run; }},
@@ -104,6 +105,9 @@ const Option options[] = {
     {{"--version"}, Takes::nothing, "", "print the name and version and exit",
      [](const char*, long) { return Ask::version; }},
 };
+
+// The usage text gives the timing of a script's keys.
+static_assert(script_key_down_ticks == 3 && script_key_up_ticks == 3, "the -keys line of the usage text");
 
 // The plain run's own keys, after the options in the usage text.
 constexpr const char* key_lines[] = {

@@ -16,6 +16,7 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 #include "text/danx.h"
 
@@ -235,6 +236,8 @@ void run_ti86_debug() {
                 follow_run();
             }
             putscreen();
+            // A "-gif" recording takes the LCD's changes at the redraws.
+            TI86_record_poll();
             t1 = timer_value;
         }
 

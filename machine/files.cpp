@@ -230,8 +230,9 @@ int load_rom() {
     const std::string path = TI86_rom_in_data_folder ? TI86_data_file(romname) : romname;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
-        problem = errno == ENOENT ? path + ": not found, and there is no saved state " + state_name
-                                  : path + ": cannot be read (" + errno_text() + ")";
+        problem = errno != ENOENT ? path + ": cannot be read (" + errno_text() + ")"
+                  : TI86_fresh    ? path + ": not found (-fresh leaves the saved state " + state_name + " unused)"
+                                  : path + ": not found, and there is no saved state " + state_name;
         return 1;
     }
     struct stat st;
@@ -246,7 +247,7 @@ int load_rom() {
     // 0), but is worth a word.
     if (known && size_t(st.st_size) != rom_size)
         problem = path + ": " + std::to_string(st.st_size) + " bytes; a TI-86 ROM image has " +
-                  std::to_string(rom_size);
+                  std::to_string(rom_size) + " bytes (loaded as it is)";
     const size_t got = fread(TI86_memory, 1, rom_size, f);
     (void)got;
     fclose(f);

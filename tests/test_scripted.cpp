@@ -135,11 +135,13 @@ TEST(ScriptedOptions, ClockKeysAndGifInAnyCaseTheirValuesAsTyped) {
 TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
     own_rom();
     const std::vector<std::string> args = {"-vclock", "-keys", "{wait 40}12+30{ENTER}{shot sum.png}2*",
-                                           "-ticks", "300", "-shot", "end.png"};
+                                           "-ticks", "300", "-shot", "end.png", "-gif", "run.gif"};
     ASSERT_EQ(run(args, true), 0);
     const std::vector<uint8_t> sum = read_file("sum.png"), end = read_file("end.png"), state = state_at_end;
+    const std::vector<uint8_t> gif = read_file("run.gif");
     ASSERT_FALSE(sum.empty());
     ASSERT_FALSE(state.empty());
+    ASSERT_FALSE(gif.empty());
     EXPECT_NE(sum, end);  // the shot shows the sum, the end shows "2*" too
 
     for (int busy : {0, 8}) {
@@ -147,6 +149,7 @@ TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
         between_runs();
         std::filesystem::remove("sum.png");
         std::filesystem::remove("end.png");
+        std::filesystem::remove("run.gif");
         std::atomic<bool> stop{false};
         std::vector<std::thread> loops;
         for (int i = 0; i < busy; i++)
@@ -160,6 +163,7 @@ TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
         ASSERT_EQ(status, 0);
         EXPECT_TRUE(read_file("sum.png") == sum);
         EXPECT_TRUE(read_file("end.png") == end);
+        EXPECT_TRUE(read_file("run.gif") == gif);
         EXPECT_TRUE(state_at_end == state);
     }
 }
@@ -256,9 +260,14 @@ TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     // Two taps between the redraws at 144 and 157 cancel out.
     tap(146, KEY_SCROLL);
     tap(150, KEY_SCROLL);
+    // The status line between the screenshot (seen at 40) and the recording.
+    static std::string note_after_shot;
+    note_after_shot.clear();
+    host_script_call(50, [](int) { note_after_shot = TI86_status_note_text(); }, 0);
     ASSERT_EQ(run({"-vclock", "-ticks", "160"}), 0);
     EXPECT_EQ(read_file("lorvane-0001.png"), std::vector<uint8_t>{1});
     EXPECT_GT(read_file("lorvane-0002.png").size(), 100u);
+    EXPECT_EQ(note_after_shot, "lorvane-0002.png written");
     EXPECT_EQ(std::string(note_at_end), "lorvane-0001.gif written");
     EXPECT_FALSE(std::filesystem::exists("lorvane-0002.gif"));
     // Redraws come at ticks 1, 14, 27, ...: Scroll Lock is seen at 66 and

@@ -16,6 +16,7 @@
 #include "host/graphhl.h"
 #include "host/graphics.h"
 #include "host/pcx.h"
+#include "host/png_write.h"
 #include "host/screenshot.h"
 #include "host/vectors.h"
 #include "host/window.h"
@@ -207,6 +208,11 @@ TEST_F(Window, APresentedPictureIsSavedAsPng) {
     PCX_put(&pic, 20, 30);
     putstr(100, 100, 1, "Hi");
     putscreen();
+    // Without a PNG writer hung in, a headless build refuses the file.
+    screenshot_writer = nullptr;
+    EXPECT_NE(save_png(png_path.c_str()), 0);
+    EXPECT_NE(access(png_path.c_str(), F_OK), 0);
+    screenshot_writer = png_write_rgb;
     ASSERT_EQ(save_png(png_path.c_str()), 0);
     PCX_delete(&pic);
 
