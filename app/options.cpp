@@ -35,6 +35,11 @@ void copy_arg(char (&to)[256], const char* from) {
     to[sizeof to - 1] = '\0';
 }
 
+// A file name kept in a 256-byte buffer: a longer one would name another
+// file once cut, so it is refused.
+constexpr size_t longest_name = 255;
+bool fits(const char* text) { return strlen(text) <= longest_name; }
+
 // A whole non-negative decimal number up to INT_MAX, or -1.
 long read_count(const char* text) {
     if (*text < '0' || *text > '9') return -1;
@@ -53,7 +58,7 @@ enum class Takes {
 
 // What the command line asks for besides the settings it makes; a number
 // outside the option's range is refused.
-enum class Ask { run, help, version, out_of_range };
+enum class Ask { run, help, version, out_of_range, too_long };
 
 struct Option {
     const char* names[3];  // lower case; unused entries null
@@ -73,6 +78,7 @@ const Option options[] = {
      [](const char*, long) { run_type = 2; return Ask::run; }},
     {{"-rom"}, Takes::text, "FILE", "the ROM image to load when there is no ti86.sta (default ti86.rom)",
      [](const char* text, long) {
+         if (!fits(text)) return Ask::too_long;
          copy_arg(romname, text);
          TI86_rom_in_data_folder = false;
          return Ask::run;
@@ -84,7 +90,11 @@ const Option options[] = {
     {{"-ticks"}, Takes::count, "N", "leave after N ticks of the 200 Hz timer, as F12 would (0: no limit)",
      [](const char*, long n) { run_ticks = n; return Ask::run; }},
     {{"-shot"}, Takes::text, "FILE", "when the run ends, write a PNG of the last screen to FILE",
-     [](const char* text, long) { copy_arg(shot_name, text); return Ask::run; }},
+     [](const char* text, long) {
+         if (!fits(text)) return Ask::too_long;
+         copy_arg(shot_name, text);
+         return Ask::run;
+     }},
     {{"-scale"}, Takes::count, "N", "window scale factor (0: the largest that fits the desktop)",
      [](const char*, long n) { graphics_scale = int(n); return Ask::run; }},
     {{"-vclock"}, Takes::nothing, "", "the plain run follows emulated time: the same inputs give the same run",
@@ -184,6 +194,11 @@ int TI86_command_line(int argc, char** argv) {
                 return 0;
             case Ask::out_of_range:
                 return usage_error("%s is out of range: \"%s\"", argv[i - 1], text);
+            case Ask::too_long: {
+                char limit[32];
+                snprintf(limit, sizeof limit, "%zu", longest_name);
+                return usage_error("%s takes a name of at most %s characters", argv[i - 1], limit);
+            }
         }
     }
     return TI86_COMMAND_LINE_RUNS;

@@ -44,7 +44,7 @@ constexpr const char* banner = "Lorvane TI-86 emulator\n";
 
 // ---- The steps -------------------------------------------------------------------
 
-key_script keys;            // from "-keys"
+key_script keys;           // from "-keys"
 std::string keys_message;  // why it could not be read
 std::string keys_problem;  // what is wrong with the file of "-keys @FILE"
 
@@ -74,6 +74,14 @@ int set_ports() {
     return 0;
 }
 
+// Memory, start-up mapping and picture; a picture that is not whole still
+// loads, with a word.
+int init_memory() {
+    const int r = InitMem();
+    if (r == 0 && !TI86_picture_warning().empty()) fprintf(stderr, "%s\n", TI86_picture_warning().c_str());
+    return r;
+}
+
 int load_calculator() {
     const int r = LoadCalc();
     // A load that succeeds may still have something to say about its files.
@@ -90,7 +98,7 @@ int open_window() {
     const int r = initgraph();
     const int opened = graphics_window_scale();
     if (r == 0 && graphics_scale > 0 && opened > 0 && opened < graphics_scale)
-        fprintf(stderr, "lorvane: -scale %d does not fit the desktop; the window opens at scale %d\n",
+        fprintf(stderr, "lorvane: -scale %d does not fit; the window opens at scale %d, the largest that does\n",
                 graphics_scale, opened);
     return r;
 }
@@ -130,17 +138,16 @@ std::string key_script_problem(int) { return keys_problem; }
 
 std::string memory_problem(int r) {
     if (r == 2) return TI86_picture_problem();
-    return "lorvane: not enough memory for the calculator's " +
-           std::to_string(TI86_MEMORY_SIZE / 1024) + " KB";
+    return "lorvane: not enough memory for the calculator's " + std::to_string(TI86_MEMORY_SIZE / 1024) + " KB";
 }
 std::string load_problem(int) { return TI86_file_problem(); }
 std::string window_problem(int) { return graphics_window_problem(); }
 
 struct Step {
-    bool console;         // also done for the console debugger
-    int (*set_up)();      // 0 when done
-    bool undo_failed;     // a failed set-up may have done part: undo it too
-    const char* message;  // the line printed when set_up fails
+    bool console;                           // also done for the console debugger
+    int (*set_up)();                        // 0 when done
+    bool undo_failed;                       // a failed set-up may have done part: undo it too
+    const char* message;                    // the line printed when set_up fails
     std::string (*message_of)(int result);  // in place of message, by result
     std::string (*problem)(int result);     // the cause, naming the file
 };
@@ -149,7 +156,7 @@ const Step steps[] = {
     {true, read_key_script, false, "", key_script_message, key_script_problem},
     {true, initZ80, false, "*** Z80 vProcessor Error!", nullptr, nullptr},
     {true, set_ports, false, "", nullptr, nullptr},
-    {true, InitMem, true, "*** Alloc Memory Error", nullptr, memory_problem},
+    {true, init_memory, true, "*** Alloc Memory Error", nullptr, memory_problem},
     {true, load_calculator, false, "", load_message, load_problem},
     {false, initkeys, false, "*** Error Initializing Keyboard", nullptr, nullptr},
     {false, start_timer, false, "*** Error Initializing Interrupt", nullptr, nullptr},
@@ -176,7 +183,7 @@ const Undo shut_down[] = {
     {initkeys, closekeys},
     {open_window, closegraph},
     {initZ80, closeZ80},
-    {InitMem, DelMem},
+    {init_memory, DelMem},
     {read_key_script, forget_key_script},
 };
 

@@ -127,14 +127,13 @@ bool open_window() {
     // driver that shows nothing; only an explicit SDL_VIDEODRIVER asks for
     // that.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!getenv("SDL_VIDEODRIVER") && driver &&
-        (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
+    if (!getenv("SDL_VIDEODRIVER") && driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
         std::string named;
         for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
             if (const char* value = getenv(variable))
                 named += std::string(named.empty() ? "" : ", ") + variable + "=" + value;
-        window_problem = "no display: " + named +
-                         " cannot be opened (to run without a window, set SDL_VIDEODRIVER=dummy)";
+        window_problem =
+            "no display: " + named + " cannot be opened (to run without a window, set SDL_VIDEODRIVER=dummy)";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }

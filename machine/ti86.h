@@ -92,6 +92,8 @@ void TI86_free_picture();  // the picture step of DelMem
 // Why the picture was not loaded, naming the file: missing, unreadable, or
 // not a picture that can be drawn.
 std::string TI86_picture_problem();
+// A word on a picture that loaded but is not whole, or "".
+std::string TI86_picture_warning();
 
 // ---- Plain run loop ----------------------------------------------------------
 extern int windowx, windowy;  // top-left of the LCD on screen: (256, 208)

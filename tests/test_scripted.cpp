@@ -278,6 +278,24 @@ TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     EXPECT_EQ(gif.count, 8);
 }
 
+TEST_F(Scripted, F10AndTheEndShotTakeTheFrameOfTheirRedraw) {
+    // Redraws at ticks 1, 14, 27, 40: the window is shown at most every
+    // 10 ms of host time, yet F10 seen at 40 and a run that ends at 41 both
+    // take the frame of 40, which differs from that of 27.
+    ten_tick_machine();
+    host_script_key(30, KEY_F10);
+    host_script_key(31, KEY_F10 | 0x80);
+    ASSERT_EQ(run({"-vclock", "-ticks", "60"}), 0);
+    between_runs();
+    ASSERT_EQ(run({"-vclock", "-ticks", "41", "-shot", "at40.png"}), 0);
+    between_runs();
+    ASSERT_EQ(run({"-vclock", "-ticks", "28", "-shot", "at27.png"}), 0);
+    const std::vector<uint8_t> f10 = read_file("lorvane-0001.png");
+    ASSERT_FALSE(f10.empty());
+    EXPECT_TRUE(f10 == read_file("at40.png"));
+    EXPECT_FALSE(f10 == read_file("at27.png"));
+}
+
 TEST_F(Scripted, UnwritableFilesMakeTheRunFail) {
     ten_tick_machine();
     EXPECT_EQ(run({"-vclock", "-ticks", "20", "-gif", "no-such-folder/a.gif"}), 1);

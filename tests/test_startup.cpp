@@ -49,7 +49,8 @@ TEST(CommandLine, OptionsInAnyCaseAndTheLastOneWins) {
         {{"-rom", "a.rom", "/debug", "-Rom", "b.rom"}, 1, "b.rom", 0, "", 0},
         {{"-rom"}, 0, "ti86.rom", 0, "", 0},
         {{"/debug", "-rom"}, 1, "ti86.rom", 0, "", 0},
-        {{"-rom", long_name}, 0, long_name.substr(0, 255), 0, "", 0},
+        // A name longer than 255 characters is refused, not cut to another.
+        {{"-rom", long_name}, 0, "ti86.rom", 0, "", 0},
         {{"/debug" + long_name}, 0, "ti86.rom", 0, "", 0},
         {{"-ticks", "25"}, 0, "ti86.rom", 25, "", 0},
         {{"-TICKS", "25", "-ticks", "7"}, 0, "ti86.rom", 7, "", 0},
@@ -59,7 +60,8 @@ TEST(CommandLine, OptionsInAnyCaseAndTheLastOneWins) {
         {{"-ticks", "/debug"}, 0, "ti86.rom", 0, "", 0},
         {{"-ticks"}, 0, "ti86.rom", 0, "", 0},
         {{"-shot", "Out.PNG"}, 0, "ti86.rom", 0, "Out.PNG", 0},
-        {{"-shot", long_name}, 0, "ti86.rom", 0, long_name.substr(0, 255), 0},
+        {{"-shot", long_name}, 0, "ti86.rom", 0, "", 0},
+        {{"-shot", long_name.substr(0, 255)}, 0, "ti86.rom", 0, long_name.substr(0, 255), 0},
         {{"-scale", "3"}, 0, "ti86.rom", 0, "", 3},
         {{"-scale", "big"}, 0, "ti86.rom", 0, "", 0},
         {{"/xdebug", "-rom", "my.rom", "-ticks", "9", "-shot", "s.png", "-scale", "2", "/x"},
@@ -602,6 +604,15 @@ TEST_F(StartUp, ProgramStartUps) {
         {"folder for a picture", [] { std::filesystem::create_directory("lcd.pcx"); }, {}, 1,
          "*** Alloc Memory Error\n", "lcd.pcx: a folder: not an 8-bit PCX with a 256-colour palette",
          false},
+        {"cut picture",
+         [] {
+             std::vector<uint8_t> cut = plain_pcx(40, 30, 3);
+             cut.resize(128 + 1000);  // of 1200 bytes of pixels and the palette
+             write_file("lcd.pcx", cut);
+             write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+         },
+         {"-ticks", "3", "-nosave"}, 0, runs,
+         "lcd.pcx: the pixels end before the picture does; the rest is drawn in colour 255", false},
         {"only the picture", picture, {}, 1, "*** Error Loading ROM! (Missing)\n",
          "ti86.rom: not found, and there is no saved state ti86.sta", false},
         {"only the picture, fresh", picture, {"-fresh"}, 1, "*** Error Loading ROM! (Missing)\n",
@@ -657,6 +668,10 @@ TEST_F(StartUp, ProgramStartUps) {
          true},
         {"speed out of range", picture_and_rom, {"-speed", "10001"}, 2, "",
          "lorvane: -speed is out of range: \"10001\"", true},
+        {"ROM name too long", picture_and_rom, {"-rom", std::string(300, 'r')}, 2, "",
+         "lorvane: -rom takes a name of at most 255 characters", true},
+        {"screenshot name too long", picture_and_rom, {"-shot", std::string(256, 's')}, 2, "",
+         "lorvane: -shot takes a name of at most 255 characters", true},
         {"-h", picture_and_rom, {"-h"}, 0, usage, "", false},
         {"--help", picture_and_rom, {"-ticks", "5", "--HELP"}, 0, usage, "", false},
         {"/?", picture_and_rom, {"/?"}, 0, usage, "", false},
