@@ -87,7 +87,6 @@ void TI86_emulator_keys() {
     if (pressed_since(KEY_F10)) screenshot();
     if (scroll_lock_pressed()) toggle_recording();
     TI86_save_key();
-    TI86_record_poll();
 }
 
 void TI86_scripted_reset() {

@@ -40,7 +40,6 @@ void TI86_recorder_reset();
 // Called after each redraw: F10 writes the screen to lorvane-NNNN.png,
 // Scroll Lock starts or stops a recording to lorvane-NNNN.gif (the next
 // free numbers in the current folder); the status line names the file.
-// Also takes a frame of a recording that is running.
 void TI86_emulator_keys();
 
 // Every variable of this header and of the key script back as at program
