@@ -316,7 +316,9 @@ int save_state(const std::vector<uint8_t>& data) {
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        problem = "cannot create a file in " + folder_of(path) + ": " + errno_text();
+        const std::string folder = folder_of(path);
+        problem = path + ": cannot create its new copy in " +
+                  (folder == "." ? std::string("the current folder") : folder) + ": " + errno_text();
         return 2;
     }
     // mkstemp makes the file private; a replaced file keeps its mode.

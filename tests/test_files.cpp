@@ -496,7 +496,10 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheOldFile) {
     const int r = in_child([] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
         const int saved = SaveCalc();
-        return strstr(TI86_file_problem(), "Permission denied") ? saved : 98;
+        return strcmp(TI86_file_problem(),
+                      "ti86.sta: cannot create its new copy in the current folder: Permission denied") == 0
+                   ? saved
+                   : 98;
     });
     chmod(".", 0755);
     EXPECT_EQ(r, 2);
