@@ -372,6 +372,13 @@ int LoadCalc() {
 
 int SaveCalc() {
     problem.clear();
+    // A state file that could not be read may still hold a calculator worth
+    // keeping: no save replaces it, whoever asks.
+    if (TI86_state_unread) {
+        problem = TI86_data_file(state_name) +
+                  ": could not be read at start-up, so it is not replaced; move it away to save";
+        return 1;
+    }
     std::vector<uint8_t> data(TI86_memory, TI86_memory + TI86_MEMORY_SIZE);
     data.reserve(state_size + record_size);
     append_fields(data);

@@ -489,6 +489,27 @@ TEST_F(SaveFailure, DefaultSignalOfAFileSizeLimitDoesNotEndTheSave) {
     expect_old_file_kept();
 }
 
+TEST_F(SaveFailure, AStateThatCouldNotBeReadIsNeverReplaced) {
+    // Unreadable for an ordinary user, so the load falls back on the ROM;
+    // an explicit save (F11, the debugger's "save") must not replace it.
+    write_file("ti86.rom", {0x76});
+    ASSERT_EQ(chmod(".", 0777), 0);  // so that nothing else stops the save
+    ASSERT_EQ(chmod("ti86.sta", 0), 0);
+    const int r = in_child([] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
+        if (LoadCalc() != 0 || !TI86_state_unread) return 98;
+        const int saved = SaveCalc();
+        return strcmp(TI86_file_problem(),
+                      "ti86.sta: could not be read at start-up, so it is not replaced; move it away to save") == 0
+                   ? saved
+                   : 97;
+    });
+    chmod("ti86.sta", 0644);
+    std::filesystem::remove("ti86.rom");
+    EXPECT_EQ(r, 1);
+    expect_old_file_kept();
+}
+
 TEST_F(SaveFailure, ReadOnlyFolderKeepsTheOldFile) {
     // Root writes into a folder without write permission, so there the save
     // runs as an ordinary user, as it would for one.
