@@ -67,6 +67,7 @@ void run_watched(bool until, uint16_t target, uint16_t floor) {
     take_snapshots();
     for (unsigned count = 1;; count++) {
         const uint16_t at = _PC;
+        const bool was_halted = halted;
         Z80_vProcessor();
         if (watch_fired(at)) return;
         if (until && _PC == target && _SP >= floor) return;
@@ -75,7 +76,10 @@ void run_watched(bool until, uint16_t target, uint16_t floor) {
             return;
         }
         if (halted) {
-            cprintf("Halted at $%04X (int delivers an interrupt)\n\r", _PC);
+            if (was_halted)
+                cprintf("Still halted at $%04X (int delivers an interrupt)\n\r", _PC);
+            else
+                cprintf("Halted by the HALT at $%04X (int delivers an interrupt)\n\r", at);
             return;
         }
         if (xdebug_stop_requested(count)) {
