@@ -187,11 +187,10 @@ struct Machine {
     SavedFields fields;
     std::vector<uint8_t> memory;
     bool operator==(const Machine& o) const {
-        return memcmp(&regs, &o.regs, offsetof(Z80_regfile, tmpv)) == 0 &&
-               regs.halted == o.regs.halted && regs.interrupts == o.regs.interrupts &&
-               memcmp(pages, o.pages, sizeof pages) == 0 &&
-               memcmp(access, o.access, sizeof access) == 0 && phase == o.phase &&
-               fields == o.fields && memory == o.memory;
+        return memcmp(&regs, &o.regs, offsetof(Z80_regfile, tmpv)) == 0 && regs.halted == o.regs.halted &&
+               regs.interrupts == o.regs.interrupts && memcmp(pages, o.pages, sizeof pages) == 0 &&
+               memcmp(access, o.access, sizeof access) == 0 && phase == o.phase && fields == o.fields &&
+               memory == o.memory;
     }
 };
 
@@ -201,11 +200,10 @@ std::ostream& operator<<(std::ostream& os, const Machine& m) {
              "PC %04X SP %04X AF %04X BC %04X DE %04X HL %04X IX %04X IY %04X "
              "alt %04X %04X %04X %04X I %02X R %02X IM %d IFF %d%d halted %d, banks %d%s %d%s %d%s %d%s, "
              "phase %u, ",
-             m.regs.PC.w, m.regs.SP.w, m.regs.AF.w, m.regs.BC.w, m.regs.DE.w, m.regs.HL.w,
-             m.regs.IX.w, m.regs.IY.w, m.regs.AF_.w, m.regs.BC_.w, m.regs.DE_.w, m.regs.HL_.w,
-             m.regs.I, m.regs.R, m.regs.IM, m.regs.IFF1, m.regs.IFF2, int(m.regs.halted),
-             m.pages[0], m.access[0] ? "w" : "", m.pages[1], m.access[1] ? "w" : "", m.pages[2],
-             m.access[2] ? "w" : "", m.pages[3], m.access[3] ? "w" : "", unsigned(m.phase));
+             m.regs.PC.w, m.regs.SP.w, m.regs.AF.w, m.regs.BC.w, m.regs.DE.w, m.regs.HL.w, m.regs.IX.w, m.regs.IY.w,
+             m.regs.AF_.w, m.regs.BC_.w, m.regs.DE_.w, m.regs.HL_.w, m.regs.I, m.regs.R, m.regs.IM, m.regs.IFF1,
+             m.regs.IFF2, int(m.regs.halted), m.pages[0], m.access[0] ? "w" : "", m.pages[1], m.access[1] ? "w" : "",
+             m.pages[2], m.access[2] ? "w" : "", m.pages[3], m.access[3] ? "w" : "", unsigned(m.phase));
     uint32_t sum = 0;
     for (uint8_t b : m.memory) sum = sum * 31 + b;
     return os << text << m.fields << ", memory sum " << std::hex << sum;
