@@ -61,15 +61,25 @@ unsigned breakpoint_at(uint16_t addr) {
 // Executes at least one instruction, then stops before a breakpoint, after
 // an instruction that changed a watched byte, on Escape or Ctrl-C, or (with
 // `until`) once PC reaches `target` with the stack no deeper than `floor`.
+// It also stops at a HALT: here no interrupt comes but by command, so a
+// halted processor would never go on.
 void run_watched(bool until, uint16_t target, uint16_t floor) {
     take_snapshots();
     for (unsigned count = 1;; count++) {
         const uint16_t at = _PC;
+        const bool was_halted = halted;
         Z80_vProcessor();
         if (watch_fired(at)) return;
         if (until && _PC == target && _SP >= floor) return;
         if (const unsigned n = breakpoint_at(_PC)) {
             cprintf("Breakpoint %u at $%04X\n\r", n, _PC);
+            return;
+        }
+        if (halted) {
+            if (was_halted)
+                cprintf("Still halted at $%04X (int delivers an interrupt)\n\r", _PC);
+            else
+                cprintf("Halted by the HALT at $%04X (int delivers an interrupt)\n\r", at);
             return;
         }
         if (xdebug_stop_requested(count)) {

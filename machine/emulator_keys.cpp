@@ -87,13 +87,13 @@ void TI86_emulator_keys() {
     if (pressed_since(KEY_F10)) screenshot();
     if (scroll_lock_pressed()) toggle_recording();
     TI86_save_key();
-    TI86_record_poll();
 }
 
 void TI86_scripted_reset() {
     buffer_seen = 0;
     scroll_lock_seen = false;
     run_vclock = false;
+    vclock_phase = 0;
     TI86_recorder_reset();
     TI86_key_script_reset();
 }

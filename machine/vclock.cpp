@@ -31,6 +31,7 @@
 #include "machine/ti86.h"
 
 bool run_vclock = false;
+uint32_t vclock_phase = 0;
 
 namespace {
 
@@ -53,7 +54,7 @@ void show_when_due() {
 
 int run_ti86_vclock() {
     interrupts = 1;
-    uint32_t since_tick = 0;  // T-states since the last tick
+    uint32_t since_tick = vclock_phase;  // T-states since the last tick
     // The tick count, the keys and so everything the end of a pass looks at
     // change only when a tick is serviced: the pass ends there, with the
     // steps since the last one, as if it had ended after every step. The
@@ -80,6 +81,7 @@ int run_ti86_vclock() {
         }
         if (timer_value != seen) {
             seen = timer_value;
+            vclock_phase = since_tick;  // for a save at the end of the pass
             done = TI86_end_of_pass(int(steps), show_when_due);
             steps = 0;
         }

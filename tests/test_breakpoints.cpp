@@ -56,6 +56,19 @@ TEST_F(Breakpoints, GoEndsOnEscapeOrAStopRequest) {
     EXPECT_EQ(command("g"), "Stopped at $0000\n\r");
 }
 
+TEST_F(Breakpoints, GoAndStepOverStopAtAHalt) {
+    // No interrupt comes while they run, so a halted processor would never
+    // go on. 0000 inc a; 0001 halt; 0002 call $0001
+    z80test::load(0, {0x3C, 0x76, 0xCD, 0x01, 0x00});
+    EXPECT_EQ(command("g"), "Halted by the HALT at $0001 (int delivers an interrupt)\n\r");
+    EXPECT_EQ(_A, 1);
+    EXPECT_EQ(command("g"), "Still halted at $0002 (int delivers an interrupt)\n\r");
+    _PC = 2;
+    halted = 0;
+    EXPECT_EQ(command("n"), "Halted by the HALT at $0001 (int delivers an interrupt)\n\r");
+    EXPECT_EQ(_PC, 2);
+}
+
 TEST_F(Breakpoints, ThePlainRunsPassBreakpointsAndWatches) {
     z80test::load(0, kLoop);
     command("b 1");

@@ -164,6 +164,49 @@ TEST_F(RomTest, EditsTheLineAndContinuesFromTheAnswer) {
     run_screens(cases);
 }
 
+TEST_F(RomTest, TheCursorPadMovesTheCursorOnTheLine) {
+    const std::string full = std::string(41, '1') + "{LEFT}7";
+    const Screen cases[] = {
+        {"LEFT and RIGHT move by a token, and keys type in front of the cursor",
+         "1+3{LEFT}{LEFT}2",
+         nullptr,
+         {{5, "12" CURSOR "+3"}}},
+        {"ENTER takes the whole line, wherever the cursor is",
+         "1+3{LEFT}{LEFT}2{ENTER}",
+         nullptr,
+         {{5, "12+3"}, {7, right("15")}}},
+        {"DEL takes back the token before the cursor",
+         "123{LEFT}{DEL}",
+         nullptr,
+         {{5, "1" CURSOR "3"}}},
+        {"the cursor stops at both ends, and DEL at the start does nothing",
+         "12{LEFT}{LEFT}{LEFT}{DEL}3{RIGHT}{RIGHT}{RIGHT}4",
+         nullptr,
+         {{5, "3124" CURSOR}}},
+        {"a named token is passed whole",
+         "{SIN}1{LEFT}{LEFT}2",
+         nullptr,
+         {{5, "2" CURSOR "sin(1"}}},
+        {"after a result an arrow reopens the line with the cursor at its end",
+         "2*3{ENTER}{LEFT}{LEFT}4{ENTER}",
+         nullptr,
+         {{2, ""}, {5, "24*3"}, {7, right("72")}}},
+        {"UP moves back a row of the line",
+         "1234567890123456789012345{UP}0",
+         nullptr,
+         {{5, "12340" CURSOR "567890123456789"}, {6, "012345"}}},
+        {"and DOWN on a row",
+         "1234567890123456789012345{UP}0{DOWN}9",
+         nullptr,
+         {{5, "123405678901234567890"}, {6, "123459" CURSOR}}},
+        {"a full line takes no more, wherever the cursor is",
+         full.c_str(),
+         nullptr,
+         {{5, std::string(21, '1')}, {6, std::string(19, '1') + CURSOR "1"}}},
+    };
+    run_screens(cases);
+}
+
 TEST_F(RomTest, FunctionsAndModesShowByName) {
     const Screen cases[] = {
         {"functions type their name and an open parenthesis, wrapping as one",

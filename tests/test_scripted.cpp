@@ -168,6 +168,24 @@ TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
     }
 }
 
+TEST_F(Scripted, ARunLeftAndResumedEndsAsOneThatNeverStopped) {
+    // The resumed calculator takes its ticks where the unbroken run took
+    // them, so both end in the same state, byte for byte.
+    own_rom();
+    const char* keys = "{wait 40}12+30{ENTER}7*";
+    ASSERT_EQ(run({"-vclock", "-keys", keys, "-ticks", "160"}, true), 0);
+    const std::vector<uint8_t> unbroken = state_at_end;
+    for (int left_at : {100, 117}) {
+        SCOPED_TRACE(left_at);
+        between_runs();
+        ASSERT_EQ(run({"-vclock", "-keys", keys, "-ticks", std::to_string(left_at)}, true), 0);
+        write_file("ti86.sta", state_at_end);
+        between_runs();
+        ASSERT_EQ(run({"-vclock", "-ticks", std::to_string(160 - left_at)}, true), 0);
+        EXPECT_TRUE(state_at_end == unbroken);
+    }
+}
+
 TEST_F(Scripted, EveryEmulatedTickReachesTheCalculator) {
     // 51 ticks: the interrupt of each reaches the handler (F12 at tick 51
     // ends the run before that tick's handler runs).

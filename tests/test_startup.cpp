@@ -450,7 +450,7 @@ TEST_F(StartUp, LeavingSavesThePlainRunAndTheMonitorOnly) {
     // What was saved is the calculator as it was left: the LCD where the
     // program put it, the processor in its loop.
     reset_all();
-    ASSERT_EQ(leave_run({"-ticks", "5"}).status, 0);
+    ASSERT_EQ(leave_run({"-vclock", "-ticks", "5"}).status, 0);
     reset_all();
     write_file("ti86.rom", {});  // the state holds all of it
     TI86_before_shutdown = look_before_shutdown;
@@ -499,10 +499,10 @@ TEST_F(StartUp, F11SavesAtOnceAndSaysSo) {
     host_script_key(20, KEY_F11);
     host_script_key(30, KEY_F11 | 0x80);
     TI86_before_shutdown = [] { during.called = std::string(TI86_status_note_text()) == "saved"; };
-    const Leaving l = leave_run({"-ticks", "60", "-nosave"});
+    const Leaving l = leave_run({"-vclock", "-ticks", "60", "-nosave"});
     EXPECT_EQ(l.status, 0);
     EXPECT_TRUE(during.called) << "no \"saved\" on the status line";
-    EXPECT_EQ(read_file("ti86.sta").size(), 0x60013u + 47u);
+    EXPECT_EQ(read_file("ti86.sta").size(), 0x60013u + 51u);
 }
 
 // ---- The executable ------------------------------------------------------------

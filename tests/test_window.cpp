@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,12 @@ TEST_F(Window, KeysArriveAsScanCodeSetOneBytes) {
     std::memset(&quit, 0, sizeof quit);
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+    host_service_pending();
+    EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x58}));
+    // So does Ctrl-C in the terminal: the program leaves as by F12, and
+    // saves, instead of ending at the signal.
+    bytes_seen.clear();
+    raise(SIGINT);
     host_service_pending();
     EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x58}));
 }

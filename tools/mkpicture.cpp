@@ -347,7 +347,7 @@ void draw_calculator() {
     // The emulator's own keys, which the calculator never sees.
     centred_text(320, 156, "F6 speed  F10 screenshot  F11 save  ScrLk GIF", hint_text);
     // The keys the built-in ROM does not use; a calculator's own ROM uses all.
-    centred_text(320, 167, "Built-in ROM: arrows GRAPH STAT PRGM CUSTOM F2-F5 , unused", note_text);
+    centred_text(320, 167, "Built-in ROM: GRAPH STAT PRGM CUSTOM F2-F5 , unused", note_text);
 
     // The screen's bezel, the LCD window exactly under the emulator's LCD
     // with its one-pixel border of background, and the model name.
