@@ -164,6 +164,8 @@ protected:
         settling = Settling{};
         for (long t = boot + parsed.length + 1; t <= boot + parsed.length + extra; t++)
             host_script_call(t, settle_check, 0);
+        for (const Call& c : calls_) host_script_call(c.tick, c.fn, c.arg);
+        calls_.clear();
         const char* argv[] = {"lorvane", "-vclock", "-rom",   rom.c_str(),
                               "-keys",   keys.c_str(), "-ticks", ticks.c_str()};
         EXPECT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0) << script;
@@ -171,7 +173,17 @@ protected:
         return captured;
     }
 
+    // Has the next run call fn(arg) at `tick`, counted from power-on as the
+    // script's ticks are: for input the key scripts do not name.
+    void at_tick(long tick, void (*fn)(int), int arg) { calls_.push_back({tick, fn, arg}); }
+
 private:
+    struct Call {
+        long tick;
+        void (*fn)(int);
+        int arg;
+    };
+    std::vector<Call> calls_;
     std::optional<testfs::TempFolder> folder_;
 };
 

@@ -177,7 +177,8 @@ TEST_F(Commands, AlterMemoryFailingItemStopsTheRest) {
     EXPECT_EQ(command("alter (hl) 1 x 3"), kInvalid);
     EXPECT_EQ(ram[0x9000], 1);
     EXPECT_EQ(ram[0x9002], 0);
-    for (const char* item : {"&~$0f", "|~1", "^~0", ":zz"}) {
+    // An operator with no number behind it is no number either.
+    for (const char* item : {"&~$0f", "|~1", "^~0", ":zz", "-", "+", ":", "<<", "*$"}) {
         ram[0x9000] = 0x5A;
         EXPECT_EQ(command((std::string("a (hl) ") + item).c_str()), kInvalid) << item;
         EXPECT_EQ(ram[0x9000], 0x5A) << item;
@@ -276,6 +277,8 @@ TEST_F(Commands, AlterRegisterMessages) {
     EXPECT_EQ(command("alter a /0"), kInvalid);
     _HL = 0x1234;
     EXPECT_EQ(command("alter hl /$10000"), kInvalid);
+    for (const char* line : {"a hl -", "a hl +", "a hl &~", "a hl >>", "a a |"})
+        EXPECT_EQ(command(line), kInvalid) << line;
     EXPECT_EQ(_A, 0x12);
     EXPECT_EQ(_HL, 0x1234);
 }

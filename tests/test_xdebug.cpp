@@ -188,6 +188,15 @@ TEST_F(Xdebug, ALineLongerThanTheEditorHoldsIsRefusedWhole) {
     EXPECT_EQ(t.find("*** SYNTAX"), std::string::npos);  // Enter repeats nothing
 }
 
+TEST_F(Xdebug, AnArgumentLongerThanItsRowIsRefusedNotCut) {
+    // Cut to 127 digits the number would read as 0.
+    _HL = 7;
+    run(("a hl " + std::string(130, '0') + "5\n").c_str());
+    EXPECT_EQ(_HL, 7);
+    EXPECT_NE(std::string(conio_transcript()).find("5\n*** ARGUMENT TOO LONG: 127 CHARACTERS AT MOST\nOP:"),
+              std::string::npos);
+}
+
 TEST_F(Xdebug, UpRecallsAnEarlierCommand) {
     conio_use_memory("a hl 5\ns\n");
     for (int k : {CONIO_KEY_UP, CONIO_KEY_UP, int('\n')}) conio_push_key(k);  // Up, Up: "a hl 5" again
@@ -290,7 +299,7 @@ TEST_F(XdebugRun, SaveWritesTheStateWhichTheNextRunResumes) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/ti86.sta"));  // leaving does not save
     ASSERT_EQ(run("s\ns\nsave\n", out), 0);
     EXPECT_NE(out.find("\n>save\nsaved ti86.sta\nOP:"), std::string::npos);
-    EXPECT_EQ(std::filesystem::file_size(dir + "/ti86.sta"), 0x60013u + 47u);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/ti86.sta"), 0x60013u + 51u);
     ASSERT_EQ(run("quit\n", out), 0);
     EXPECT_EQ(out.find("OP:    00C3000000000000\n"), 0u);  // at the nop, PC 4
     EXPECT_NE(out.find("A:$42 F:$"), std::string::npos);
