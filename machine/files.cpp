@@ -66,7 +66,7 @@ constexpr uint8_t record_magic[4] = {'L', 'V', 'R', 'S'};
 constexpr uint8_t record_version = 2;
 constexpr size_t record_size = 51;
 constexpr size_t record_v1_size = 47;  // without the T-state count
-constexpr size_t record_banks = 35;     // where the bank table starts in a record
+constexpr size_t record_banks = 35;    // where the bank table starts in a record
 
 std::string problem;  // what TI86_file_problem reports
 
@@ -160,8 +160,7 @@ std::string record_fault(const uint8_t* r, size_t size) {
     if (r[4] != record_version && r[4] != 1) return "resume record of version " + std::to_string(r[4]);
     const size_t expected = r[4] == 1 ? record_v1_size : record_size;
     if (size != expected)
-        return "resume record of " + std::to_string(size) + " bytes, expected " +
-               std::to_string(expected);
+        return "resume record of " + std::to_string(size) + " bytes, expected " + std::to_string(expected);
     if (get32(r + size - 4) != crc32(r, size - 4)) return "the resume record's checksum is wrong";
     if (r[31] > 1 || r[32] > 1 || r[33] > 2 || r[34] > 1)
         return "the resume record's interrupt state is out of range";
@@ -316,7 +315,9 @@ int save_state(const std::vector<uint8_t>& data) {
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        problem = "cannot create a file in " + folder_of(path) + ": " + errno_text();
+        const std::string folder = folder_of(path);
+        problem = path + ": cannot create its new copy in " +
+                  (folder == "." ? std::string("the current folder") : folder) + ": " + errno_text();
         return 2;
     }
     // mkstemp makes the file private; a replaced file keeps its mode.
@@ -370,6 +371,13 @@ int LoadCalc() {
 
 int SaveCalc() {
     problem.clear();
+    // A state file that could not be read may still hold a calculator worth
+    // keeping: no save replaces it, whoever asks.
+    if (TI86_state_unread) {
+        problem =
+            TI86_data_file(state_name) + ": could not be read at start-up, so it is not replaced; move it away to save";
+        return 1;
+    }
     std::vector<uint8_t> data(TI86_memory, TI86_memory + TI86_MEMORY_SIZE);
     data.reserve(state_size + record_size);
     append_fields(data);

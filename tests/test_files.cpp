@@ -187,11 +187,10 @@ struct Machine {
     SavedFields fields;
     std::vector<uint8_t> memory;
     bool operator==(const Machine& o) const {
-        return memcmp(&regs, &o.regs, offsetof(Z80_regfile, tmpv)) == 0 &&
-               regs.halted == o.regs.halted && regs.interrupts == o.regs.interrupts &&
-               memcmp(pages, o.pages, sizeof pages) == 0 &&
-               memcmp(access, o.access, sizeof access) == 0 && phase == o.phase &&
-               fields == o.fields && memory == o.memory;
+        return memcmp(&regs, &o.regs, offsetof(Z80_regfile, tmpv)) == 0 && regs.halted == o.regs.halted &&
+               regs.interrupts == o.regs.interrupts && memcmp(pages, o.pages, sizeof pages) == 0 &&
+               memcmp(access, o.access, sizeof access) == 0 && phase == o.phase && fields == o.fields &&
+               memory == o.memory;
     }
 };
 
@@ -201,11 +200,10 @@ std::ostream& operator<<(std::ostream& os, const Machine& m) {
              "PC %04X SP %04X AF %04X BC %04X DE %04X HL %04X IX %04X IY %04X "
              "alt %04X %04X %04X %04X I %02X R %02X IM %d IFF %d%d halted %d, banks %d%s %d%s %d%s %d%s, "
              "phase %u, ",
-             m.regs.PC.w, m.regs.SP.w, m.regs.AF.w, m.regs.BC.w, m.regs.DE.w, m.regs.HL.w,
-             m.regs.IX.w, m.regs.IY.w, m.regs.AF_.w, m.regs.BC_.w, m.regs.DE_.w, m.regs.HL_.w,
-             m.regs.I, m.regs.R, m.regs.IM, m.regs.IFF1, m.regs.IFF2, int(m.regs.halted),
-             m.pages[0], m.access[0] ? "w" : "", m.pages[1], m.access[1] ? "w" : "", m.pages[2],
-             m.access[2] ? "w" : "", m.pages[3], m.access[3] ? "w" : "", unsigned(m.phase));
+             m.regs.PC.w, m.regs.SP.w, m.regs.AF.w, m.regs.BC.w, m.regs.DE.w, m.regs.HL.w, m.regs.IX.w, m.regs.IY.w,
+             m.regs.AF_.w, m.regs.BC_.w, m.regs.DE_.w, m.regs.HL_.w, m.regs.I, m.regs.R, m.regs.IM, m.regs.IFF1,
+             m.regs.IFF2, int(m.regs.halted), m.pages[0], m.access[0] ? "w" : "", m.pages[1], m.access[1] ? "w" : "",
+             m.pages[2], m.access[2] ? "w" : "", m.pages[3], m.access[3] ? "w" : "", unsigned(m.phase));
     uint32_t sum = 0;
     for (uint8_t b : m.memory) sum = sum * 31 + b;
     return os << text << m.fields << ", memory sum " << std::hex << sum;
@@ -489,6 +487,27 @@ TEST_F(SaveFailure, DefaultSignalOfAFileSizeLimitDoesNotEndTheSave) {
     expect_old_file_kept();
 }
 
+TEST_F(SaveFailure, AStateThatCouldNotBeReadIsNeverReplaced) {
+    // Unreadable for an ordinary user, so the load falls back on the ROM;
+    // an explicit save (F11, the debugger's "save") must not replace it.
+    write_file("ti86.rom", {0x76});
+    ASSERT_EQ(chmod(".", 0777), 0);  // so that nothing else stops the save
+    ASSERT_EQ(chmod("ti86.sta", 0), 0);
+    const int r = in_child([] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
+        if (LoadCalc() != 0 || !TI86_state_unread) return 98;
+        const int saved = SaveCalc();
+        return strcmp(TI86_file_problem(),
+                      "ti86.sta: could not be read at start-up, so it is not replaced; move it away to save") == 0
+                   ? saved
+                   : 97;
+    });
+    chmod("ti86.sta", 0644);
+    std::filesystem::remove("ti86.rom");
+    EXPECT_EQ(r, 1);
+    expect_old_file_kept();
+}
+
 TEST_F(SaveFailure, ReadOnlyFolderKeepsTheOldFile) {
     // Root writes into a folder without write permission, so there the save
     // runs as an ordinary user, as it would for one.
@@ -496,7 +515,10 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheOldFile) {
     const int r = in_child([] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
         const int saved = SaveCalc();
-        return strstr(TI86_file_problem(), "Permission denied") ? saved : 98;
+        return strcmp(TI86_file_problem(),
+                      "ti86.sta: cannot create its new copy in the current folder: Permission denied") == 0
+                   ? saved
+                   : 98;
     });
     chmod(".", 0755);
     EXPECT_EQ(r, 2);

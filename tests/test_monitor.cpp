@@ -229,10 +229,28 @@ TEST_F(Monitor, WithoutInterNoPeriodicInterrupt) {
     EXPECT_EQ(_PC, 12003);
 }
 
+// Ticks that come only to a waiting monitor: the event pump raises one in
+// a round of servicing that ran none, that is when the monitor waited and
+// nothing came. A run that goes on without waiting never sees a tick.
+bool monitor_ticked = false;
+void counted_tick() {
+    monitor_ticked = true;
+    ++timer_value;
+}
+void type_or_tick_when_waiting() {
+    montest::typist();
+    if (!monitor_ticked) host_raise_ticks(1);
+    monitor_ticked = false;
+}
+
 // Halted in run mode, the monitor steps no halted passes: with the
-// periodic interrupt on, the count runs out at once and R moves as the
-// passes would have moved it; the rate counts executed instructions only.
-TEST_F(Monitor, RunModeHaltedTakesThePeriodicInterruptWithoutStepping) {
+// periodic interrupt on, it waits for the next tick, then the count runs
+// out at once and R moves as the passes would have moved it; the rate
+// counts executed instructions only.
+TEST_F(Monitor, RunModeHaltedTakesThePeriodicInterruptAtTheNextTick) {
+    host_set_vector(HOST_TIMER_VECTOR, counted_tick);
+    host_event_pump = type_or_tick_when_waiting;
+    monitor_ticked = false;
     __IM = 1;
     _SP = 0x9000;
     _PC = 0x1000;
@@ -250,6 +268,9 @@ TEST_F(Monitor, RunModeHaltedTakesThePeriodicInterruptWithoutStepping) {
     // EI, HALT, 9998 halted passes up to the 10,000th count, OUT, NOP.
     EXPECT_EQ(_R, uint8_t(2 + 9998 + 2));
     EXPECT_EQ(frm_rate, 4);
+    // The tick that the wait for R brought, then the one that the halted
+    // processor waited for.
+    EXPECT_EQ(timer_value, 2);
 }
 
 // Halted with interrupts disabled, run mode waits for the keys.
