@@ -48,8 +48,8 @@ TEST_F(RomTest, BootsIntoTheCalculatorWithItsDataInRamPage17) {
 TEST_F(RomTest, LeavingAndStartingAgainGoesOnWithTheLineAndTheHistory) {
     // The same keys typed in one run, and typed across a leave and a start.
     const Lcd whole = run("12+30{ENTER}7*{wait 30}5{ENTER}");
-    const Lcd left = run("12+30{ENTER}7*");
-    const Lcd again = run("", 20, true);
+    const Lcd left = run("12+30{ENTER}7*", 20, false, true);
+    const Lcd again = run("", 20, true, true);
     const Lcd finished = run("5{ENTER}", 20, true);
     for (int row = 0; row < 8; row++) {
         SCOPED_TRACE(testing::Message() << "row " << row);
@@ -242,7 +242,7 @@ TEST_F(RomTest, FunctionsAndModesShowByName) {
 }
 
 TEST_F(RomTest, StoredLettersAndTheAngleUnitSurviveLeavingAndResuming) {
-    run("5{STO}{LOG}{ENTER}{2nd}{MORE}");
+    run("5{STO}{LOG}{ENTER}{2nd}{MORE}", 20, false, true);
     const Lcd lcd = run("{ALPHA}{LOG}*2{ENTER}", 20, true);
     EXPECT_EQ(lcd.row(0, true), "LORVANE DEG   F1:KEYS");
     EXPECT_EQ(lcd.row(5), "A*2");
