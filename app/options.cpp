@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "host/graphics.h"
+#include "machine/keyscript.h"
 #include "machine/pacer.h"
 #include "machine/scripted.h"
 #include "machine/ti86.h"
@@ -34,6 +35,11 @@ void copy_arg(char (&to)[256], const char* from) {
     to[sizeof to - 1] = '\0';
 }
 
+// A file name kept in a 256-byte buffer: a longer one would name another
+// file once cut, so it is refused.
+constexpr size_t longest_name = 255;
+bool fits(const char* text) { return strlen(text) <= longest_name; }
+
 // A whole non-negative decimal number up to INT_MAX, or -1.
 long read_count(const char* text) {
     if (*text < '0' || *text > '9') return -1;
@@ -52,7 +58,7 @@ enum class Takes {
 
 // What the command line asks for besides the settings it makes; a number
 // outside the option's range is refused.
-enum class Ask { run, help, version, out_of_range };
+enum class Ask { run, help, version, out_of_range, too_long };
 
 struct Option {
     const char* names[3];  // lower case; unused entries null
@@ -72,6 +78,7 @@ const Option options[] = {
      [](const char*, long) { run_type = 2; return Ask::run; }},
     {{"-rom"}, Takes::text, "FILE", "the ROM image to load when there is no ti86.sta (default ti86.rom)",
      [](const char* text, long) {
+         if (!fits(text)) return Ask::too_long;
          copy_arg(romname, text);
          TI86_rom_in_data_folder = false;
          return Ask::run;
@@ -83,7 +90,11 @@ const Option options[] = {
     {{"-ticks"}, Takes::count, "N", "leave after N ticks of the 200 Hz timer, as F12 would (0: no limit)",
      [](const char*, long n) { run_ticks = n; return Ask::run; }},
     {{"-shot"}, Takes::text, "FILE", "when the run ends, write a PNG of the last screen to FILE",
-     [](const char* text, long) { copy_arg(shot_name, text); return Ask::run; }},
+     [](const char* text, long) {
+         if (!fits(text)) return Ask::too_long;
+         copy_arg(shot_name, text);
+         return Ask::run;
+     }},
     {{"-scale"}, Takes::count, "N", "window scale factor (0: the largest that fits the desktop)",
      [](const char*, long n) { graphics_scale = int(n); return Ask::run; }},
     {{"-vclock"}, Takes::nothing, "", "the plain run follows emulated time: the same inputs give the same run",
@@ -95,7 +106,7 @@ const Option options[] = {
          TI86_paced = true;
          return Ask::run;
      }},
-    {{"-keys"}, Takes::text, "SCRIPT", "type a key script into the calculator (@FILE reads it from FILE)",
+    {{"-keys"}, Takes::text, "SCRIPT", "type a key script, each key 3 ticks down and 3 up (@FILE reads it from FILE)",
      [](const char* text, long) { keys_option = text; return Ask::run; }},
     {{"-gif"}, Takes::text, "FILE", "record the LCD as an animated GIF for the whole run",
      [](const char* text, long) { gif_option = text; return Ask::run; }},
@@ -104,6 +115,9 @@ const Option options[] = {
     {{"--version"}, Takes::nothing, "", "print the name and version and exit",
      [](const char*, long) { return Ask::version; }},
 };
+
+// The usage text gives the timing of a script's keys.
+static_assert(script_key_down_ticks == 3 && script_key_up_ticks == 3, "the -keys line of the usage text");
 
 // The plain run's own keys, after the options in the usage text.
 constexpr const char* key_lines[] = {
@@ -180,6 +194,11 @@ int TI86_command_line(int argc, char** argv) {
                 return 0;
             case Ask::out_of_range:
                 return usage_error("%s is out of range: \"%s\"", argv[i - 1], text);
+            case Ask::too_long: {
+                char limit[32];
+                snprintf(limit, sizeof limit, "%zu", longest_name);
+                return usage_error("%s takes a name of at most %s characters", argv[i - 1], limit);
+            }
         }
     }
     return TI86_COMMAND_LINE_RUNS;

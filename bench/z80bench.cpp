@@ -34,6 +34,7 @@
 #include <ctime>
 
 #include "cpu/z80.h"
+#include "cpu/z80_tstates.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
@@ -174,6 +175,13 @@ void batch_run(long instructions) {
     while (instructions > 0) instructions -= Z80_run(uint32_t(std::min<long>(instructions, 100'000)));
 }
 
+// The step with its T-state count, as paced and emulated-clock runs use it.
+void counted_step(long instructions) {
+    uint64_t tstates = 0;
+    for (long i = 0; i < instructions; i++) tstates += Z80_tstep();
+    if (tstates == 0) std::fprintf(stderr, "no T-states counted\n");
+}
+
 struct Pass {
     const char* name;
     Program program;
@@ -185,6 +193,7 @@ const Pass passes[] = {
     {"short loop", {short_loop, sizeof short_loop}, bare_step},
     {"batch", {mix, sizeof mix}, batch_run},
     {"short batch", {short_loop, sizeof short_loop}, batch_run},
+    {"counted step", {mix, sizeof mix}, counted_step},
 };
 
 // The plain run's loop on the mix, timed by the tick thread: the step's
@@ -286,7 +295,8 @@ int main(int argc, char** argv) {
         }
         std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction\n", pass.name,
                     instructions / best / 1e6, best * 1e9 / instructions);
-        if (pass.program.code == mix) (pass.run == bare_step ? bare_mips : batch_mips) = instructions / best / 1e6;
+        if (pass.program.code == mix && pass.run == bare_step) bare_mips = instructions / best / 1e6;
+        if (pass.program.code == mix && pass.run == batch_run) batch_mips = instructions / best / 1e6;
     }
     const long rate = emulation_loop_rate();
     if (rate <= 0) {

@@ -96,13 +96,14 @@ constexpr page_costs index_page = make_index_page();
 // rest, whatever register the op also names.
 constexpr uint32_t ddcb_cost(uint8_t op) { return (op & 0xC0) == 0x40 ? 20 : 23; }
 
+// Conditions 0 to 7: NZ, Z, NC, C, PO, PE, P, M; each pair tests one flag,
+// the odd one for set.
+constexpr uint8_t condition_flag[4] = {Z80_FLAG_Z, Z80_FLAG_C, Z80_FLAG_PV, Z80_FLAG_S};
+
 // What a taken conditional jump, call or return costs more than the same
 // instruction not taken, given F and B before it; 0 for any other opcode.
-uint32_t taken_extra(uint8_t op, uint8_t f, uint8_t b) {
-    // Conditions 0 to 7: NZ, Z, NC, C, PO, PE, P, M; each pair tests one
-    // flag, the odd one for set.
-    static constexpr uint8_t tested[4] = {Z80_FLAG_Z, Z80_FLAG_C, Z80_FLAG_PV, Z80_FLAG_S};
-    auto holds = [f](unsigned cc) { return ((f & tested[cc >> 1]) != 0) == ((cc & 1) != 0); };
+constexpr uint32_t taken_extra(uint8_t op, uint8_t f, uint8_t b) {
+    auto holds = [f](unsigned cc) { return ((f & condition_flag[cc >> 1]) != 0) == ((cc & 1) != 0); };
     if (op == 0x10) return b != 1 ? 5 : 0;                           // DJNZ
     if ((op & 0xE7) == 0x20) return holds((op >> 3) & 3) ? 5 : 0;   // JR cc
     if ((op & 0xC7) == 0xC0) return holds((op >> 3) & 7) ? 6 : 0;   // RET cc
@@ -132,12 +133,22 @@ struct instruction {
     int ed_op;  // -1 unless the instruction is on the ED page
 };
 
-instruction decode(uint16_t pc) {
+// The opcodes of the main page whose cost its table alone does not give:
+// the prefixes and the conditional jumps, calls and returns.
+constexpr std::array<bool, 256> make_main_special() {
+    std::array<bool, 256> special{};
+    for (unsigned op = 0; op < 256; op++)
+        special[op] = op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD || taken_extra(uint8_t(op), 0, 0) ||
+                      taken_extra(uint8_t(op), 0xFF, 0);
+    return special;
+}
+constexpr std::array<bool, 256> main_special = make_main_special();
+
+instruction decode_special(uint16_t pc, uint8_t op) {
     auto at = [pc](unsigned k) { return Z80_rd8(uint16_t(pc + k)); };
     // A chain of DD and FD bytes: 4 for each but the last, whose cost its
     // page holds. The step cuts a longer chain after Z80_max_prefixes.
     unsigned prefixes = 0;
-    uint8_t op = at(0);
     while ((op == 0xDD || op == 0xFD) && prefixes < unsigned(Z80_max_prefixes)) op = at(++prefixes);
     if (op == 0xDD || op == 0xFD) return {4 * prefixes, -1};
     uint32_t chain = prefixes ? 4 * (prefixes - 1) : 0;
@@ -152,6 +163,13 @@ instruction decode(uint16_t pc) {
     }
     uint32_t cost = prefixes ? chain + index_page[op] : main_page[op];
     return {cost + taken_extra(op, _F, _B), -1};
+}
+
+// Most instructions are a single byte looked up on the main page.
+inline instruction decode(uint16_t pc) {
+    const uint8_t op = Z80_rd8(pc);
+    if (!main_special[op]) return {main_page[op], -1};
+    return decode_special(pc, op);
 }
 
 uint32_t acceptance_cost() { return __IM == 2 ? 19 : 13; }

@@ -1,6 +1,8 @@
 // The console debugger's breakpoints and watches, and the two runs that
 // look at them: "g" runs until a breakpoint, "n" steps over a call. A watch
-// stops either run after an instruction that changed a byte of its range.
+// stops either run after an instruction that wrote to its range: one that
+// changed a byte of it, or one whose store, push or block transfer covered
+// it with the value already there.
 // Only these runs pay for the checks: the plain run and the first commands
 // ("break", "r") never look at them.
 #include <cstdio>
@@ -34,9 +36,34 @@ void take_snapshots() {
     }
 }
 
+// Where the instruction about to run writes, for the watches.
+struct Writes {
+    XdebugSpan spans[2];
+    unsigned count = 0;
+    Writes() {
+        if (!watches.empty()) count = xdebug_writes_at_pc(spans);
+    }
+    // The first byte of the watch that a span covers, or -1.
+    long first_in(const Watch& w) const {
+        long first = -1;
+        for (unsigned k = 0; k < count; k++) {
+            const uint32_t from = uint16_t(spans[k].addr - w.addr);  // span start within the watch
+            const uint32_t into = uint16_t(w.addr - spans[k].addr);  // watch start within the span
+            long at = -1;
+            if (from < w.length)
+                at = long(from);
+            else if (into < spans[k].length)
+                at = 0;
+            if (at >= 0 && (first < 0 || at < first)) first = at;
+        }
+        return first;
+    }
+};
+
 // After the instruction at `at`: reports the first watched byte that
-// changed and returns true, or takes the new bytes as seen.
-bool watch_fired(uint16_t at) {
+// changed, or else one that it wrote with the value it had, and returns
+// true.
+bool watch_fired(uint16_t at, const Writes& writes) {
     for (size_t n = 0; n < watches.size(); n++) {
         Watch& w = watches[n];
         for (unsigned i = 0; i < w.length; i++) {
@@ -47,6 +74,14 @@ bool watch_fired(uint16_t at) {
                     addr, w.seen[i], now, at);
             return true;
         }
+    }
+    for (size_t n = 0; n < watches.size(); n++) {
+        const long i = writes.first_in(watches[n]);
+        if (i < 0) continue;
+        const uint16_t addr = uint16_t(watches[n].addr + i);
+        cprintf("Watch %u: $%04X written with $%02X, as it was, by the instruction at $%04X\n\r", unsigned(n + 1), addr,
+                debug_peek(addr), at);
+        return true;
     }
     return false;
 }
@@ -61,15 +96,26 @@ unsigned breakpoint_at(uint16_t addr) {
 // Executes at least one instruction, then stops before a breakpoint, after
 // an instruction that changed a watched byte, on Escape or Ctrl-C, or (with
 // `until`) once PC reaches `target` with the stack no deeper than `floor`.
+// It also stops at a HALT: here no interrupt comes but by command, so a
+// halted processor would never go on.
 void run_watched(bool until, uint16_t target, uint16_t floor) {
     take_snapshots();
     for (unsigned count = 1;; count++) {
         const uint16_t at = _PC;
+        const bool was_halted = halted;
+        const Writes writes;
         Z80_vProcessor();
-        if (watch_fired(at)) return;
+        if (watch_fired(at, writes)) return;
         if (until && _PC == target && _SP >= floor) return;
         if (const unsigned n = breakpoint_at(_PC)) {
             cprintf("Breakpoint %u at $%04X\n\r", n, _PC);
+            return;
+        }
+        if (halted) {
+            if (was_halted)
+                cprintf("Still halted at $%04X (int delivers an interrupt)\n\r", _PC);
+            else
+                cprintf("Halted by the HALT at $%04X (int delivers an interrupt)\n\r", at);
             return;
         }
         if (xdebug_stop_requested(count)) {
@@ -158,8 +204,9 @@ bool xdebug_step_over(str*) {
     } else {
         take_snapshots();
         const uint16_t at = _PC;
+        const Writes writes;
         Z80_vProcessor();
-        watch_fired(at);
+        watch_fired(at, writes);
     }
     return true;
 }

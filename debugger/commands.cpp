@@ -43,6 +43,17 @@ str arg(str* args, unsigned i) { return xdebug_arg(args, i); }
 
 bool number(str s, uint16_t& out) { return xdebug_number(s, out); }
 
+// The number of a value item behind its `skip` operator characters. An
+// operator with no number behind it ("a hl -", "a (hl) :") is no number,
+// as a lone minus is not.
+bool operand(str item, unsigned skip, uint16_t& out) {
+    if (item.length <= skip) {
+        cprintf("%s", kInvalidNumber);
+        return false;
+    }
+    return number(item.right(skip), out);
+}
+
 void break_at(str* args) {
     uint16_t addr;
     if (!number(args[1], addr)) return;
@@ -70,7 +81,7 @@ bool apply_item(str item, uint32_t value, uint32_t mask, bool not_forms, uint32_
     const bool two = starts(item, "<<") || starts(item, ">>") ||
                      (not_forms && (starts(item, "&~") || starts(item, "|~") || starts(item, "^~")));
     if (two) {
-        if (!number(item.right(2), n)) return false;
+        if (!operand(item, 2, n)) return false;
         switch (op) {
             case '&': result = value & ~uint32_t(n); break;
             case '|': result = value | ~uint32_t(n); break;
@@ -79,7 +90,7 @@ bool apply_item(str item, uint32_t value, uint32_t mask, bool not_forms, uint32_
             default: result = value >> (n % 32); break;
         }
     } else if (op && std::strchr("+-*/&|^", op)) {
-        if (!number(item.right(1), n)) return false;
+        if (!operand(item, 1, n)) return false;
         switch (op) {
             case '+': result = value + n; break;
             case '-': result = value - n; break;
@@ -110,7 +121,7 @@ bool apply_item(str item, uint32_t value, uint32_t mask, bool not_forms, uint32_
 bool apply_memory_item(str item, uint16_t& tmpi) {
     if (item.value[0] == ':') {
         uint16_t tmpi2;
-        if (!number(item.right(1), tmpi2)) return false;
+        if (!operand(item, 1, tmpi2)) return false;
         debug_poke(tmpi, uint8_t(tmpi2));
         debug_poke(uint16_t(tmpi + 1), uint8_t(tmpi2 >> 8));
         tmpi = uint16_t(tmpi + 2);
@@ -279,7 +290,7 @@ const Command kCommands[] = {
     {{"bc"}, xdebug_break_clear, "N | all", "clear breakpoint N, or all of them"},
     {{"w"}, xdebug_watch_add, "[ADDR [LEN]]", "watch LEN (1) bytes, or list the watches"},
     {{"wc"}, xdebug_watch_clear, "N | all", "clear watch N, or all of them"},
-    {{"g"}, xdebug_go, "", "run to a breakpoint, a watch, Escape or Ctrl-C"},
+    {{"g"}, xdebug_go, "", "run to a breakpoint, watch, HALT, Esc or Ctrl-C"},
     {{"n"}, xdebug_step_over, "", "step over a CALL, RST or repeating block"},
     {{"save"}, save_command, "", "write the state to ti86.sta"},
     {{"help", "?"}, help_command, "", "this list"},

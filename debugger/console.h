@@ -26,6 +26,16 @@ bool xdebug_watch_clear(str* args);  // wc
 bool xdebug_go(str* args);           // g
 bool xdebug_step_over(str* args);    // n
 
+// A run of bytes about to be written: from addr on, wrapping at 64 KB.
+struct XdebugSpan {
+    uint16_t addr;
+    uint32_t length;  // 1 to 65535
+};
+// The memory that the instruction at PC writes when it runs (at most two
+// spans; pushes, stores and block transfers), writes that a read-only bank
+// refuses left out. Returns the number of spans.
+unsigned xdebug_writes_at_pc(XdebugSpan out[2]);
+
 // Back to a fresh session: no breakpoints, no watches, nothing listed.
 void xdebug_breakpoints_reset();
 void xdebug_listing_reset();

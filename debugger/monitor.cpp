@@ -16,6 +16,7 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 #include "text/danx.h"
 
@@ -209,15 +210,17 @@ void run_ti86_debug() {
         // A halted processor executes nothing until an interrupt, so in run
         // mode the host waits for what can bring one (a tick or a key)
         // instead of stepping. With the periodic interrupt on, its count of
-        // passes runs out at once, R counted as those halted passes would.
+        // halted passes runs out at the next tick, R counted as those passes
+        // would: the calculator sees the same instructions and interrupts,
+        // and an idle calculator leaves the host idle.
         int ran = 1;
         if (run_pass && run && !done && halted) {
             ran = 0;
-            if (__IFF1 && inter) {
+            const int32_t seen = timer_value;
+            host_wait();
+            if (__IFF1 && inter && timer_value != seen) {
                 _R = uint8_t(_R + (kInterruptEvery - t));
                 t = kInterruptEvery;
-            } else {
-                host_wait();
             }
         } else if (run_pass && run && !done) {
             ran = int(Z80_run(uint32_t(kInterruptEvery - t)));
@@ -235,6 +238,8 @@ void run_ti86_debug() {
                 follow_run();
             }
             putscreen();
+            // A "-gif" recording takes the LCD's changes at the redraws.
+            TI86_record_poll();
             t1 = timer_value;
         }
 

@@ -78,6 +78,11 @@ int run_ti86_xdebug() {
         for (str& a : args) a = "";
         atoarg(cmd_line.value);
         if (aargc == 0) continue;
+        // An argument cut to fit would be carried out as something else.
+        if (aarg_cut) {
+            cprintf("*** ARGUMENT TOO LONG: 127 CHARACTERS AT MOST\n\r");
+            continue;
+        }
         for (unsigned i = 0; i < aargc; i++) {
             args[i] = aargv[i];
             args[i] = args[i].lower();

@@ -1,5 +1,5 @@
 // The GIF backend. giflib writes the file; this keeps the frame size and
-// colour count, and remembers a failed write so that gif_finish reports it.
+// colour count, and remembers a failed write so that finishing reports it.
 #include "gif.h"
 
 #include <fcntl.h>
@@ -35,9 +35,7 @@ bool put_loop(GifFileType* f) {
 
 bool power_of_two(int n) { return n >= 2 && n <= 256 && (n & (n - 1)) == 0; }
 
-}  // namespace
-
-gif_file* gif_create(const char* filename, int width, int height, const RGB_color* colours, int count) {
+gif_file* create(const char* filename, int width, int height, const RGB_color* colours, int count) {
     if (!filename || width <= 0 || height <= 0 || !power_of_two(count)) return nullptr;
     // Made as any other file of the user's, not private to them (giflib's own
     // open would make it 0600).
@@ -56,7 +54,7 @@ gif_file* gif_create(const char* filename, int width, int height, const RGB_colo
     return new gif_file{f, width, height, count, !ok};
 }
 
-int gif_put_frame(gif_file* gif, const uint8_t* pixels, int delay_cs, const RGB_color* colours) {
+int put_frame(gif_file* gif, const uint8_t* pixels, int delay_cs, const RGB_color* colours) {
     if (!gif || gif->failed) return 1;
     GraphicsControlBlock control = {DISPOSAL_UNSPECIFIED, false, delay_cs, NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
@@ -74,7 +72,7 @@ int gif_put_frame(gif_file* gif, const uint8_t* pixels, int delay_cs, const RGB_
     return ok ? 0 : 1;
 }
 
-int gif_finish(gif_file* gif) {
+int finish(gif_file* gif) {
     if (!gif) return 1;
     int error = 0;
     const bool closed = EGifCloseFile(gif->file, &error) == GIF_OK;
@@ -82,3 +80,7 @@ int gif_finish(gif_file* gif) {
     delete gif;
     return ok ? 0 : 1;
 }
+
+}  // namespace
+
+const gif_writer giflib_writer = {create, put_frame, finish};

@@ -22,3 +22,15 @@ gif_file* gif_create(const char* filename, int width, int height, const RGB_colo
 int gif_put_frame(gif_file* gif, const uint8_t* pixels, int delay_cs, const RGB_color* colours);
 // Ends and closes the file, and frees `gif`. 0 when everything was written.
 int gif_finish(gif_file* gif);
+
+// The three calls above hand the work to the writer that the program hangs
+// in at start-up. While there is none (a headless test, say), gif_create
+// returns null: a recording is refused as a file that cannot be written.
+struct gif_writer {
+    gif_file* (*create)(const char* filename, int width, int height, const RGB_color* colours, int count);
+    int (*put_frame)(gif_file* gif, const uint8_t* pixels, int delay_cs, const RGB_color* colours);
+    int (*finish)(gif_file* gif);
+};
+extern const gif_writer* gif_backend;
+// The giflib backend (library lorvane_host_gif).
+extern const gif_writer giflib_writer;

@@ -122,6 +122,22 @@ bool open_window() {
         window_problem = std::string("no window: ") + SDL_GetError();
         return false;
     }
+#ifndef __EMSCRIPTEN__
+    // A display that is named but cannot be reached makes SDL settle on a
+    // driver that shows nothing; only an explicit SDL_VIDEODRIVER asks for
+    // that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!getenv("SDL_VIDEODRIVER") && driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
+        std::string named;
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (const char* value = getenv(variable))
+                named += std::string(named.empty() ? "" : ", ") + variable + "=" + value;
+        window_problem =
+            "no display: " + named + " cannot be opened (to run without a window, set SDL_VIDEODRIVER=dummy)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+#endif
     const int scale = pick_scale();
     window_scale = scale;
     window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

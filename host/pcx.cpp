@@ -49,7 +49,10 @@ bool header_is_usable(const pcx_header& h) {
 
 }  // namespace
 
+bool PCX_pixels_short = false;
+
 int PCX_load(const char* filename, pcx_picture* image) {
+    PCX_pixels_short = false;
     if (!image) return PCX_MALFORMED;
     image->buffer = nullptr;
     image->bf_hi = nullptr;
@@ -104,6 +107,7 @@ int PCX_load(const char* filename, pcx_picture* image) {
         }
         stored += count;
     }
+    PCX_pixels_short = std::ftell(f) > file_size - palette_bytes;
     image->pcx_type = 0;
     return 0;
 }

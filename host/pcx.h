@@ -42,6 +42,9 @@ struct pcx_picture {
 constexpr int PCX_MALFORMED = 2;
 
 int PCX_load(const char* filename, pcx_picture* image);
+// Set by a PCX_load that succeeded although its pixel data ran on into the
+// palette or past the end of the file: a cut file, drawn as far as it goes.
+extern bool PCX_pixels_short;
 void PCX_palette(pcx_picture* image);
 void PCX_put(pcx_picture* image, int x, int y);
 // Frees the pixel buffer and nulls buffer and bf_hi, so a second call does

@@ -2,10 +2,10 @@
 //
 // The PC's interval timer divides a 1,193,182 Hz clock by a 16-bit divisor
 // (0 meaning 65536) and interrupts once per period. Here a thread stands in
-// for it: it sleeps to absolute deadlines one period apart, so the rate does
-// not drift with scheduling delays, and at each deadline it raises one
-// pending tick. It touches nothing else; the main thread runs the tick
-// handler at its next safe point (vectors.cpp).
+// for it: it sleeps to absolute deadlines one period apart (timer_schedule),
+// so the rate does not drift with scheduling delays, and at each deadline it
+// raises one pending tick. It touches nothing else; the main thread runs the
+// tick handler at its next safe point (vectors.cpp).
 //
 // The tick handler sits on the timer vector in front of the handler it
 // found there (the processor's, which start-up installs first) and passes
@@ -28,12 +28,9 @@ namespace {
 
 constexpr uint64_t pit_clock_hz = 1193182;
 constexpr uint32_t standard_divisor = 65536;
-// A tick thread that falls this many periods behind (the machine slept, or
-// the process was stopped) starts counting afresh from now instead of
-// raising the whole backlog at once.
-constexpr int max_backlog = 200;
 
 std::atomic<uint32_t> divisor{standard_divisor};
+std::atomic<uint32_t> thread_divisor{0};  // what the running tick thread follows
 
 host_handler old_vector = nullptr;
 bool installed = false;
@@ -54,31 +51,20 @@ void tick_handler() {
 }
 
 void tick_loop() {
-    using clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(tick_mutex);
     for (;;) {
-        const uint64_t d = divisor.load(std::memory_order_relaxed);
+        const uint32_t d = divisor.load(std::memory_order_relaxed);
         divisor_changed = false;
-        // Deadlines are kept exactly: whole nanoseconds are added and the
-        // remainder of d * 1e9 / clock carried to the next period.
-        const uint64_t step_ns = d * 1000000000ull;
-        uint64_t remainder = 0;
-        auto deadline = clock::now();
+        thread_divisor.store(d, std::memory_order_relaxed);
+        timer_schedule schedule(timer_schedule::clock::now(), d);
         for (;;) {
-            remainder += step_ns;
-            deadline += std::chrono::nanoseconds(remainder / pit_clock_hz);
-            remainder %= pit_clock_hz;
-            tick_wake.wait_until(lock, deadline, [] { return tick_stop || divisor_changed; });
+            tick_wake.wait_until(lock, schedule.next(), [] { return tick_stop || divisor_changed; });
             if (tick_stop) return;
             if (divisor_changed) break;
             lock.unlock();
             host_raise_ticks(1);
             lock.lock();
-            const auto now = clock::now();
-            if (now - deadline > std::chrono::nanoseconds(step_ns / pit_clock_hz) * max_backlog) {
-                deadline = now;
-                remainder = 0;
-            }
+            schedule.caught_up(timer_schedule::clock::now());
         }
     }
 }
@@ -92,9 +78,29 @@ void stop_tick_thread() {
     tick_wake.notify_all();
     tick_thread.join();
     tick_stop = false;
+    thread_divisor.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace
+
+timer_schedule::timer_schedule(clock::time_point start, uint32_t divisor)
+    : step_ns_(uint64_t(divisor) * 1000000000ull), deadline_(start) {}
+
+timer_schedule::clock::time_point timer_schedule::next() {
+    remainder_ += step_ns_;
+    deadline_ += std::chrono::nanoseconds(remainder_ / pit_clock_hz);
+    remainder_ %= pit_clock_hz;
+    return deadline_;
+}
+
+void timer_schedule::caught_up(clock::time_point now) {
+    if (now - deadline_ > std::chrono::nanoseconds(step_ns_ / pit_clock_hz) * max_backlog) {
+        deadline_ = now;
+        remainder_ = 0;
+    }
+}
+
+uint32_t timer_thread_divisor() { return thread_divisor.load(std::memory_order_relaxed); }
 
 void timer_program(int rate) {
     uint32_t d = uint32_t(rate) & 0xFFFF;

@@ -24,9 +24,12 @@ void (*host_event_pump)() = nullptr;
 namespace {
 
 constexpr int vector_count = 256;
-// How long host_wait sleeps at most when nothing wakes it: short enough that
-// window events and scripted keys are seen at once, long enough not to spin.
-constexpr auto wait_slice = std::chrono::milliseconds(4);
+// How long host_wait sleeps at most when nothing wakes it. While the 200 Hz
+// tick runs, a tick wakes the waiter every 5 ms and window events are
+// pumped with it; a slice longer than that never ends first, so an idle
+// run wakes once a tick and not twice. Without ticks it bounds how late a
+// window event is seen.
+constexpr auto wait_slice = std::chrono::milliseconds(8);
 
 struct vector_table {
     host_handler entry[vector_count];

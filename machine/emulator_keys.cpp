@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/screenshot.h"
 #include "machine/keyscript.h"
@@ -56,7 +57,10 @@ bool scroll_lock_pressed() {
 
 void note(const std::string& text) { TI86_status_note(text.c_str()); }
 
+// The frame just drawn, which the emulated clock's run may not have
+// presented yet.
 void screenshot() {
+    graphics_capture_presented();
     const std::string name = next_free("png");
     if (name.empty() || save_png(name.c_str()) != 0)
         note("cannot write " + (name.empty() ? std::string("lorvane-NNNN.png") : name));
@@ -83,13 +87,13 @@ void TI86_emulator_keys() {
     if (pressed_since(KEY_F10)) screenshot();
     if (scroll_lock_pressed()) toggle_recording();
     TI86_save_key();
-    TI86_record_poll();
 }
 
 void TI86_scripted_reset() {
     buffer_seen = 0;
     scroll_lock_seen = false;
     run_vclock = false;
+    vclock_phase = 0;
     TI86_recorder_reset();
     TI86_key_script_reset();
 }

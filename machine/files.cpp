@@ -17,14 +17,17 @@
 // calculator goes on where it was:
 //
 //   0x60013  4   magic "LVRS"
-//   0x60017  1   version (1)
+//   0x60017  1   version (2)
 //   0x60018  24  BC DE HL AF SP PC IX IY BC' DE' HL' AF', 16 bits each
 //   0x60030  6   I, R, IFF1, IFF2, IM, halted
 //   0x60036  8   banks 0 to 3 of the bank table: page (0 to 23), writable (0, 1)
-//   0x6003E  4   CRC-32 of the 43 bytes before it
+//   0x6003E  4   T-states since the last tick of the emulated clock (below 30,000)
+//   0x60042  4   CRC-32 of the 47 bytes before it
 //
-// The record is taken whole or not at all: one that fails any check is
-// ignored with a warning and the file loads as one without it.
+// A record of version 1 (47 bytes) has no T-state count and still loads,
+// with the count 0. The record is taken whole or not at all: one that
+// fails any check is ignored with a warning and the file loads as one
+// without it.
 //
 // A save never puts the last good state at risk: it writes a temporary file
 // in the same folder, flushes it to the disk and only then renames it over
@@ -41,6 +44,7 @@
 #include <vector>
 
 #include "cpu/z80.h"
+#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 char romname[256] = "";
@@ -59,9 +63,10 @@ constexpr size_t rom_size = rom_pages * TI86_PAGE_SIZE;
 constexpr size_t fields_size = 19;  // the Part's fields behind the pages
 constexpr size_t state_size = TI86_MEMORY_SIZE + fields_size;
 constexpr uint8_t record_magic[4] = {'L', 'V', 'R', 'S'};
-constexpr uint8_t record_version = 1;
-constexpr size_t record_size = 47;
-constexpr size_t record_checked = record_size - 4;  // bytes the CRC covers
+constexpr uint8_t record_version = 2;
+constexpr size_t record_size = 51;
+constexpr size_t record_v1_size = 47;  // without the T-state count
+constexpr size_t record_banks = 35;    // where the bank table starts in a record
 
 std::string problem;  // what TI86_file_problem reports
 
@@ -90,6 +95,15 @@ void read_fields(FILE* f) {
 void put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, v);
+    put16(out, v >> 16);
+}
+
+uint32_t get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 void append_fields(std::vector<uint8_t>& out) {
@@ -134,9 +148,8 @@ void append_record(std::vector<uint8_t>& out) {
         out.push_back(in_memory ? static_cast<uint8_t>(at / TI86_PAGE_SIZE) : 0xFF);
         out.push_back(Z80_maccess[bank] ? 1 : 0);
     }
-    const uint32_t crc = crc32(out.data() + start, record_checked);
-    put16(out, crc);
-    put16(out, crc >> 16);
+    put32(out, vclock_phase);
+    put32(out, crc32(out.data() + start, record_size - 4));
 }
 
 // Checks a record read from the file; "" when it may be applied, else why not.
@@ -144,22 +157,22 @@ std::string record_fault(const uint8_t* r, size_t size) {
     if (size < sizeof record_magic || memcmp(r, record_magic, sizeof record_magic) != 0)
         return "no resume record behind the fields";
     if (size < 5) return "the resume record is cut short";
-    if (r[4] != record_version) return "resume record of version " + std::to_string(r[4]);
-    if (size != record_size)
-        return "resume record of " + std::to_string(size) + " bytes, expected " +
-               std::to_string(record_size);
-    const uint32_t crc = uint32_t(r[43]) | uint32_t(r[44]) << 8 | uint32_t(r[45]) << 16 |
-                         uint32_t(r[46]) << 24;
-    if (crc != crc32(r, record_checked)) return "the resume record's checksum is wrong";
+    if (r[4] != record_version && r[4] != 1) return "resume record of version " + std::to_string(r[4]);
+    const size_t expected = r[4] == 1 ? record_v1_size : record_size;
+    if (size != expected)
+        return "resume record of " + std::to_string(size) + " bytes, expected " + std::to_string(expected);
+    if (get32(r + size - 4) != crc32(r, size - 4)) return "the resume record's checksum is wrong";
     if (r[31] > 1 || r[32] > 1 || r[33] > 2 || r[34] > 1)
         return "the resume record's interrupt state is out of range";
     for (int bank = 0; bank < 4; bank++)
-        if (r[35 + 2 * bank] >= all_pages || r[36 + 2 * bank] > 1)
+        if (r[record_banks + 2 * bank] >= all_pages || r[record_banks + 1 + 2 * bank] > 1)
             return "the resume record's bank mapping is out of range";
+    if (size == record_size && get32(r + record_banks + 8) >= vclock_tstates_per_tick)
+        return "the resume record's T-state count is out of range";
     return "";
 }
 
-void apply_record(const uint8_t* r) {
+void apply_record(const uint8_t* r, size_t size) {
     const uint8_t* p = r + 5;
     for (uint16_t* pair : record_pairs) {
         *pair = static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -172,6 +185,7 @@ void apply_record(const uint8_t* r) {
         Z80_maccess[bank] = p[1];
         p += 2;
     }
+    vclock_phase = size == record_size ? get32(p) : 0;
 }
 
 // Reads what follows the fields: nothing, or a resume record.
@@ -181,7 +195,7 @@ void read_record(FILE* f, const std::string& path) {
     if (n == 0) return;
     const std::string fault = record_fault(r, n);
     if (fault.empty()) {
-        apply_record(r);
+        apply_record(r, n);
         return;
     }
     problem = path + ": " + fault + "; the calculator starts again at address 0";
@@ -230,8 +244,9 @@ int load_rom() {
     const std::string path = TI86_rom_in_data_folder ? TI86_data_file(romname) : romname;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
-        problem = errno == ENOENT ? path + ": not found, and there is no saved state " + state_name
-                                  : path + ": cannot be read (" + errno_text() + ")";
+        problem = errno != ENOENT ? path + ": cannot be read (" + errno_text() + ")"
+                  : TI86_fresh    ? path + ": not found (-fresh leaves the saved state " + state_name + " unused)"
+                                  : path + ": not found, and there is no saved state " + state_name;
         return 1;
     }
     struct stat st;
@@ -246,7 +261,7 @@ int load_rom() {
     // 0), but is worth a word.
     if (known && size_t(st.st_size) != rom_size)
         problem = path + ": " + std::to_string(st.st_size) + " bytes; a TI-86 ROM image has " +
-                  std::to_string(rom_size);
+                  std::to_string(rom_size) + " bytes (loaded as it is)";
     const size_t got = fread(TI86_memory, 1, rom_size, f);
     (void)got;
     fclose(f);
@@ -300,7 +315,9 @@ int save_state(const std::vector<uint8_t>& data) {
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        problem = "cannot create a file in " + folder_of(path) + ": " + errno_text();
+        const std::string folder = folder_of(path);
+        problem = path + ": cannot create its new copy in " +
+                  (folder == "." ? std::string("the current folder") : folder) + ": " + errno_text();
         return 2;
     }
     // mkstemp makes the file private; a replaced file keeps its mode.
@@ -339,6 +356,7 @@ std::string TI86_save_failure() { return "*** Error Saving State (" + problem + 
 int LoadCalc() {
     problem.clear();
     TI86_state_unread = false;
+    vclock_phase = 0;  // the emulated clock starts a tick afresh unless resumed
     memset(TI86_memory, 0, TI86_MEMORY_SIZE);
     if (!TI86_fresh) {
         const int r = load_state();
@@ -353,6 +371,13 @@ int LoadCalc() {
 
 int SaveCalc() {
     problem.clear();
+    // A state file that could not be read may still hold a calculator worth
+    // keeping: no save replaces it, whoever asks.
+    if (TI86_state_unread) {
+        problem =
+            TI86_data_file(state_name) + ": could not be read at start-up, so it is not replaced; move it away to save";
+        return 1;
+    }
     std::vector<uint8_t> data(TI86_memory, TI86_memory + TI86_MEMORY_SIZE);
     data.reserve(state_size + record_size);
     append_fields(data);

@@ -2,8 +2,9 @@
 // across the top 9 rows and the status line on it ("*" while ON is held,
 // the instruction rate, the speed, and a short note when there is one). And what the
 // plain run does between passes of instruction steps, whichever clock it
-// follows: redraws 13 ticks apart (the test on t1 is strict), the number
-// of steps of the last 200 ticks as the instruction rate, and F12.
+// follows: redraws 13 ticks apart (the test on t1 is strict), the frames
+// of a recording, the number of steps of the last 200 ticks as the
+// instruction rate, and F12.
 #include "host/graphhl.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
@@ -27,6 +28,8 @@ int TI86_end_of_pass(int steps, void (*show)()) {
         TI86_emulator_keys();
         t1 = timer_value + 12;
     }
+    // A recording looks at the LCD at every pass, so at every tick.
+    TI86_record_poll();
     frm_rate += steps;
     const long v = timer_value;
     if (v >= nt) {

@@ -54,3 +54,8 @@ std::string TI86_picture_problem() {
     if (st.st_size == 0) return path + ": 0 bytes" + kind;
     return path + kind;
 }
+
+std::string TI86_picture_warning() {
+    if (!lcd_screen.buffer || !PCX_pixels_short) return "";
+    return TI86_data_file(picture_name) + ": the pixels end before the picture does; the rest is drawn in colour 255";
+}

@@ -3,10 +3,16 @@
 // emulator's own keys (F10 screenshot, Scroll Lock recording).
 #pragma once
 
+#include <cstdint>
+
 // ---- Emulated clock ------------------------------------------------------------
 // One tick per 30,000 emulated T-states: 1/200 s of a 6 MHz processor.
 constexpr unsigned vclock_tstates_per_tick = 30000;
 extern bool run_vclock;  // "-vclock": the plain run follows emulated time
+// T-states since the last tick of the emulated clock. The state file keeps
+// it, so that the ticks of a resumed run fall where they would have fallen
+// had the run gone on.
+extern uint32_t vclock_phase;
 // The plain run with ticks raised at boundaries of emulated time, as fast as
 // the host goes: the same inputs give the same run on any machine.
 int run_ti86_vclock();
@@ -34,7 +40,6 @@ void TI86_recorder_reset();
 // Called after each redraw: F10 writes the screen to lorvane-NNNN.png,
 // Scroll Lock starts or stops a recording to lorvane-NNNN.gif (the next
 // free numbers in the current folder); the status line names the file.
-// Also takes a frame of a recording that is running.
 void TI86_emulator_keys();
 
 // Every variable of this header and of the key script back as at program

@@ -61,7 +61,8 @@ std::string TI86_data_file(const char* name);
 extern bool TI86_rom_in_data_folder;  // false once "-rom" names the image
 extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
 // Set by LoadCalc when "ti86.sta" exists but could not be read: leaving
-// then keeps it rather than replace it with a calculator started afresh.
+// then keeps it rather than replace it with a calculator started afresh,
+// and SaveCalc refuses to replace it.
 extern bool TI86_state_unread;
 // Loads "ti86.sta", or the ROM image when there is none: 0 loaded, 1
 // missing, 2 invalid. A state file with a valid resume record also gets
@@ -92,6 +93,8 @@ void TI86_free_picture();  // the picture step of DelMem
 // Why the picture was not loaded, naming the file: missing, unreadable, or
 // not a picture that can be drawn.
 std::string TI86_picture_problem();
+// A word on a picture that loaded but is not whole, or "".
+std::string TI86_picture_warning();
 
 // ---- Plain run loop ----------------------------------------------------------
 extern int windowx, windowy;  // top-left of the LCD on screen: (256, 208)

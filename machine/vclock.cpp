@@ -11,11 +11,14 @@
 // halted passes up to the tick are taken at once: R, the T-states and the
 // step count move exactly as if each pass had run.
 //
-// Every redraw draws the frame and keeps it as the presented picture, which
-// screenshots take; the window itself is shown at most every 10 ms of host
-// time, since the emulated clock can run far ahead of the host's and
-// showing every redraw would cost more than running the calculator. That
-// is the one use of the host clock here, and nothing else depends on it.
+// The window is shown at most every 10 ms of host time, since the emulated
+// clock can run far ahead of the host's and showing every redraw would cost
+// more than running the calculator. That is the one use of the host clock
+// here, and nothing else depends on it. A redraw that is not shown leaves
+// its frame in the frame buffer, which nothing else draws on until the next
+// redraw: whatever takes a picture then (F10, the end of the run) keeps that
+// frame as the presented picture first, so every picture is the frame of
+// its moment without the cost of a copy at every redraw.
 #include <chrono>
 
 #include "cpu/z80.h"
@@ -28,21 +31,21 @@
 #include "machine/ti86.h"
 
 bool run_vclock = false;
+uint32_t vclock_phase = 0;
 
 namespace {
 
 constexpr uint32_t halted_pass_tstates = 4;
 constexpr auto window_interval = std::chrono::milliseconds(10);
 
-// Keeps the frame as the presented picture, and shows it in the window at
-// most once per window_interval.
+bool frame_not_presented = false;  // the frame buffer holds a newer frame
+
+// Shows the frame in the window at most once per window_interval.
 void show_when_due() {
     static auto last = std::chrono::steady_clock::time_point{};
     const auto now = std::chrono::steady_clock::now();
-    if (now - last < window_interval) {
-        graphics_capture_presented();
-        return;
-    }
+    frame_not_presented = now - last < window_interval;
+    if (frame_not_presented) return;
     last = now;
     putscreen();
 }
@@ -51,7 +54,7 @@ void show_when_due() {
 
 int run_ti86_vclock() {
     interrupts = 1;
-    uint32_t since_tick = 0;  // T-states since the last tick
+    uint32_t since_tick = vclock_phase;  // T-states since the last tick
     // The tick count, the keys and so everything the end of a pass looks at
     // change only when a tick is serviced: the pass ends there, with the
     // steps since the last one, as if it had ended after every step. The
@@ -78,9 +81,13 @@ int run_ti86_vclock() {
         }
         if (timer_value != seen) {
             seen = timer_value;
+            vclock_phase = since_tick;  // for a save at the end of the pass
             done = TI86_end_of_pass(int(steps), show_when_due);
             steps = 0;
         }
     }
+    // The last redraw is the picture the run ends on ("-shot").
+    if (frame_not_presented) graphics_capture_presented();
+    frame_not_presented = false;
     return 0;
 }

@@ -1,6 +1,8 @@
 ; The calculator screen: an entry line of tokens, evaluated on ENTER with
 ; multiplication and division before addition and subtraction, the result
-; flush right below it, and the previous calculation above.
+; flush right below it, and the previous calculation above. The cursor
+; stands between two tokens of the line: keys type in front of it, DEL
+; takes back the token before it, and the cursor pad moves it.
 ;
 ;   row 0    title (inverted)
 ;   rows 2-3 the previous calculation and its result
@@ -64,6 +66,7 @@ ck_mapped:
 
 calc_actions:
         dw calc_enter, calc_clear, calc_del, open_keytest, calc_alpha, calc_mode
+        dw calc_left, calc_right, calc_up, calc_down
 
 open_keytest:
         ld a,SCREEN_KEYS
@@ -133,7 +136,8 @@ operators:
         db '+', '-', '*', '/', '^', CH_SQUARE, CH_INVERSE, CH_STORE
 operators_end:
 
-; Appends token A when it still fits on the two entry rows.
+; Types token A in front of the cursor when it still fits on the two
+; entry rows.
 entry_append:
         ld c,a
         call token_width
@@ -143,15 +147,26 @@ entry_append:
         cp ENTRY_MAX + 1
         ret nc
         ld (entry_w),a
-        ld hl,entry_len
-        ld e,(hl)
-        inc (hl)
+        ; the tokens after the cursor and the closing zero move up one
+        ld a,(entry_len)
+        ld e,a
         ld d,0
         ld hl,entry
         add hl,de
-        ld (hl),c
+        ld d,h
+        ld e,l
+        inc de
+        ld a,(entry_back)
+        inc a
+        push bc
+        ld c,a
+        ld b,0
+        lddr
+        pop bc
         inc hl
-        ld (hl),0
+        ld (hl),c
+        ld hl,entry_len
+        inc (hl)
         ret
 
 ; A = width on screen of token C: named tokens take their name's length.
@@ -195,6 +210,7 @@ entry_clear:
         ld (entry_len),a
         ld (entry_w),a
         ld (entry),a
+        ld (entry_back),a
         ld (calc_state),a
         ld (result_txt),a
         ret
@@ -222,28 +238,121 @@ calc_clear:
         ld (has_hist),a
         ret
 
-; DEL takes back the last token; after a result it reopens the line.
+; DEL takes back the token before the cursor; after a result it reopens
+; the line.
 calc_del:
-        xor a
-        ld (calc_state),a
-        ld (result_txt),a
-        ld hl,entry_len
-        ld a,(hl)
-        or a
-        ret z
-        dec a
-        ld (hl),a
-        ld e,a
-        ld d,0
-        ld hl,entry
-        add hl,de
+        call reopen
+        call cursor_at
+        ret z                   ; nothing before the cursor
+        push hl
+        dec hl
         ld c,(hl)
-        ld (hl),0
         call token_width
         ld b,a
         ld a,(entry_w)
         sub b
         ld (entry_w),a
+        ; the tokens after the cursor and the closing zero move down one
+        pop hl
+        ld d,h
+        ld e,l
+        dec de
+        ld a,(entry_back)
+        inc a
+        ld c,a
+        ld b,0
+        ldir
+        ld hl,entry_len
+        dec (hl)
+        ret
+
+; After a result, DEL and the cursor pad go back to editing the line, with
+; the cursor at its end.
+reopen:
+        ld a,(calc_state)
+        or a
+        ret z
+        xor a
+        ld (calc_state),a
+        ld (result_txt),a
+        ld (entry_back),a
+        ret
+
+; HL = the cursor's place in the line and A = the tokens before it, Z set
+; when there are none.
+cursor_at:
+        ld a,(entry_back)
+        ld b,a
+        ld a,(entry_len)
+        sub b
+        ld e,a
+        ld d,0
+        ld hl,entry
+        add hl,de
+        or a
+        ret
+
+; LEFT and RIGHT move the cursor by a token, UP and DOWN by a row of the
+; line (as many tokens as fill COLS cells); each stops at the line's ends.
+calc_left:
+        ld b,1
+        jr move_left
+calc_up:
+        ld b,COLS
+move_left:
+        push bc
+        call reopen
+        pop bc
+ml_token:
+        push bc
+        call cursor_at
+        pop bc
+        ret z                   ; at the start
+        dec hl
+        ld c,(hl)
+        ld hl,entry_back
+        inc (hl)
+        call pass_token
+        jr nz,ml_token
+        ret
+
+calc_right:
+        ld b,1
+        jr move_right
+calc_down:
+        ld b,COLS
+move_right:
+        push bc
+        call reopen
+        pop bc
+mr_token:
+        ld a,(entry_back)
+        or a
+        ret z                   ; at the end
+        push bc
+        call cursor_at
+        pop bc
+        ld c,(hl)
+        ld hl,entry_back
+        dec (hl)
+        call pass_token
+        jr nz,mr_token
+        ret
+
+; The cursor has passed token C: B = the cells it still has to pass, less
+; the token's width. Z set once there are none left.
+pass_token:
+        push bc
+        call token_width
+        pop bc
+        ld c,a
+        ld a,b
+        sub c
+        ld b,a
+        jr z,pt_done
+        ret nc
+pt_done:
+        xor a
         ret
 
 ; ENTER evaluates the line. With a result already shown it moves the
@@ -567,28 +676,41 @@ dc_entry:
         ld (txt_wrap),a
         ld bc,0x0500
         call set_cursor
-        ld hl,entry
-        call print_tokens
         ld a,(calc_state)
         or a
         jr nz,dc_result
+        ; the tokens before the cursor, the cursor, the tokens after it
+        call cursor_at
+        ld b,a
+        ld hl,entry
+        call print_some
         ld a,CH_CURSOR
         call print_char
+        call print_tokens
         xor a
         ld (txt_wrap),a
         ret
 dc_result:
+        ld hl,entry
+        call print_tokens
         xor a
         ld (txt_wrap),a
         ld hl,result_txt
         ld b,7
         jp print_right
 
-; Prints the tokens at HL; named tokens are spelt out.
+; Prints the tokens at HL up to the closing zero, or (print_some) at most
+; B of them; named tokens are spelt out. HL ends after the last printed.
 print_tokens:
+        ld b,0xFF
+print_some:
+        ld a,b
+        or a
+        ret z
         ld a,(hl)
         or a
         ret z
+        push bc
         cp TOK_LAST + 1
         jr nc,pt_char
         push hl
@@ -600,8 +722,10 @@ print_tokens:
 pt_char:
         call print_char
 pt_next:
+        pop bc
         inc hl
-        jr print_tokens
+        dec b
+        jr print_some
 
 s_title:        db "LORVANE CALC  F1:KEYS", 0
 s_deg:          db "DEG ", 0
@@ -631,7 +755,7 @@ s_atan:         db "tan", CH_INVERSE, "(", 0
 ; the 2nd legends and the ALPHA letters (A to Z from LOG across and down).
 calc_keymap:
         db 0
-        db 0, 0, 0, 0, 0, 0, 0, 0                                ; group 0: cursor pad
+        db ACT_DOWN, ACT_LEFT, ACT_RIGHT, ACT_UP, 0, 0, 0, 0      ; group 0: cursor pad
         db ACT_ENTER, '+', '-', '*', '/', '^', ACT_CLEAR, 0      ; group 1
         db CH_NEG, '3', '6', '9', ')', TOK_TAN, 0, 0             ; group 2
         db '.', '2', '5', '8', '(', TOK_COS, 0, ACT_DEL          ; group 3

@@ -2,10 +2,11 @@
 lorvane_test(test_commands lorvane_debugger)
 lorvane_test(test_xdebug lorvane_debugger)
 lorvane_test(test_dgets lorvane_debugger)
-lorvane_test(test_monitor lorvane_startup PNG::PNG)
+lorvane_test(test_monitor lorvane_debugger)
+lorvane_test(test_monitor_run lorvane_startup PNG::PNG)
 # The end-to-end runs start the program from the run folder.
 add_dependencies(test_xdebug lorvane picture)
-add_dependencies(test_monitor picture)
+add_dependencies(test_monitor_run picture)
 lorvane_test(test_disasm lorvane_debugger)
 lorvane_test(test_listing lorvane_debugger)
 lorvane_test(test_breakpoints lorvane_debugger)

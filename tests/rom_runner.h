@@ -18,8 +18,13 @@
 // come. The same script gives the same screen on every run and every
 // machine. The LCD is read back just before shut-down,
 // and row() turns a text row into font codes through the ROM's own font.
+//
+// A run leaves without saving ("-nosave") unless asked to, for a later run
+// that resumes its state. The window's video driver is set up once for the
+// whole test program, so that each run opens and closes only its window.
 #pragma once
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -131,6 +136,22 @@ inline void capture_lcd() {
     captured.bank1_page = AcPgs[1];
 }
 
+// Holds SDL's video subsystem for the test program: each run's window
+// set-up and shut-down then only count references to it, instead of loading
+// and unloading the driver on every run.
+class HeldVideo : public ::testing::Environment {
+public:
+    void SetUp() override { held_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+    void TearDown() override {
+        if (held_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        held_ = false;
+    }
+
+private:
+    bool held_ = false;
+};
+inline ::testing::Environment* const held_video = ::testing::AddGlobalTestEnvironment(new HeldVideo);
+
 class RomRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -147,8 +168,9 @@ protected:
 
     // Runs the ROM from power-on on `script`; see the top of this file.
     // With `resumed` the run starts instead from the state the last run
-    // saved on leaving, and types at once.
-    Lcd run(const std::string& script, long extra = 20, bool resumed = false) {
+    // saved on leaving, and types at once. Only a run with `save` saves its
+    // state on leaving, for such a later run.
+    Lcd run(const std::string& script, long extra = 20, bool resumed = false, bool save = false) {
         key_script parsed;
         const std::string error = TI86_parse_key_script(script, parsed);
         EXPECT_EQ(error, "") << script;
@@ -164,14 +186,27 @@ protected:
         settling = Settling{};
         for (long t = boot + parsed.length + 1; t <= boot + parsed.length + extra; t++)
             host_script_call(t, settle_check, 0);
-        const char* argv[] = {"lorvane", "-vclock", "-rom",   rom.c_str(),
-                              "-keys",   keys.c_str(), "-ticks", ticks.c_str()};
-        EXPECT_EQ(lorvane_main(8, const_cast<char**>(argv)), 0) << script;
+        for (const Call& c : calls_) host_script_call(c.tick, c.fn, c.arg);
+        calls_.clear();
+        // "-nosave" goes last, so that a run that saves leaves it off.
+        const char* argv[] = {"lorvane", "-vclock", "-rom", rom.c_str(), "-keys", keys.c_str(),
+                              "-ticks", ticks.c_str(), "-nosave"};
+        EXPECT_EQ(lorvane_main(save ? 8 : 9, const_cast<char**>(argv)), 0) << script;
         TI86_before_shutdown = nullptr;
         return captured;
     }
 
+    // Has the next run call fn(arg) at `tick`, counted from power-on as the
+    // script's ticks are: for input the key scripts do not name.
+    void at_tick(long tick, void (*fn)(int), int arg) { calls_.push_back({tick, fn, arg}); }
+
 private:
+    struct Call {
+        long tick;
+        void (*fn)(int);
+        int arg;
+    };
+    std::vector<Call> calls_;
     std::optional<testfs::TempFolder> folder_;
 };
 

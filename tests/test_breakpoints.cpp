@@ -1,5 +1,8 @@
 // Breakpoints and watches on tiny programs of the tests' own, and the runs
 // that look at them: "g" and "n".
+#include <cstring>
+
+#include "debugger/console.h"
 #include "tests/debugger_fixture.h"
 
 namespace {
@@ -54,6 +57,19 @@ TEST_F(Breakpoints, GoEndsOnEscapeOrAStopRequest) {
     keyboard_state[KEY_ESC] = 0;
     conio_request_break();
     EXPECT_EQ(command("g"), "Stopped at $0000\n\r");
+}
+
+TEST_F(Breakpoints, GoAndStepOverStopAtAHalt) {
+    // No interrupt comes while they run, so a halted processor would never
+    // go on. 0000 inc a; 0001 halt; 0002 call $0001
+    z80test::load(0, {0x3C, 0x76, 0xCD, 0x01, 0x00});
+    EXPECT_EQ(command("g"), "Halted by the HALT at $0001 (int delivers an interrupt)\n\r");
+    EXPECT_EQ(_A, 1);
+    EXPECT_EQ(command("g"), "Still halted at $0002 (int delivers an interrupt)\n\r");
+    _PC = 2;
+    halted = 0;
+    EXPECT_EQ(command("n"), "Halted by the HALT at $0001 (int delivers an interrupt)\n\r");
+    EXPECT_EQ(_PC, 2);
 }
 
 TEST_F(Breakpoints, ThePlainRunsPassBreakpointsAndWatches) {
@@ -142,10 +158,99 @@ TEST_F(Breakpoints, AWatchAcrossTheTopOfMemoryStopsStepOverInsideTheCall) {
     // 0000 call $0010; 0010 ld a,$55; 0012 ld ($0000),a; 0015 ret
     z80test::load(0, {0xCD, 0x10, 0x00});
     z80test::load(0x10, {0x3E, 0x55, 0x32, 0x00, 0x00, 0xC9});
-    _SP = 0x0000;      // the return address goes to FFFE and FFFF
-    command("w $ffff 2");  // FFFF and 0000: the call stores 00 at FFFF, which changes nothing
-    EXPECT_EQ(command("n"), "Watch 1: $0000 changed from $CD to $55 by the instruction at $0012\n\r");
+    _SP = 0x0000;          // the return address goes to FFFE and FFFF
+    command("w $ffff 2");  // FFFF and 0000
+    // The call writes 00 at FFFF, the value already there: a write all the same.
+    EXPECT_EQ(command("n"), "Watch 1: $FFFF written with $00, as it was, by the instruction at $0000\n\r");
+    EXPECT_EQ(_PC, 0x10);
+    EXPECT_EQ(command("g"), "Watch 1: $0000 changed from $CD to $55 by the instruction at $0012\n\r");
     EXPECT_EQ(_PC, 0x15);
+}
+
+TEST_F(Breakpoints, AWatchSeesAStoreOfTheValueAlreadyThereButNotARefusedOne) {
+    // 0000 ld a,0; 0002 ld ($c000),a; 0005 ld ($4000),a; 0008 jr 0000
+    z80test::load(0, {0x3E, 0x00, 0x32, 0x00, 0xC0, 0x32, 0x00, 0x40, 0x18, 0xF6});
+    command("w $c000");
+    EXPECT_EQ(command("g"), "Watch 1: $C000 written with $00, as it was, by the instruction at $0002\n\r");
+    command("wc all");
+    z80test::refuse(1);
+    command("w $4000");
+    command("b 8");
+    EXPECT_EQ(command("g"), "Breakpoint 1 at $0008\n\r");
+}
+
+// What the processor's step changes, against the writes foreseen: over
+// every instruction of every page, with memory and registers at random, no
+// byte changes outside the foreseen spans, and for each instruction some
+// run changes exactly the bytes foreseen (a write of the value already
+// there can only be foreseen).
+TEST_F(Breakpoints, ForeseenWritesAreWhatTheStepWrites) {
+    uint32_t seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return uint16_t(seed >> 8);
+    };
+    std::vector<std::vector<uint8_t>> codes;
+    for (int op = 0; op < 256; op++) {
+        if (op == 0xDD || op == 0xFD || op == 0x76) continue;
+        for (std::vector<uint8_t> prefix : {std::vector<uint8_t>{}, {0xDD}, {0xFD}, {0xED}, {0xCB}}) {
+            if (!prefix.empty() && prefix[0] == 0xED && (op == 0xB1 || op == 0xB9)) continue;  // cpir: no writes, slow
+            std::vector<uint8_t> code = prefix;
+            code.push_back(uint8_t(op));
+            codes.push_back(code);
+        }
+        codes.push_back({0xDD, 0xCB, 0x00, uint8_t(op)});
+        codes.push_back({0xFD, 0xCB, 0x00, uint8_t(op)});
+    }
+    static uint8_t before[0x10000];
+    z80test::reset();
+    for (uint8_t& b : z80test::ram) b = uint8_t(rnd());  // and what the runs write stays
+    for (const std::vector<uint8_t>& code : codes) {
+        bool exact = false, any_write = false;
+        std::string trace;
+        for (uint8_t b : code) trace += std::to_string(b) + " ";
+        for (int trial = 0; trial < 16 && !::testing::Test::HasFailure(); trial++) {
+            halted = 0;
+            _PC = rnd();
+            for (size_t i = 0; i < code.size(); i++) z80test::ram[uint16_t(_PC + i)] = code[i];
+            if (code.size() == 4) z80test::ram[uint16_t(_PC + 2)] = uint8_t(rnd());  // the displacement
+            _AF = rnd();
+            _DE = rnd();
+            _HL = rnd();
+            _IX = rnd();
+            _IY = rnd();
+            _SP = rnd();
+            _BC = uint16_t(rnd() % 12 + 1 + (rnd() & 0xFF00) * (code[0] != 0xED));  // short block transfers
+            XdebugSpan spans[2];
+            const unsigned n = xdebug_writes_at_pc(spans);
+            std::memcpy(before, z80test::ram, sizeof before);
+            const uint16_t pc = _PC;
+            Z80_vProcessor();
+            static bool foreseen[0x10000];
+            std::memset(foreseen, 0, sizeof foreseen);
+            size_t foreseen_count = 0;
+            for (unsigned k = 0; k < n; k++)
+                for (uint32_t i = 0; i < spans[k].length; i++)
+                    if (!foreseen[uint16_t(spans[k].addr + i)]) {
+                        foreseen[uint16_t(spans[k].addr + i)] = true;
+                        foreseen_count++;
+                    }
+            size_t changed = 0;
+            for (uint32_t block = 0; block < 0x10000; block += 0x1000) {
+                if (std::memcmp(before + block, z80test::ram + block, 0x1000) == 0) continue;
+                for (uint32_t a = block; a < block + 0x1000; a++) {
+                    if (before[a] == z80test::ram[a]) continue;
+                    EXPECT_TRUE(foreseen[a])
+                        << trace << "at $" << std::hex << pc << ": $" << a << " changed unforeseen";
+                    changed++;
+                }
+            }
+            any_write |= foreseen_count > 0;
+            exact |= changed == foreseen_count;
+        }
+        EXPECT_TRUE(exact || !any_write) << trace << "never wrote just what was foreseen";
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 }  // namespace

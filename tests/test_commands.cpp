@@ -1,7 +1,4 @@
 // The console debugger's command step on a prepared processor.
-#include <chrono>
-#include <thread>
-
 #include "tests/debugger_fixture.h"
 
 namespace {
@@ -84,19 +81,19 @@ TEST_F(Commands, BreakEndsOnEscapeHeld) {
 }
 
 TEST_F(Commands, BreakToAnAddressNeverReachedEndsOnAStopRequest) {
-    // The loop counts its passes outside the Z80, where no count wraps.
+    // The loop counts its passes outside the Z80, where no count wraps, and
+    // asks for the stop itself after 10,000 of them: the run stops soon
+    // after the request, and not before it.
     z80test::load(0, {0xD3, 0x00, 0x18, 0xFC});  // out (0),a; jr 0
     static long passes;
     passes = 0;
-    Z80_outp = [](uint32_t, uint32_t) { passes++; };
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        conio_request_break();
-    });
+    Z80_outp = [](uint32_t, uint32_t) {
+        if (++passes == 10000) conio_request_break();
+    };
     command("break $100");
-    stopper.join();
     EXPECT_LT(_PC, 4);
-    EXPECT_GT(passes, 0);  // it did run
+    EXPECT_GE(passes, 10000);
+    EXPECT_LT(passes, 20000);
 }
 
 TEST_F(Commands, AlterMemoryWithItemsAndWrapping) {
@@ -177,7 +174,8 @@ TEST_F(Commands, AlterMemoryFailingItemStopsTheRest) {
     EXPECT_EQ(command("alter (hl) 1 x 3"), kInvalid);
     EXPECT_EQ(ram[0x9000], 1);
     EXPECT_EQ(ram[0x9002], 0);
-    for (const char* item : {"&~$0f", "|~1", "^~0", ":zz"}) {
+    // An operator with no number behind it is no number either.
+    for (const char* item : {"&~$0f", "|~1", "^~0", ":zz", "-", "+", ":", "<<", "*$"}) {
         ram[0x9000] = 0x5A;
         EXPECT_EQ(command((std::string("a (hl) ") + item).c_str()), kInvalid) << item;
         EXPECT_EQ(ram[0x9000], 0x5A) << item;
@@ -276,6 +274,8 @@ TEST_F(Commands, AlterRegisterMessages) {
     EXPECT_EQ(command("alter a /0"), kInvalid);
     _HL = 0x1234;
     EXPECT_EQ(command("alter hl /$10000"), kInvalid);
+    for (const char* line : {"a hl -", "a hl +", "a hl &~", "a hl >>", "a a |"})
+        EXPECT_EQ(command(line), kInvalid) << line;
     EXPECT_EQ(_A, 0x12);
     EXPECT_EQ(_HL, 0x1234);
 }

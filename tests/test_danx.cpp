@@ -95,6 +95,9 @@ TEST(Atoarg, LongArgumentIsCutToItsRow) {
     EXPECT_EQ(got[0], std::string(127, 'x'));
     EXPECT_EQ(got[1], "next");
     EXPECT_EQ(aargv[0][127], 0);
+    EXPECT_TRUE(aarg_cut);
+    split(std::string(127, 'y') + " " + std::string(127, 'z'));  // rows filled, nothing cut
+    EXPECT_FALSE(aarg_cut);
 }
 
 struct NumberCase {

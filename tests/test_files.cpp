@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "machine/scripted.h"
 #include "machine_fixture.h"
 
 using machine_test::fields_at_start;
@@ -18,7 +19,7 @@ using machine_test::write_file;
 namespace {
 
 constexpr size_t state_size = 0x60013;
-constexpr size_t record_size = 47;  // the resume record behind the fields
+constexpr size_t record_size = 51;  // the resume record behind the fields
 
 class Files : public MachineTest {
 protected:
@@ -182,13 +183,13 @@ struct Machine {
     Z80_regfile regs;
     int pages[4];
     uint32_t access[4];
+    uint32_t phase;  // of the emulated clock
     SavedFields fields;
     std::vector<uint8_t> memory;
     bool operator==(const Machine& o) const {
-        return memcmp(&regs, &o.regs, offsetof(Z80_regfile, tmpv)) == 0 &&
-               regs.halted == o.regs.halted && regs.interrupts == o.regs.interrupts &&
-               memcmp(pages, o.pages, sizeof pages) == 0 &&
-               memcmp(access, o.access, sizeof access) == 0 && fields == o.fields &&
+        return memcmp(&regs, &o.regs, offsetof(Z80_regfile, tmpv)) == 0 && regs.halted == o.regs.halted &&
+               regs.interrupts == o.regs.interrupts && memcmp(pages, o.pages, sizeof pages) == 0 &&
+               memcmp(access, o.access, sizeof access) == 0 && phase == o.phase && fields == o.fields &&
                memory == o.memory;
     }
 };
@@ -197,18 +198,19 @@ std::ostream& operator<<(std::ostream& os, const Machine& m) {
     char text[256];
     snprintf(text, sizeof text,
              "PC %04X SP %04X AF %04X BC %04X DE %04X HL %04X IX %04X IY %04X "
-             "alt %04X %04X %04X %04X I %02X R %02X IM %d IFF %d%d halted %d, banks %d%s %d%s %d%s %d%s, ",
-             _PC, _SP, _AF, _BC, _DE, _HL, _IX, _IY, _AF_, _BC_, _DE_, _HL_, m.regs.I, m.regs.R,
-             m.regs.IM, m.regs.IFF1, m.regs.IFF2, int(m.regs.halted), m.pages[0],
-             m.access[0] ? "w" : "", m.pages[1], m.access[1] ? "w" : "", m.pages[2],
-             m.access[2] ? "w" : "", m.pages[3], m.access[3] ? "w" : "");
+             "alt %04X %04X %04X %04X I %02X R %02X IM %d IFF %d%d halted %d, banks %d%s %d%s %d%s %d%s, "
+             "phase %u, ",
+             m.regs.PC.w, m.regs.SP.w, m.regs.AF.w, m.regs.BC.w, m.regs.DE.w, m.regs.HL.w, m.regs.IX.w, m.regs.IY.w,
+             m.regs.AF_.w, m.regs.BC_.w, m.regs.DE_.w, m.regs.HL_.w, m.regs.I, m.regs.R, m.regs.IM, m.regs.IFF1,
+             m.regs.IFF2, int(m.regs.halted), m.pages[0], m.access[0] ? "w" : "", m.pages[1], m.access[1] ? "w" : "",
+             m.pages[2], m.access[2] ? "w" : "", m.pages[3], m.access[3] ? "w" : "", unsigned(m.phase));
     uint32_t sum = 0;
     for (uint8_t b : m.memory) sum = sum * 31 + b;
     return os << text << m.fields << ", memory sum " << std::hex << sum;
 }
 
 Machine machine_now() {
-    Machine m{Z80_regs, {}, {}, saved_fields(), {TI86_memory, TI86_memory + TI86_MEMORY_SIZE}};
+    Machine m{Z80_regs, {}, {}, vclock_phase, saved_fields(), {TI86_memory, TI86_memory + TI86_MEMORY_SIZE}};
     for (int b = 0; b < 4; b++) {
         m.pages[b] = int((Z80_mblocks[b] - TI86_memory) / TI86_PAGE_SIZE);
         m.access[b] = Z80_maccess[b];
@@ -260,8 +262,13 @@ protected:
         Z80_inp = Vinp;
         ASSERT_EQ(LoadCalc(), expected);
     }
+    // Steps with an interrupt now and then, so that the interrupt mode, the
+    // flags, I and a halted processor all take part in what follows.
     static void run(int steps) {
-        for (int i = 0; i < steps; i++) Z80_vProcessor();
+        for (int i = 1; i <= steps; i++) {
+            Z80_vProcessor();
+            if (i % 97 == 0) Z80_interrupt();
+        }
     }
 };
 
@@ -278,6 +285,7 @@ TEST_F(Resume, SavedCalculatorGoesOnWhereItWas) {
         start(*c.program, c.steps);
         contrast_level = 0x17;
         onstate = 0x0B;
+        vclock_phase = 29999;
         const Machine saved = machine_now();
         ASSERT_EQ(SaveCalc(), 0) << TI86_file_problem();
         run(500);
@@ -302,7 +310,8 @@ TEST_F(Resume, DamagedRecordLoadsAsAFileWithoutOne) {
     const auto keep = [](std::vector<uint8_t>&) {};
     const Damage cases[] = {
         {"magic", none, [](std::vector<uint8_t>& f) { f[state_size] = 'X'; }},
-        {"version", none, [](std::vector<uint8_t>& f) { f[state_size + 4] = 2; }},
+        {"version", none, [](std::vector<uint8_t>& f) { f[state_size + 4] = 3; }},
+        {"version 1 of the record's length", none, [](std::vector<uint8_t>& f) { f[state_size + 4] = 1; }},
         {"a register byte", none, [](std::vector<uint8_t>& f) { f[state_size + 16] ^= 0x01; }},
         {"the checksum", none, [](std::vector<uint8_t>& f) { f.back() ^= 0x80; }},
         {"one byte short", none, [](std::vector<uint8_t>& f) { f.pop_back(); }},
@@ -311,6 +320,7 @@ TEST_F(Resume, DamagedRecordLoadsAsAFileWithoutOne) {
         {"interrupt mode 3", [] { __IM = 3; }, keep},
         {"IFF1 of 2", [] { __IFF1 = 2; }, keep},
         {"a bank outside the memory", [] { Z80_mblocks[2] = nullptr; }, keep},
+        {"a T-state count of a whole tick", [] { vclock_phase = vclock_tstates_per_tick; }, keep},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,6 +342,38 @@ TEST_F(Resume, DamagedRecordLoadsAsAFileWithoutOne) {
         EXPECT_EQ(machine_now(), without);
         EXPECT_EQ(std::string(TI86_file_problem()).rfind("ti86.sta: ", 0), 0u) << TI86_file_problem();
     }
+}
+
+// The standard CRC-32 (of "123456789": 0xCBF43926), as the record's check.
+uint32_t standard_crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+TEST_F(Resume, RecordOfTheFirstVersionStillResumes) {
+    ASSERT_EQ(standard_crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
+    restart_and_load(1);
+    start(busy_program, 70);
+    vclock_phase = 1234;
+    ASSERT_EQ(SaveCalc(), 0);
+    vclock_phase = 0;  // a first-version record has no T-state count
+    const Machine saved = machine_now();
+    // The same record as the first version wrote it: 47 bytes, without the
+    // T-state count before the CRC.
+    std::vector<uint8_t> file = read_file("ti86.sta");
+    ASSERT_EQ(file.size(), state_size + record_size);
+    file.resize(state_size + 43);
+    file[state_size + 4] = 1;
+    const uint32_t crc = standard_crc32(file.data() + state_size, 43);
+    for (int i = 0; i < 4; i++) file.push_back(uint8_t(crc >> (8 * i)));
+    write_file("ti86.sta", file);
+    restart_and_load();
+    EXPECT_STREQ(TI86_file_problem(), "");
+    EXPECT_EQ(machine_now(), saved);
 }
 
 // ---- Saving never loses the last good state --------------------------------------
@@ -445,6 +487,27 @@ TEST_F(SaveFailure, DefaultSignalOfAFileSizeLimitDoesNotEndTheSave) {
     expect_old_file_kept();
 }
 
+TEST_F(SaveFailure, AStateThatCouldNotBeReadIsNeverReplaced) {
+    // Unreadable for an ordinary user, so the load falls back on the ROM;
+    // an explicit save (F11, the debugger's "save") must not replace it.
+    write_file("ti86.rom", {0x76});
+    ASSERT_EQ(chmod(".", 0777), 0);  // so that nothing else stops the save
+    ASSERT_EQ(chmod("ti86.sta", 0), 0);
+    const int r = in_child([] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
+        if (LoadCalc() != 0 || !TI86_state_unread) return 98;
+        const int saved = SaveCalc();
+        return strcmp(TI86_file_problem(),
+                      "ti86.sta: could not be read at start-up, so it is not replaced; move it away to save") == 0
+                   ? saved
+                   : 97;
+    });
+    chmod("ti86.sta", 0644);
+    std::filesystem::remove("ti86.rom");
+    EXPECT_EQ(r, 1);
+    expect_old_file_kept();
+}
+
 TEST_F(SaveFailure, ReadOnlyFolderKeepsTheOldFile) {
     // Root writes into a folder without write permission, so there the save
     // runs as an ordinary user, as it would for one.
@@ -452,7 +515,10 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheOldFile) {
     const int r = in_child([] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
         const int saved = SaveCalc();
-        return strstr(TI86_file_problem(), "Permission denied") ? saved : 98;
+        return strcmp(TI86_file_problem(),
+                      "ti86.sta: cannot create its new copy in the current folder: Permission denied") == 0
+                   ? saved
+                   : 98;
     });
     chmod(".", 0755);
     EXPECT_EQ(r, 2);
@@ -475,7 +541,7 @@ TEST_F(Files, ProblemsNameTheFile) {
         {"a folder as the ROM", [] { std::filesystem::create_directory("ti86.rom"); }, 2,
          "ti86.rom: a folder; a TI-86 ROM image has 262144 bytes"},
         {"a short ROM", [] { write_file("ti86.rom", std::vector<uint8_t>(1000, 1)); }, 0,
-         "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144"},
+         "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)"},
         {"a whole ROM", [] { write_file("ti86.rom", std::vector<uint8_t>(0x40000, 1)); }, 0, ""},
         {"a short state", [] { write_file("ti86.sta", std::vector<uint8_t>(204800, 1)); }, 2,
          "ti86.sta: 204800 bytes, a saved state has 393235 or more; start with -fresh to use the ROM"},

@@ -86,6 +86,9 @@ TEST(KeyScript, ErrorsNameTheItemAndItsPosition) {
         {"{hold 7 0}", "bad tick count \"{hold 7 0}\" at 1"},
         {"{hold Q 5}", "unknown key \"{hold Q 5}\" at 1"},
         {"1{shot }", "no file name \"{shot }\" at 2"},
+        {"{shot}", "no file name \"{shot}\" at 1"},
+        {"12}", "unknown key \"}\" at 3"},
+        {"{wait {5}}", "bad tick count \"{wait {5}\" at 1"},  // no braces inside braces
         {"{F12}", "unknown key \"{F12}\" at 1"},  // the emulator's key, not the calculator's
     };
     for (const auto& [script, message] : cases) {

@@ -75,6 +75,7 @@ TEST_F(Pcx, RunsLiteralsAndZeroRuns) {
     ASSERT_EQ(load(pcx_file(3, 1, 4, {0xC3, 0x05, 0xBF, 0xC0, 0x07, 0x01, 0xC1, 0xC9, 0x02, 0x03,
                                       0x04, 0x06})),
               0);
+    EXPECT_FALSE(PCX_pixels_short);  // the pixels end before the palette
     EXPECT_EQ(pic.pcx_type, 0u);
     EXPECT_EQ(pixels(), (bytes{5, 5, 5, 0xBF, 1, 0xC9, 2, 3}));
     EXPECT_EQ(pic.bf_hi, reinterpret_cast<uint16_t*>(pic.buffer));
@@ -96,6 +97,7 @@ TEST_F(Pcx, PastTheEndOfTheFileEveryByteIsFF) {
     expected.resize(770, 0x10);
     expected.resize(1000, 0xFF);
     EXPECT_EQ(pixels(), expected);
+    EXPECT_TRUE(PCX_pixels_short);
 }
 
 TEST_F(Pcx, PaletteComponentsAreScaledToSixBits) {

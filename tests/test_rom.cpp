@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/set1_keys.h"
 #include "tests/rom_runner.h"
 
 namespace {
@@ -47,8 +48,8 @@ TEST_F(RomTest, BootsIntoTheCalculatorWithItsDataInRamPage17) {
 TEST_F(RomTest, LeavingAndStartingAgainGoesOnWithTheLineAndTheHistory) {
     // The same keys typed in one run, and typed across a leave and a start.
     const Lcd whole = run("12+30{ENTER}7*{wait 30}5{ENTER}");
-    const Lcd left = run("12+30{ENTER}7*");
-    const Lcd again = run("", 20, true);
+    const Lcd left = run("12+30{ENTER}7*", 20, false, true);
+    const Lcd again = run("", 20, true, true);
     const Lcd finished = run("5{ENTER}", 20, true);
     for (int row = 0; row < 8; row++) {
         SCOPED_TRACE(testing::Message() << "row " << row);
@@ -163,6 +164,49 @@ TEST_F(RomTest, EditsTheLineAndContinuesFromTheAnswer) {
     run_screens(cases);
 }
 
+TEST_F(RomTest, TheCursorPadMovesTheCursorOnTheLine) {
+    const std::string full = std::string(41, '1') + "{LEFT}7";
+    const Screen cases[] = {
+        {"LEFT and RIGHT move by a token, and keys type in front of the cursor",
+         "1+3{LEFT}{LEFT}2",
+         nullptr,
+         {{5, "12" CURSOR "+3"}}},
+        {"ENTER takes the whole line, wherever the cursor is",
+         "1+3{LEFT}{LEFT}2{ENTER}",
+         nullptr,
+         {{5, "12+3"}, {7, right("15")}}},
+        {"DEL takes back the token before the cursor",
+         "123{LEFT}{DEL}",
+         nullptr,
+         {{5, "1" CURSOR "3"}}},
+        {"the cursor stops at both ends, and DEL at the start does nothing",
+         "12{LEFT}{LEFT}{LEFT}{DEL}3{RIGHT}{RIGHT}{RIGHT}4",
+         nullptr,
+         {{5, "3124" CURSOR}}},
+        {"a named token is passed whole",
+         "{SIN}1{LEFT}{LEFT}2",
+         nullptr,
+         {{5, "2" CURSOR "sin(1"}}},
+        {"after a result an arrow reopens the line with the cursor at its end",
+         "2*3{ENTER}{LEFT}{LEFT}4{ENTER}",
+         nullptr,
+         {{2, ""}, {5, "24*3"}, {7, right("72")}}},
+        {"UP moves back a row of the line",
+         "1234567890123456789012345{UP}0",
+         nullptr,
+         {{5, "12340" CURSOR "567890123456789"}, {6, "012345"}}},
+        {"and DOWN on a row",
+         "1234567890123456789012345{UP}0{DOWN}9",
+         nullptr,
+         {{5, "123405678901234567890"}, {6, "123459" CURSOR}}},
+        {"a full line takes no more, wherever the cursor is",
+         full.c_str(),
+         nullptr,
+         {{5, std::string(21, '1')}, {6, std::string(19, '1') + CURSOR "1"}}},
+    };
+    run_screens(cases);
+}
+
 TEST_F(RomTest, FunctionsAndModesShowByName) {
     const Screen cases[] = {
         {"functions type their name and an open parenthesis, wrapping as one",
@@ -198,10 +242,28 @@ TEST_F(RomTest, FunctionsAndModesShowByName) {
 }
 
 TEST_F(RomTest, StoredLettersAndTheAngleUnitSurviveLeavingAndResuming) {
-    run("5{STO}{LOG}{ENTER}{2nd}{MORE}");
+    run("5{STO}{LOG}{ENTER}{2nd}{MORE}", 20, false, true);
     const Lcd lcd = run("{ALPHA}{LOG}*2{ENTER}", 20, true);
     EXPECT_EQ(lcd.row(0, true), "LORVANE DEG   F1:KEYS");
     EXPECT_EQ(lcd.row(5), "A*2");
+    EXPECT_EQ(lcd.row(7), right("10"));
+}
+
+// A PC key handed on as the window hands it: by its USB usage, which is
+// SDL's scan code; arg is the usage times two, plus one for a press.
+void pc_key(int arg) { set1_send(*set1_find_usage(arg >> 1), arg & 1); }
+
+TEST_F(RomTest, TheNumberBlocksPlusAndMinusAreTheCalculatorsKeys) {
+    constexpr int pad_plus = 87, pad_minus = 86;
+    // 7, 5 and 2 are typed 18 ticks apart; the number block's + and - are
+    // held for 3 ticks in the gaps.
+    const long seven = romrun::boot_ticks, five = seven + 18;
+    at_tick(seven + 9, pc_key, pad_plus * 2 + 1);
+    at_tick(seven + 12, pc_key, pad_plus * 2);
+    at_tick(five + 9, pc_key, pad_minus * 2 + 1);
+    at_tick(five + 12, pc_key, pad_minus * 2);
+    const Lcd lcd = run("7{wait 12}5{wait 12}2{ENTER}");
+    EXPECT_EQ(lcd.row(5), "7+5-2");
     EXPECT_EQ(lcd.row(7), right("10"));
 }
 
@@ -274,7 +336,8 @@ TEST_F(RomTest, HeldDigitsRepeatButEnterDoesNot) {
 
 // One calculation: the key script typed before ENTER, the result shown,
 // and what the case is about. The expected displays come from
-// tools/rom_expected.py, which computes them independently.
+// tools/rom_expected.py, which computes them independently (its --check
+// compares this table with what it computes).
 struct Calculation {
     const char* keys;
     const char* shown;
@@ -305,15 +368,21 @@ const Calculation calculations[] = {
     {"2+3)", "ERROR: SYNTAX", "a ) too many"},
     {"()", "ERROR: SYNTAX", "empty parentheses"},
     {"6/2(3)", "9", "implicit multiplication as *, left to right"},
+    {"2{SIN}{2nd}^/6", "1", "implicit multiplication before a function"},
     {"3{x^2}", "9", "x squared"},
     {"{(-)}3{x^2}", NEG "9", "negation below x squared"},
+    {"1{EE}50{x^2}", "ERROR: OVERFLOW", "x squared overflows"},
+    {"1{EE}{(-)}60{x^2}", "0", "x squared underflows"},
     {"2^3{x^2}", "512", "x squared binds to the exponent"},
     {"{2nd}{x^2}2", "1.41421356237", "square root"},
     {"{2nd}{x^2}1{EE}{(-)}50", "1E" NEG "25", "square root of a small number"},
     {"{2nd}{x^2}1.44{EE}99", "3.7947331922E49", "square root of an odd power of ten"},
     {"{2nd}{x^2}{(-)}4", "ERROR: DOMAIN", "no square root of a negative"},
+    {"{2nd}{x^2}0", "0", "square root of 0"},
     {"4{2nd}{EE}", "0.25", "x inverse"},
     {"0{2nd}{EE}", "ERROR: DIVIDE BY 0", "inverse of zero"},
+    {"1{EE}{(-)}99{2nd}{EE}", "1E99", "inverse of the smallest number"},
+    {"9.99{EE}99{2nd}{EE}", "0", "inverse of the largest underflows"},
     {"2{2nd}^", "6.28318530718", "pi after a number"},
     {"{LOG}100", "2", "log of a power of ten"},
     {"{LOG}2", "0.301029995664", "log"},
@@ -325,6 +394,9 @@ const Calculation calculations[] = {
     {"{LN}.5", NEG "0.69314718056", "ln below 1"},
     {"{LN}1.0000001", "9.9999995E" NEG "8", "ln close to 1"},
     {"{LN}.99999", NEG "1.00000500003E" NEG "5", "ln just below 1"},
+    {"{LN}1.000000000003", "3E" NEG "12", "ln closer to 1"},
+    {"{LN}0", "ERROR: DOMAIN", "no ln of 0"},
+    {"{LN}{(-)}1", "ERROR: DOMAIN", "no ln of a negative"},
     {"{LN}1{EE}50", "115.12925465", "ln of a large number"},
     {"{LN}3.7{EE}{(-)}80", NEG "182.89847462", "ln of a small number"},
     {"{2nd}{LOG}2", "100", "10^x of a whole number"},
@@ -337,6 +409,8 @@ const Calculation calculations[] = {
     {"{2nd}{LN}{(-)}1", "0.367879441171", "e^-1"},
     {"{2nd}{LN}1{EE}{(-)}7", "1.0000001", "e^x close to 1"},
     {"{2nd}{LN}230", "7.72201849998E99", "e^x near the top"},
+    {"{2nd}{LN}230.258509299", "9.99999999595E99", "e^x just below 10^100"},
+    {"{2nd}{LN}{(-)}227.9", "1.05751752765E" NEG "99", "e^x just above 10^-99"},
     {"{2nd}{LN}231", "ERROR: OVERFLOW", "e^x overflows"},
     {"{2nd}{LN}{(-)}500", "0", "e^x underflows"},
     {"{2nd}{LN}5000", "ERROR: OVERFLOW", "e^x far too large"},
@@ -348,6 +422,9 @@ const Calculation calculations[] = {
     {"1.0001^10000", "2.71814592683", "a whole exponent too large to square"},
     {"({(-)}1.0001)^10001", NEG "2.71841774142", "a negative base, large odd exponent"},
     {"({(-)}8)^(1/3", "ERROR: DOMAIN", "no real power of a negative"},
+    {"({(-)}8)^{(-)}3", NEG "0.001953125", "a negative base, negative whole exponent"},
+    {"(1+1{EE}{(-)}10)^1{EE}10", "2.71828182832", "a power close to e"},
+    {"2^{(-)}1000", "0", "a power too small to show"},
     {"0^.5", "0", "0 to a positive power"},
     {"0^{(-)}.5", "ERROR: DOMAIN", "0 to a negative power"},
     {"0^{(-)}1", "ERROR: DIVIDE BY 0", "0 to the power -1"},
@@ -364,12 +441,16 @@ const Calculation calculations[] = {
     {"{COS}{2nd}^/2", "0", "cos(pi/2) is 0"},
     {"{TAN}{2nd}^/2", "ERROR: DOMAIN", "tan at pi/2"},
     {"{TAN}{(-)}3{2nd}^/2", "ERROR: DOMAIN", "tan at -3pi/2"},
+    {"{TAN}3{2nd}^/2", "ERROR: DOMAIN", "tan at 3pi/2"},
+    {"{TAN}1.57079632679", "204222536562", "tan close to pi/2, not at it"},
+    {"{COS}1.5707963268", NEG "5.10338076868E" NEG "12", "cos close to pi/2, not at it"},
     {"{TAN}3{2nd}^/4", NEG "1", "tan in the second quarter"},
     {"{SIN}3.14159265358979", "3.23846264338E" NEG "15", "sin close to pi, not at it"},
     {"{SIN}1{EE}10", "ERROR: DOMAIN", "an angle too large to reduce"},
     {"{2nd}{SIN}.5", "0.523598775598", "asin"},
     {"{2nd}{SIN}1", "1.57079632679", "asin(1)"},
     {"{2nd}{SIN}{(-)}.999999", NEG "1.56938211311", "asin near -1"},
+    {"{2nd}{SIN}.99999999999", "1.57079185466", "asin closer to 1"},
     {"{2nd}{SIN}1.0001", "ERROR: DOMAIN", "no asin above 1"},
     {"{2nd}{COS}.5", "1.0471975512", "acos"},
     {"{2nd}{COS}.9999999", "4.47213599227E" NEG "4", "acos near 1"},
@@ -384,6 +465,9 @@ const Calculation calculations[] = {
     {"{2nd}{MORE}{COS}60", "0.5", "cos of 60 degrees"},
     {"{2nd}{MORE}{TAN}45", "1", "tan of 45 degrees"},
     {"{2nd}{MORE}{TAN}90", "ERROR: DOMAIN", "tan of 90 degrees"},
+    {"{2nd}{MORE}{TAN}270", "ERROR: DOMAIN", "tan of 270 degrees"},
+    {"{2nd}{MORE}{TAN}{(-)}90", "ERROR: DOMAIN", "tan of -90 degrees"},
+    {"{2nd}{MORE}{TAN}89.9999999", "572957795.131", "tan close to 90 degrees"},
     {"{2nd}{MORE}{SIN}{(-)}270", "1", "sin of -270 degrees"},
     {"{2nd}{MORE}{COS}1{EE}9+1", "0.190808995377", "cos of a large angle in degrees"},
     {"{2nd}{MORE}{SIN}1", "0.0174524064373", "sin of 1 degree"},

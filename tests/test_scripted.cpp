@@ -135,11 +135,13 @@ TEST(ScriptedOptions, ClockKeysAndGifInAnyCaseTheirValuesAsTyped) {
 TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
     own_rom();
     const std::vector<std::string> args = {"-vclock", "-keys", "{wait 40}12+30{ENTER}{shot sum.png}2*",
-                                           "-ticks", "300", "-shot", "end.png"};
+                                           "-ticks", "300", "-shot", "end.png", "-gif", "run.gif"};
     ASSERT_EQ(run(args, true), 0);
     const std::vector<uint8_t> sum = read_file("sum.png"), end = read_file("end.png"), state = state_at_end;
+    const std::vector<uint8_t> gif = read_file("run.gif");
     ASSERT_FALSE(sum.empty());
     ASSERT_FALSE(state.empty());
+    ASSERT_FALSE(gif.empty());
     EXPECT_NE(sum, end);  // the shot shows the sum, the end shows "2*" too
 
     for (int busy : {0, 8}) {
@@ -147,6 +149,7 @@ TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
         between_runs();
         std::filesystem::remove("sum.png");
         std::filesystem::remove("end.png");
+        std::filesystem::remove("run.gif");
         std::atomic<bool> stop{false};
         std::vector<std::thread> loops;
         for (int i = 0; i < busy; i++)
@@ -160,7 +163,26 @@ TEST_F(Scripted, TheSameRunGivesTheSameBytesOnABusyHostToo) {
         ASSERT_EQ(status, 0);
         EXPECT_TRUE(read_file("sum.png") == sum);
         EXPECT_TRUE(read_file("end.png") == end);
+        EXPECT_TRUE(read_file("run.gif") == gif);
         EXPECT_TRUE(state_at_end == state);
+    }
+}
+
+TEST_F(Scripted, ARunLeftAndResumedEndsAsOneThatNeverStopped) {
+    // The resumed calculator takes its ticks where the unbroken run took
+    // them, so both end in the same state, byte for byte.
+    own_rom();
+    const char* keys = "{wait 40}12+30{ENTER}7*";
+    ASSERT_EQ(run({"-vclock", "-keys", keys, "-ticks", "160"}, true), 0);
+    const std::vector<uint8_t> unbroken = state_at_end;
+    for (int left_at : {100, 117}) {
+        SCOPED_TRACE(left_at);
+        between_runs();
+        ASSERT_EQ(run({"-vclock", "-keys", keys, "-ticks", std::to_string(left_at)}, true), 0);
+        write_file("ti86.sta", state_at_end);
+        between_runs();
+        ASSERT_EQ(run({"-vclock", "-ticks", std::to_string(160 - left_at)}, true), 0);
+        EXPECT_TRUE(state_at_end == unbroken);
     }
 }
 
@@ -256,9 +278,14 @@ TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     // Two taps between the redraws at 144 and 157 cancel out.
     tap(146, KEY_SCROLL);
     tap(150, KEY_SCROLL);
+    // The status line between the screenshot (seen at 40) and the recording.
+    static std::string note_after_shot;
+    note_after_shot.clear();
+    host_script_call(50, [](int) { note_after_shot = TI86_status_note_text(); }, 0);
     ASSERT_EQ(run({"-vclock", "-ticks", "160"}), 0);
     EXPECT_EQ(read_file("lorvane-0001.png"), std::vector<uint8_t>{1});
     EXPECT_GT(read_file("lorvane-0002.png").size(), 100u);
+    EXPECT_EQ(note_after_shot, "lorvane-0002.png written");
     EXPECT_EQ(std::string(note_at_end), "lorvane-0001.gif written");
     EXPECT_FALSE(std::filesystem::exists("lorvane-0002.gif"));
     // Redraws come at ticks 1, 14, 27, ...: Scroll Lock is seen at 66 and
@@ -267,6 +294,24 @@ TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     const GifFrames gif = decode_gif("lorvane-0001.gif");
     EXPECT_EQ(gif.width, 384);
     EXPECT_EQ(gif.count, 8);
+}
+
+TEST_F(Scripted, F10AndTheEndShotTakeTheFrameOfTheirRedraw) {
+    // Redraws at ticks 1, 14, 27, 40: the window is shown at most every
+    // 10 ms of host time, yet F10 seen at 40 and a run that ends at 41 both
+    // take the frame of 40, which differs from that of 27.
+    ten_tick_machine();
+    host_script_key(30, KEY_F10);
+    host_script_key(31, KEY_F10 | 0x80);
+    ASSERT_EQ(run({"-vclock", "-ticks", "60"}), 0);
+    between_runs();
+    ASSERT_EQ(run({"-vclock", "-ticks", "41", "-shot", "at40.png"}), 0);
+    between_runs();
+    ASSERT_EQ(run({"-vclock", "-ticks", "28", "-shot", "at27.png"}), 0);
+    const std::vector<uint8_t> f10 = read_file("lorvane-0001.png");
+    ASSERT_FALSE(f10.empty());
+    EXPECT_TRUE(f10 == read_file("at40.png"));
+    EXPECT_FALSE(f10 == read_file("at27.png"));
 }
 
 TEST_F(Scripted, UnwritableFilesMakeTheRunFail) {

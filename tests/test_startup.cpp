@@ -49,7 +49,8 @@ TEST(CommandLine, OptionsInAnyCaseAndTheLastOneWins) {
         {{"-rom", "a.rom", "/debug", "-Rom", "b.rom"}, 1, "b.rom", 0, "", 0},
         {{"-rom"}, 0, "ti86.rom", 0, "", 0},
         {{"/debug", "-rom"}, 1, "ti86.rom", 0, "", 0},
-        {{"-rom", long_name}, 0, long_name.substr(0, 255), 0, "", 0},
+        // A name longer than 255 characters is refused, not cut to another.
+        {{"-rom", long_name}, 0, "ti86.rom", 0, "", 0},
         {{"/debug" + long_name}, 0, "ti86.rom", 0, "", 0},
         {{"-ticks", "25"}, 0, "ti86.rom", 25, "", 0},
         {{"-TICKS", "25", "-ticks", "7"}, 0, "ti86.rom", 7, "", 0},
@@ -59,7 +60,8 @@ TEST(CommandLine, OptionsInAnyCaseAndTheLastOneWins) {
         {{"-ticks", "/debug"}, 0, "ti86.rom", 0, "", 0},
         {{"-ticks"}, 0, "ti86.rom", 0, "", 0},
         {{"-shot", "Out.PNG"}, 0, "ti86.rom", 0, "Out.PNG", 0},
-        {{"-shot", long_name}, 0, "ti86.rom", 0, long_name.substr(0, 255), 0},
+        {{"-shot", long_name}, 0, "ti86.rom", 0, "", 0},
+        {{"-shot", long_name.substr(0, 255)}, 0, "ti86.rom", 0, long_name.substr(0, 255), 0},
         {{"-scale", "3"}, 0, "ti86.rom", 0, "", 3},
         {{"-scale", "big"}, 0, "ti86.rom", 0, "", 0},
         {{"/xdebug", "-rom", "my.rom", "-ticks", "9", "-shot", "s.png", "-scale", "2", "/x"},
@@ -442,13 +444,13 @@ TEST_F(StartUp, LeavingSavesThePlainRunAndTheMonitorOnly) {
         reset_all();
         const Leaving l = leave_run(c.args);
         EXPECT_EQ(l.status, 0);
-        EXPECT_EQ(l.err, "ti86.rom: 30 bytes; a TI-86 ROM image has 262144\n");
+        EXPECT_EQ(l.err, "ti86.rom: 30 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)\n");
         EXPECT_EQ(std::filesystem::exists("ti86.sta"), c.saved);
     }
     // What was saved is the calculator as it was left: the LCD where the
     // program put it, the processor in its loop.
     reset_all();
-    ASSERT_EQ(leave_run({"-ticks", "5"}).status, 0);
+    ASSERT_EQ(leave_run({"-vclock", "-ticks", "5"}).status, 0);
     reset_all();
     write_file("ti86.rom", {});  // the state holds all of it
     TI86_before_shutdown = look_before_shutdown;
@@ -497,10 +499,10 @@ TEST_F(StartUp, F11SavesAtOnceAndSaysSo) {
     host_script_key(20, KEY_F11);
     host_script_key(30, KEY_F11 | 0x80);
     TI86_before_shutdown = [] { during.called = std::string(TI86_status_note_text()) == "saved"; };
-    const Leaving l = leave_run({"-ticks", "60", "-nosave"});
+    const Leaving l = leave_run({"-vclock", "-ticks", "60", "-nosave"});
     EXPECT_EQ(l.status, 0);
     EXPECT_TRUE(during.called) << "no \"saved\" on the status line";
-    EXPECT_EQ(read_file("ti86.sta").size(), 0x60013u + 47u);
+    EXPECT_EQ(read_file("ti86.sta").size(), 0x60013u + 51u);
 }
 
 // ---- The executable ------------------------------------------------------------
@@ -517,10 +519,11 @@ std::string file_text(const std::filesystem::path& name) {
 
 // Runs the program `exe` in `dir` with `args`, its output in files of
 // `logs`. Without a display it runs with none of SDL_VIDEODRIVER, DISPLAY
-// and WAYLAND_DISPLAY set.
+// and WAYLAND_DISPLAY set, or, given `x_display`, with DISPLAY set to it
+// alone.
 ProgramRun run_program(const std::string& exe, const std::filesystem::path& dir,
                        const std::vector<std::string>& args, const std::filesystem::path& logs,
-                       bool display = true) {
+                       bool display = true, const char* x_display = nullptr) {
     const std::filesystem::path out = logs / "out", err = logs / "err";
     fflush(nullptr);
     const pid_t pid = fork();
@@ -536,6 +539,19 @@ ProgramRun run_program(const std::string& exe, const std::filesystem::path& dir,
             unsetenv("SDL_VIDEODRIVER");
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
+            // The Wayland library complains on standard error without it.
+            setenv("XDG_RUNTIME_DIR", logs.c_str(), 1);
+            if (x_display) {
+                setenv("DISPLAY", x_display, 1);
+                // Looking for the display opens a D-Bus connection whose
+                // buffer libdbus keeps until the process ends.
+                const std::filesystem::path supp = logs / "lsan.supp";
+                if (FILE* f = fopen(supp.c_str(), "w")) {
+                    fputs("leak:libdbus-1.so\n", f);
+                    fclose(f);
+                }
+                setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + supp.string()).c_str(), 1);
+            }
         }
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -563,6 +579,7 @@ struct ProgramCase {
     std::string out;
     std::string err;  // first line of standard error; {dir} is the folder
     bool usage_follows;  // the usage text after that line on standard error
+    const char* x_display = nullptr;  // with status -2: DISPLAY names this display
 };
 
 // Start-ups of the program in a folder of its own, from a copy of the
@@ -587,8 +604,19 @@ TEST_F(StartUp, ProgramStartUps) {
         {"folder for a picture", [] { std::filesystem::create_directory("lcd.pcx"); }, {}, 1,
          "*** Alloc Memory Error\n", "lcd.pcx: a folder: not an 8-bit PCX with a 256-colour palette",
          false},
+        {"cut picture",
+         [] {
+             std::vector<uint8_t> cut = plain_pcx(40, 30, 3);
+             cut.resize(128 + 1000);  // of 1200 bytes of pixels and the palette
+             write_file("lcd.pcx", cut);
+             write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+         },
+         {"-ticks", "3", "-nosave"}, 0, runs,
+         "lcd.pcx: the pixels end before the picture does; the rest is drawn in colour 255", false},
         {"only the picture", picture, {}, 1, "*** Error Loading ROM! (Missing)\n",
          "ti86.rom: not found, and there is no saved state ti86.sta", false},
+        {"only the picture, fresh", picture, {"-fresh"}, 1, "*** Error Loading ROM! (Missing)\n",
+         "ti86.rom: not found (-fresh leaves the saved state ti86.sta unused)", false},
         {"empty ROM", [&] { picture(); write_file("ti86.rom", {}); }, {}, 1,
          "*** Error Loading ROM! (Invalid)\n", "ti86.rom: 0 bytes; a TI-86 ROM image has 262144 bytes",
          false},
@@ -596,7 +624,7 @@ TEST_F(StartUp, ProgramStartUps) {
          {"-rom", "my.rom"}, 1, "*** Error Loading ROM! (Invalid)\n",
          "my.rom: a folder; a TI-86 ROM image has 262144 bytes", false},
         {"short ROM", [&] { picture(); write_file("ti86.rom", std::vector<uint8_t>(1000, 0)); },
-         {"-ticks", "3", "-nosave"}, 0, runs, "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144",
+         {"-ticks", "3", "-nosave"}, 0, runs, "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)",
          false},
         {"short state", [&] { picture_and_rom(); write_file("ti86.sta", std::vector<uint8_t>(204800, 0)); },
          {}, 1, "*** Error Loading ROM! (Invalid)\n",
@@ -613,6 +641,9 @@ TEST_F(StartUp, ProgramStartUps) {
          },
          {"-ticks", "3", "-nosave"}, 0, runs,
          "ti86.sta: no resume record behind the fields; the calculator starts again at address 0", false},
+        {"empty state", [&] { picture_and_rom(); write_file("ti86.sta", {}); }, {}, 1,
+         "*** Error Loading ROM! (Invalid)\n",
+         "ti86.sta: 0 bytes, a saved state has 393235 or more; start with -fresh to use the ROM", false},
         {"folder for a state", [&] { picture_and_rom(); std::filesystem::create_directory("ti86.sta"); },
          {}, 1, "*** Error Loading ROM! (Invalid)\n",
          "ti86.sta: a folder, not a saved state; start with -fresh to use the ROM", false},
@@ -620,6 +651,13 @@ TEST_F(StartUp, ProgramStartUps) {
          "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
          "(to run without a window, set SDL_VIDEODRIVER=dummy)",
          false},
+        {"display out of reach", picture_and_rom, {"-nosave"}, -2, "*** Error Initializing Graphics\n",
+         "no display: DISPLAY=:4242 cannot be opened (to run without a window, set SDL_VIDEODRIVER=dummy)",
+         false, ":4242"},
+        {"key script file missing", picture_and_rom, {"-keys", "@none.keys"}, 1,
+         "*** Error Reading Key Script (none.keys)\n", "none.keys: not found", false},
+        {"folder for a key script", [&] { picture_and_rom(); std::filesystem::create_directory("k"); },
+         {"-keys", "@k"}, 1, "*** Error Reading Key Script (k)\n", "k: a folder, not a key script", false},
         {"misspelt option", picture_and_rom, {"-tick", "400"}, 2, "", "lorvane: unknown option -tick", true},
         {"no option", picture_and_rom, {"debug"}, 2, "", "lorvane: unknown option debug", true},
         {"scale of no number", picture_and_rom, {"-scale", "abc"}, 2, "",
@@ -630,6 +668,10 @@ TEST_F(StartUp, ProgramStartUps) {
          true},
         {"speed out of range", picture_and_rom, {"-speed", "10001"}, 2, "",
          "lorvane: -speed is out of range: \"10001\"", true},
+        {"ROM name too long", picture_and_rom, {"-rom", std::string(300, 'r')}, 2, "",
+         "lorvane: -rom takes a name of at most 255 characters", true},
+        {"screenshot name too long", picture_and_rom, {"-shot", std::string(256, 's')}, 2, "",
+         "lorvane: -shot takes a name of at most 255 characters", true},
         {"-h", picture_and_rom, {"-h"}, 0, usage, "", false},
         {"--help", picture_and_rom, {"-ticks", "5", "--HELP"}, 0, usage, "", false},
         {"/?", picture_and_rom, {"/?"}, 0, usage, "", false},
@@ -642,7 +684,7 @@ TEST_F(StartUp, ProgramStartUps) {
         c.files();
         dir.leave();
         const bool display = c.status != -2;
-        const ProgramRun r = run_program(exe, dir.path(), c.args, logs.path(), display);
+        const ProgramRun r = run_program(exe, dir.path(), c.args, logs.path(), display, c.x_display);
         EXPECT_EQ(r.status, display ? c.status : 1);
         EXPECT_EQ(r.out, c.out);
         std::string err = c.err;

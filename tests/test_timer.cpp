@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/timer.h"
@@ -21,11 +20,14 @@ void fake_processor_handler() {
 }
 void fake_timer_proc() { order.push_back("timer_proc"); }
 
+// The cases raise their ticks themselves: no tick thread runs beside them
+// unless a case starts one, so no tick of the host's clock comes between.
 class Timer : public ::testing::Test {
 protected:
     void SetUp() override {
         host_vectors_reset();
         timer_reset();
+        timer_follow_emulated_time(true);
         order.clear();
         seen_by_processor.clear();
     }
@@ -95,33 +97,73 @@ TEST_F(Timer, InstallingTwiceIsRefused) {
     EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
 }
 
-TEST_F(Timer, TheTickThreadRaisesTicksAtTheProgrammedRate) {
-    ASSERT_EQ(inittimer(), 0);
-    timer_program(5965);  // about 200 a second
-    const auto start = std::chrono::steady_clock::now();
-    while (timer_value < 40) host_wait();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    // 40 periods of 5 ms cannot pass in less than 195 ms; the upper bound
-    // only catches a thread that does not follow the new divisor at all.
-    EXPECT_GE(elapsed, std::chrono::milliseconds(195));
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
+TEST_F(Timer, DeadlinesAreOnePeriodApartWithoutDrift) {
+    using clock = timer_schedule::clock;
+    using ns = std::chrono::nanoseconds;
+    const clock::time_point start{std::chrono::seconds(1000)};
+    // Deadline n falls at n * divisor / 1,193,182 seconds, rounded down to
+    // the nanosecond, however many periods have passed.
+    for (uint32_t divisor : {5965u, 1u, 65536u}) {
+        timer_schedule schedule(start, divisor);
+        for (uint64_t n = 1; n <= 200000; n++) {
+            const clock::time_point deadline = schedule.next();
+            if (n % 1000 != 0 && n > 3) continue;
+            ASSERT_EQ((deadline - start).count(), ns(n * divisor * 1000000000ull / 1193182).count())
+                << divisor << " " << n;
+        }
+    }
+    timer_schedule rate(start, 5965);  // about 200 a second
+    clock::time_point deadline;
+    for (int n = 0; n < 40; n++) deadline = rate.next();
+    EXPECT_EQ((deadline - start).count(), 199969493);
 }
 
-TEST_F(Timer, ClosingStopsTheTickThread) {
+TEST_F(Timer, AScheduleFarBehindGoesOnFromNow) {
+    using clock = timer_schedule::clock;
+    const clock::time_point start{};
+    const auto period = std::chrono::nanoseconds(5965ull * 1000000000ull / 1193182);  // 4,999,237 ns
+    timer_schedule schedule(start, 5965);
+    clock::time_point deadline = schedule.next();
+    // As many periods behind as the backlog allows: the deadlines go on.
+    schedule.caught_up(deadline + period * timer_schedule::max_backlog);
+    deadline = schedule.next();
+    EXPECT_EQ((deadline - start).count(), 2 * 5965ll * 1000000000ll / 1193182);
+    // One nanosecond more: the next deadline is one period from then.
+    const clock::time_point late = deadline + period * timer_schedule::max_backlog + std::chrono::nanoseconds(1);
+    schedule.caught_up(late);
+    EXPECT_EQ((schedule.next() - late).count(), period.count());
+}
+
+// The one case on the host's clock: the tick thread runs, raises ticks and
+// follows a new divisor. It waits for the ticks themselves (the bound only
+// ends a run whose thread never ticks), and checks no rate: the deadlines
+// above are the rate.
+TEST_F(Timer, TheTickThreadRaisesTicksAndFollowsTheProgrammedDivisor) {
+    timer_follow_emulated_time(false);
     ASSERT_EQ(inittimer(), 0);
-    timer_program(1193);  // about 1000 a second
-    while (timer_value < 3) host_wait();
-    closetimer();
+    timer_program(5965);  // about 200 a second
+    // Ticks raised before the change are dropped. The thread may still
+    // raise one at the old rate, but the second tick counted here comes
+    // after it took up the new divisor.
     host_ticks_pending.store(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    timer_value = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (timer_value < 2 && std::chrono::steady_clock::now() < give_up) host_wait();
+    ASSERT_GE(timer_value, 2);
+    EXPECT_EQ(timer_thread_divisor(), 5965u);
+    // Closing joins the thread: nothing is left to raise a tick.
+    closetimer();
+    EXPECT_EQ(timer_thread_divisor(), 0u);
+    host_ticks_pending.store(0);
+    host_safe_point();
     EXPECT_EQ(host_ticks_pending.load(), 0u);
 }
 
 TEST_F(Timer, UnderEmulatedTimeNoThreadRaisesTicks) {
-    timer_follow_emulated_time(true);
     ASSERT_EQ(inittimer(), 0);
     timer_program(1193);  // about 1000 a second, were the thread running
-    for (int i = 0; i < 5; i++) host_wait();
+    EXPECT_EQ(timer_thread_divisor(), 0u);
+    host_safe_point();
     EXPECT_EQ(timer_value, 0);
     host_raise_ticks(2);  // as the run loop raises them
     host_safe_point();

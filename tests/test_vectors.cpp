@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -167,8 +167,17 @@ TEST_F(Vectors, WaitReturnsWithoutATickAndWakesForOne) {
     host_set_vector(HOST_TIMER_VECTOR, &timer_a);
     host_wait();  // a few milliseconds, then back
     EXPECT_TRUE(calls.empty());
-    std::thread raiser([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The other thread raises the ticks once the waits are under way: the
+    // end of a wait (its event pump) tells it so.
+    static std::promise<void> waiting;
+    waiting = std::promise<void>();
+    std::future<void> waits_begun = waiting.get_future();
+    host_event_pump = [] {
+        waiting.set_value();
+        host_event_pump = nullptr;
+    };
+    std::thread raiser([&waits_begun] {
+        waits_begun.wait();
         host_raise_ticks(2);
     });
     while (calls.size() < 2) host_wait();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "host/graphhl.h"
 #include "host/graphics.h"
 #include "host/pcx.h"
+#include "host/png_write.h"
 #include "host/screenshot.h"
 #include "host/vectors.h"
 #include "host/window.h"
@@ -145,6 +147,12 @@ TEST_F(Window, KeysArriveAsScanCodeSetOneBytes) {
     SDL_PushEvent(&quit);
     host_service_pending();
     EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x58}));
+    // So does Ctrl-C in the terminal: the program leaves as by F12, and
+    // saves, instead of ending at the signal.
+    bytes_seen.clear();
+    raise(SIGINT);
+    host_service_pending();
+    EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x58}));
 }
 
 TEST_F(Window, EveryNamedKeyCanBeTyped) {
@@ -207,6 +215,11 @@ TEST_F(Window, APresentedPictureIsSavedAsPng) {
     PCX_put(&pic, 20, 30);
     putstr(100, 100, 1, "Hi");
     putscreen();
+    // Without a PNG writer hung in, a headless build refuses the file.
+    screenshot_writer = nullptr;
+    EXPECT_NE(save_png(png_path.c_str()), 0);
+    EXPECT_NE(access(png_path.c_str(), F_OK), 0);
+    screenshot_writer = png_write_rgb;
     ASSERT_EQ(save_png(png_path.c_str()), 0);
     PCX_delete(&pic);
 

@@ -1,17 +1,14 @@
 // The console debugger's dump and command cycle, driven by keys in memory,
 // and the lorvane program's console debugger in batch mode.
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "machine/ti86.h"
@@ -188,6 +185,15 @@ TEST_F(Xdebug, ALineLongerThanTheEditorHoldsIsRefusedWhole) {
     EXPECT_EQ(t.find("*** SYNTAX"), std::string::npos);  // Enter repeats nothing
 }
 
+TEST_F(Xdebug, AnArgumentLongerThanItsRowIsRefusedNotCut) {
+    // Cut to 127 digits the number would read as 0.
+    _HL = 7;
+    run(("a hl " + std::string(130, '0') + "5\n").c_str());
+    EXPECT_EQ(_HL, 7);
+    EXPECT_NE(std::string(conio_transcript()).find("5\n*** ARGUMENT TOO LONG: 127 CHARACTERS AT MOST\nOP:"),
+              std::string::npos);
+}
+
 TEST_F(Xdebug, UpRecallsAnEarlierCommand) {
     conio_use_memory("a hl 5\ns\n");
     for (int k : {CONIO_KEY_UP, CONIO_KEY_UP, int('\n')}) conio_push_key(k);  // Up, Up: "a hl 5" again
@@ -290,7 +296,7 @@ TEST_F(XdebugRun, SaveWritesTheStateWhichTheNextRunResumes) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/ti86.sta"));  // leaving does not save
     ASSERT_EQ(run("s\ns\nsave\n", out), 0);
     EXPECT_NE(out.find("\n>save\nsaved ti86.sta\nOP:"), std::string::npos);
-    EXPECT_EQ(std::filesystem::file_size(dir + "/ti86.sta"), 0x60013u + 47u);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/ti86.sta"), 0x60013u + 51u);
     ASSERT_EQ(run("quit\n", out), 0);
     EXPECT_EQ(out.find("OP:    00C3000000000000\n"), 0u);  // at the nop, PC 4
     EXPECT_NE(out.find("A:$42 F:$"), std::string::npos);
@@ -337,19 +343,18 @@ TEST_F(XdebugRun, InterruptSignalEndsABreakRunThatNeverArrives) {
     close(outp[1]);
     const char first[] = "break $100\n";
     ASSERT_EQ(write(in[1], first, sizeof first - 1), ssize_t(sizeof first - 1));
-    // The echoed line comes out just before the run starts: only then does
-    // the signal find its handler installed and the run under way.
+    // The echoed line comes out after the line's last key was read and
+    // just before the run starts: the handler is installed by then, and
+    // nothing clears the request it sets until the run has seen it, so the
+    // signal stops the run whether it comes before the first step or later.
+    // The reads block; a program that ends early ends them.
     std::string out;
     char buf[4096];
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (out.find("\n>break $100\n") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
-        pollfd ready{outp[0], POLLIN, 0};
-        if (poll(&ready, 1, 100) <= 0) continue;
+    while (out.find("\n>break $100\n") == std::string::npos) {
         const ssize_t n = read(outp[0], buf, sizeof buf);
         if (n <= 0) break;
         out.append(buf, size_t(n));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(pid, SIGINT);
     const char second[] = "a hl 7\n";
     ASSERT_EQ(write(in[1], second, sizeof second - 1), ssize_t(sizeof second - 1));

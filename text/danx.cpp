@@ -6,6 +6,7 @@
 
 unsigned char aargv[128][128];
 unsigned int aargc = 0;
+bool aarg_cut = false;
 int invalid = 0;
 
 namespace {
@@ -48,6 +49,7 @@ void store(const Scratch& s) {
     if (aargc >= kRows) return;  // the table is full: later arguments are lost
     unsigned n = 0;
     while (n < unsigned(s.j) && n < kRowChars && s.tb[n]) n++;
+    if (n == kRowChars && n < unsigned(s.j) && s.tb[n]) aarg_cut = true;
     std::memcpy(aargv[aargc], s.tb, n);
     aargv[aargc][n] = 0;
     aargc++;
@@ -123,6 +125,7 @@ bool read_digits(const unsigned char* s, unsigned base, uint32_t& value) {
 
 void atoarg(const unsigned char* str) {
     aargc = 0;
+    aarg_cut = false;
     const unsigned char* ptr = str;
     while (*ptr) {
         if (*ptr == ' ') {
@@ -209,5 +212,6 @@ int fgetw(unsigned char* s, unsigned int n, FILE* fp) {
 void danx_reset() {
     std::memset(aargv, 0, sizeof aargv);
     aargc = 0;
+    aarg_cut = false;
     invalid = 0;
 }

@@ -8,6 +8,8 @@
 // count.
 extern unsigned char aargv[128][128];
 extern unsigned int aargc;
+// True after the last atoarg call cut an argument to fit its row.
+extern bool aarg_cut;
 // 1 after the last datoi or datol met a text that is no number, else 0.
 extern int invalid;
 

@@ -6,6 +6,10 @@ result: rounded half up to 12 significant digits, trailing zeros dropped,
 plain from 0.001 up to 12-digit whole numbers, otherwise d.ddd E n.
 
     python3 tools/rom_expected.py
+    python3 tools/rom_expected.py --check tests/test_rom.cpp
+
+With --check it compares the table in that file with what it computes and
+fails on any difference.
 
 Each case is the keys typed, in a short spelling of one character a key
 (see SPELLING; printed as the key script the test types), and the value
@@ -178,16 +182,22 @@ CASES = [
     ("2+3)", lambda: "ERROR: SYNTAX", "a ) too many"),
     ("()", lambda: "ERROR: SYNTAX", "empty parentheses"),
     ("6/2(3)", lambda: n(9), "implicit multiplication as *, left to right"),
+    ("2S#^/6", lambda: 2 * sin(PI16 / 6), "implicit multiplication before a function"),
     # squares, roots, inverses and pi
     ("3Q", lambda: n(9), "x squared"),
     ("~3Q", lambda: n(-9), "negation below x squared"),
+    ("1E50Q", lambda: "ERROR: OVERFLOW", "x squared overflows"),
+    ("1E~60Q", lambda: D("1e-120"), "x squared underflows"),
     ("2^3Q", lambda: n(512), "x squared binds to the exponent"),
     ("#Q2", lambda: sqrt(2), "square root"),
     ("#Q1E~50", lambda: D("1e-25"), "square root of a small number"),
     ("#Q1.44E99", lambda: sqrt(D("1.44e99")), "square root of an odd power of ten"),
     ("#Q~4", lambda: "ERROR: DOMAIN", "no square root of a negative"),
+    ("#Q0", lambda: n(0), "square root of 0"),
     ("4#E", lambda: D("0.25"), "x inverse"),
     ("0#E", lambda: "ERROR: DIVIDE BY 0", "inverse of zero"),
+    ("1E~99#E", lambda: D("1e99"), "inverse of the smallest number"),
+    ("9.99E99#E", lambda: 1 / D("9.99e99"), "inverse of the largest underflows"),
     ("2#^", lambda: 2 * PI16, "pi after a number"),
     # logarithms and exponentials
     ("L100", lambda: n(2), "log of a power of ten"),
@@ -200,6 +210,9 @@ CASES = [
     ("N.5", lambda: ln(D("0.5")), "ln below 1"),
     ("N1.0000001", lambda: ln(D("1.0000001")), "ln close to 1"),
     ("N.99999", lambda: ln(D("0.99999")), "ln just below 1"),
+    ("N1.000000000003", lambda: ln(D("1.000000000003")), "ln closer to 1"),
+    ("N0", lambda: "ERROR: DOMAIN", "no ln of 0"),
+    ("N~1", lambda: "ERROR: DOMAIN", "no ln of a negative"),
     ("N1E50", lambda: ln(D("1e50")), "ln of a large number"),
     ("N3.7E~80", lambda: ln(D("3.7e-80")), "ln of a small number"),
     ("#L2", lambda: n(100), "10^x of a whole number"),
@@ -212,6 +225,8 @@ CASES = [
     ("#N~1", lambda: exp(-1), "e^-1"),
     ("#N1E~7", lambda: exp(D("1e-7")), "e^x close to 1"),
     ("#N230", lambda: exp(230), "e^x near the top"),
+    ("#N230.258509299", lambda: exp(D("230.258509299")), "e^x just below 10^100"),
+    ("#N~227.9", lambda: exp(D("-227.9")), "e^x just above 10^-99"),
     ("#N231", lambda: "ERROR: OVERFLOW", "e^x overflows"),
     ("#N~500", lambda: n(0), "e^x underflows"),
     ("#N5000", lambda: "ERROR: OVERFLOW", "e^x far too large"),
@@ -224,6 +239,9 @@ CASES = [
     ("1.0001^10000", lambda: exp(10000 * ln(D("1.0001"))), "a whole exponent too large to square"),
     ("(~1.0001)^10001", lambda: -exp(10001 * ln(D("1.0001"))), "a negative base, large odd exponent"),
     ("(~8)^(1/3", lambda: "ERROR: DOMAIN", "no real power of a negative"),
+    ("(~8)^~3", lambda: D(-1) / 512, "a negative base, negative whole exponent"),
+    ("(1+1E~10)^1E10", lambda: exp(D("1e10") * ln(1 + D("1e-10"))), "a power close to e"),
+    ("2^~1000", lambda: D(2) ** -1000, "a power too small to show"),
     ("0^.5", lambda: n(0), "0 to a positive power"),
     ("0^~.5", lambda: "ERROR: DOMAIN", "0 to a negative power"),
     ("0^~1", lambda: "ERROR: DIVIDE BY 0", "0 to the power -1"),
@@ -241,12 +259,16 @@ CASES = [
     ("C#^/2", lambda: n(0), "cos(pi/2) is 0"),
     ("T#^/2", lambda: "ERROR: DOMAIN", "tan at pi/2"),
     ("T~3#^/2", lambda: "ERROR: DOMAIN", "tan at -3pi/2"),
+    ("T3#^/2", lambda: "ERROR: DOMAIN", "tan at 3pi/2"),
+    ("T1.57079632679", lambda: tan(D("1.57079632679")), "tan close to pi/2, not at it"),
+    ("C1.5707963268", lambda: cos(D("1.5707963268")), "cos close to pi/2, not at it"),
     ("T3#^/4", lambda: tan(3 * PI16 / 4), "tan in the second quarter"),
     ("S3.14159265358979", lambda: sin(D("3.14159265358979")), "sin close to pi, not at it"),
     ("S1E10", lambda: "ERROR: DOMAIN", "an angle too large to reduce"),
     ("#S.5", lambda: asin(D("0.5")), "asin"),
     ("#S1", lambda: asin(1), "asin(1)"),
     ("#S~.999999", lambda: asin(D("-0.999999")), "asin near -1"),
+    ("#S.99999999999", lambda: asin(D("0.99999999999")), "asin closer to 1"),
     ("#S1.0001", lambda: "ERROR: DOMAIN", "no asin above 1"),
     ("#C.5", lambda: acos(D("0.5")), "acos"),
     ("#C.9999999", lambda: acos(D("0.9999999")), "acos near 1"),
@@ -262,6 +284,9 @@ CASES = [
     ("#MC60", lambda: D("0.5"), "cos of 60 degrees"),
     ("#MT45", lambda: n(1), "tan of 45 degrees"),
     ("#MT90", lambda: "ERROR: DOMAIN", "tan of 90 degrees"),
+    ("#MT270", lambda: "ERROR: DOMAIN", "tan of 270 degrees"),
+    ("#MT~90", lambda: "ERROR: DOMAIN", "tan of -90 degrees"),
+    ("#MT89.9999999", lambda: tan(deg(D("89.9999999"))), "tan close to 90 degrees"),
     ("#MS~270", lambda: n(1), "sin of -270 degrees"),
     ("#MC1E9+1", lambda: cos(deg(D("1e9") + 1)), "cos of a large angle in degrees"),
     ("#MS1", lambda: sin(deg(1)), "sin of 1 degree"),
@@ -293,7 +318,8 @@ def script(keys):
     return "".join(SPELLING.get(c, c) for c in keys)
 
 
-def main():
+def table():
+    lines = []
     for keys, value, what in CASES:
         v = value()
         if isinstance(v, str):
@@ -304,7 +330,30 @@ def main():
             expected = shown(v)
             if near_boundary(v):
                 print(f"near a rounding boundary: {keys} = {v}", file=sys.stderr)
-        print(f'    {{"{script(keys)}", {expected}, "{what}"}},')
+        lines.append(f'    {{"{script(keys)}", {expected}, "{what}"}},')
+    return lines
+
+
+TABLE_START = "const Calculation calculations[] = {"
+
+
+def main():
+    lines = table()
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        with open(sys.argv[2], encoding="utf-8") as f:
+            source = f.read().splitlines()
+        start = source.index(TABLE_START) + 1
+        end = source.index("};", start)
+        if source[start:end] != lines:
+            for want, have in zip(lines, source[start:end]):
+                if want != have:
+                    print(f"expected {want.strip()}\n   found {have.strip()}", file=sys.stderr)
+                    break
+            print(f"{sys.argv[2]}: the table differs from {len(lines)} computed cases", file=sys.stderr)
+            sys.exit(1)
+        print(f"{sys.argv[2]}: the table matches its {len(lines)} computed cases")
+        return
+    print("\n".join(lines))
 
 
 if __name__ == "__main__":

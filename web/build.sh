@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 
 # Emscripten's JavaScript optimiser loads the distribution's acorn parser.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+# Nothing is fetched or built into emscripten's cache: the build uses the
+# libraries the package ships, and fails rather than download a port.
+export EM_FROZEN_CACHE=1
 jobs="${JOBS:-$(nproc)}"
 
 cmake -S . -B build -G Ninja

@@ -14,7 +14,7 @@
   const keepEveryMs = 5000;
 
   // What the page's tests and figures read.
-  const page = { frames: 0, firstFrameMs: null, keys: [] };
+  const page = { frames: 0, firstFrameMs: null, keys: [], starts: 0 };
   window.lorvane = page;
 
   let calc = null;  // the calculator's module once it runs
@@ -92,6 +92,7 @@
       return false;
     }
     romName = rom;
+    page.starts++;
     say(found);
     return true;
   }
@@ -121,7 +122,9 @@
       say('Could not save the state: ' + problems());
       return null;
     }
-    return readFile(stateName);
+    const bytes = readFile(stateName);
+    if (!bytes) say('Could not read back the saved state');
+    return bytes;
   }
 
   // Keeps the state in the browser so that the next visit resumes it.

@@ -18,6 +18,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -302,6 +304,10 @@ EMSCRIPTEN_KEEPALIVE int web_cps() { return frame_rate; }
 }  // extern "C"
 
 int main() {
+    // This C library starts with every permission bit masked, so the
+    // first ti86.sta written would be one that no one may read back; the
+    // mask a shell gives instead.
+    umask(022);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, focus_lost);

@@ -26,12 +26,14 @@ const work = mkdtempSync(join(tmpdir(), 'lorvane-web-test-'));
 
 // ---- The native program's reference pictures ------------------------------------
 
-// Runs the program headless in a folder of its own on the emulated clock;
-// returns the folder, which holds shot.png (and ti86.sta when saved).
-function nativeRun(name, keys, ticks, save = false) {
+// Runs the program headless in a folder of its own on the emulated clock,
+// from a given ti86.sta when there is one; returns the folder, which holds
+// shot.png (and ti86.sta when saved).
+function nativeRun(name, keys, ticks, { save = false, state = null } = {}) {
   const folder = join(work, name);
   spawnSync('mkdir', ['-p', folder]);
   for (const f of ['ti86.rom', 'lcd.pcx']) copyFileSync(join(runDir, f), join(folder, f));
+  if (state) copyFileSync(state, join(folder, 'ti86.sta'));
   const args = ['-vclock', '-keys', keys, '-ticks', String(ticks), '-shot', 'shot.png'];
   if (!save) args.push('-nosave');
   const r = spawnSync(join(runDir, 'lorvane'), args, {
@@ -82,8 +84,9 @@ async function typeKey(page, code) {
   await wait(page, 6);
 }
 
-// A key of the picture, by its legend, clicked with the mouse.
-async function clickKey(page, legend) {
+// A key of the picture, by its legend, clicked with the mouse or tapped
+// with a finger.
+async function clickKey(page, legend, tap = false) {
   const at = await page.evaluate(`(() => {
     const k = lorvane.keys.find(k => k.legend === ${JSON.stringify(legend)});
     if (!k) return null;
@@ -92,6 +95,13 @@ async function clickKey(page, legend) {
              y: box.top + (k.y + k.h / 2) * box.height / 480 };
   })()`);
   if (!at) throw new Error(`no key "${legend}" on the picture`);
+  if (tap) {
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y }] });
+    await wait(page, 3);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await wait(page, 6);
+    return;
+  }
   const mouse = { x: at.x, y: at.y, button: 'left', clickCount: 1 };
   await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: at.x, y: at.y });
   await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...mouse });
@@ -141,6 +151,31 @@ async function shoot(page, name) {
   return file;
 }
 
+// Drops a file on the page as a user drags one from the desktop; resolves
+// once the calculator has started again.
+async function dropFile(page, file) {
+  const before = await page.evaluate('lorvane.starts');
+  const data = { items: [], files: [file], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+  await page.until(`lorvane.starts > ${before}`, 30000, `the calculator to start from the dropped ${file}`);
+}
+
+// Clicks a button of the page and resolves with the path of the file it
+// downloaded.
+async function download(page, button, folder) {
+  const begun = browser.event('Browser.downloadWillBegin');
+  await page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`);
+  const { guid, suggestedFilename } = await Promise.race([
+    begun, new Promise((_, fail) => setTimeout(() => fail(new Error(`${button}: no download began`)), 30000))]);
+  await Promise.race([
+    browser.event('Browser.downloadProgress', undefined, p => p.guid === guid && p.state !== 'inProgress'),
+    new Promise((_, fail) => setTimeout(() => fail(new Error(`${button}: the download did not end`)), 30000))]);
+  const file = join(folder, suggestedFilename);
+  if (!existsSync(file)) throw new Error(`${button}: ${suggestedFilename} was not written`);
+  return file;
+}
+
 // ---- The checks ----------------------------------------------------------------------
 
 const results = [];
@@ -170,6 +205,28 @@ try {
                 `(${Date.now() - started} ms with the browser's start)`);
   });
 
+  await check('a frame after ten minutes away runs a tenth of a second at most', async () => {
+    // The page's clock jumps ten minutes between two frames, as it does for
+    // a tab that was hidden; the next frames may run their own time and
+    // the tenth of a second, never the 120,000 ticks of the ten minutes.
+    const ran = await page.evaluate(`new Promise(done => {
+      const clock = performance.now;
+      let away = 0;
+      performance.now = () => clock.call(performance) + away;
+      requestAnimationFrame(() => {
+        const before = lorvane.ticks();
+        away = 600000;
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          const ran = lorvane.ticks() - before;
+          performance.now = clock;  // and back: a clock that goes back runs nothing
+          done(ran);
+        }));
+      });
+    })`);
+    if (ran > 100) throw new Error(`${ran} ticks ran in the two frames after the jump`);
+    await wait(page, 10);
+  });
+
   await check('"12+30" and Enter typed on the keyboard show the native program\'s picture', async () => {
     const native = nativeRun('sum', '{wait 50}12+30{ENTER}{wait 40}', 200);
     await page.until('lorvane.ticks() >= 50', 30000, 'the calculator to settle');
@@ -180,27 +237,46 @@ try {
     await expectScreen(page, join(native, 'shot.png'), '12+30');
   });
 
-  await check('a second sum clicked on the picture\'s keys', async () => {
+  await check('a second sum clicked and tapped on the picture\'s keys', async () => {
     const native = nativeRun('clicked', '{wait 50}12+30{ENTER}{wait 10}7*6{ENTER}{wait 40}', 300);
-    for (const legend of ['7', 'x', '6', 'ENTER']) await clickKey(page, legend);
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    for (const [legend, tap] of [['7', false], ['x', true], ['6', false], ['ENTER', true]])
+      await clickKey(page, legend, tap);
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: false });
     await wait(page, 40);
     await shoot(page, 'clicked.png');
     await expectScreen(page, join(native, 'shot.png'), '7x6');
   });
 
+  await check('a ROM image dropped on the page starts afresh', async () => {
+    const native = nativeRun('fresh', '{wait 60}', 60);
+    await dropFile(page, join(runDir, 'ti86.rom'));
+    await wait(page, 60);
+    await expectScreen(page, join(native, 'shot.png'), 'dropped ROM');
+  });
+
   let stateShot = null;
   await check('a state file saved by the program resumes in the page', async () => {
-    const native = nativeRun('state', '{wait 50}5*5{ENTER}{wait 40}', 200, true);
+    const native = nativeRun('state', '{wait 50}5*5{ENTER}{wait 40}', 200, { save: true });
     stateShot = join(native, 'shot.png');
     const { root } = await page.send('DOM.getDocument', { depth: 0 });
     const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#state-file' });
-    const before = await ticks(page);
+    const before = await page.evaluate('lorvane.starts');
     await page.send('DOM.setFileInputFiles', { nodeId, files: [join(native, 'ti86.sta')] });
-    // The calculator starts again, so its tick count starts again from 0.
-    await page.until(`lorvane.ticks() < ${before}`, 30000, 'the state to load');
+    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to start from the state');
     await wait(page, 40);
     await shoot(page, 'state.png');
     await expectScreen(page, stateShot, 'resumed state');
+  });
+
+  await check('"Save state" downloads a ti86.sta that the program resumes, "Screenshot" a PNG', async () => {
+    const folder = join(work, 'downloads');
+    spawnSync('mkdir', ['-p', folder]);
+    await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+    const state = await download(page, 'save-state', folder);
+    const native = nativeRun('downloaded', '{wait 40}', 40, { state });
+    await expectScreen(page, join(native, 'shot.png'), 'the downloaded state in the program');
+    await expectScreen(page, await download(page, 'screenshot', folder), 'the downloaded screenshot');
   });
 
   await check('the page resumes the calculator it kept when it opens again', async () => {
