@@ -189,6 +189,38 @@ TEST_F(IdleAndPaced, HaltedWithInterruptsOnWaitsAndWakesOnTheNextTick) {
     EXPECT_EQ(frm_rate, 6 * 29);
 }
 
+// Paced and halted, the loop passes the rest of each grant at once as
+// halted passes and waits for the tick, whose interrupt wakes the
+// processor: the handler still runs once a tick, and the T-states run are
+// every tick's grant, to the few of the last halted pass.
+TEST_F(IdleAndPaced, PacedAndHaltedWaitsAndWakesOnTheNextTick) {
+    load({0x31, 0x00, 0xF0,   // 0000 LD SP,0xF000
+          0xED, 0x56,         // 0003 IM 1
+          0xFB,               // 0005 EI
+          0x76,               // 0006 HALT
+          0x18, 0xFC});       // 0007 JR 0005
+    load({0x21, 0x00, 0xE0,   // 0038 LD HL,0xE000
+          0x34,               // 003B INC (HL)
+          0xC9},              // 003C RET
+         0x38);
+    f12_at = 30;
+    TI86_speed = 100;
+    TI86_paced = true;
+    TI86_paced_tstates = 0;
+    run_ti86();
+    // Nothing is granted before the first tick, so its interrupt finds
+    // interrupts still disabled; each later one runs the handler, up to the
+    // 30th, which brought F12 with it.
+    EXPECT_FALSE(halted);
+    EXPECT_EQ(_PC, 0x38);
+    EXPECT_EQ(Z80_peek(0xE000), 28);
+    // The grants of ticks 1 to 29 ran, all but what was too little for one
+    // more halted pass.
+    EXPECT_LE(TI86_paced_tstates, 29u * 30000);
+    EXPECT_GT(TI86_paced_tstates, 29u * 30000 - 4);
+    TI86_speed_reset();
+}
+
 // Paced, each tick grants its share of 30,000 T-states and the loop waits
 // when it is spent. The program counts in HL: INC HL, INC HL, JR costs 24
 // T-states. F12 at tick 20 leaves before the 20th grant runs.
