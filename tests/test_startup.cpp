@@ -372,7 +372,7 @@ TEST_F(StartUp, ScriptedRunDrawsTheLcdAndWritesTheScreenshot) {
 TEST_F(StartUp, MonitorRunEndsByTheScriptedF12) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     write_file("ti86.rom", test_rom());
-    const Outcome o = run_main({"/DEBUG", "-ticks", "10"});
+    const Outcome o = run_main({"/DEBUG", "-vclock", "-ticks", "10"});
     EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
     EXPECT_EQ(o.status, 0);
     EXPECT_TRUE(during.called);
@@ -431,9 +431,9 @@ TEST_F(StartUp, LeavingSavesThePlainRunAndTheMonitorOnly) {
         bool saved;
     };
     const Case cases[] = {
-        {{"-ticks", "5"}, true},
-        {{"/DEBUG", "-ticks", "5"}, true},
-        {{"-ticks", "5", "-NoSave"}, false},
+        {{"-vclock", "-ticks", "5"}, true},
+        {{"/DEBUG", "-vclock", "-ticks", "5"}, true},
+        {{"-vclock", "-ticks", "5", "-NoSave"}, false},
         {{"/xdebug"}, false},
     };
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
@@ -454,7 +454,7 @@ TEST_F(StartUp, LeavingSavesThePlainRunAndTheMonitorOnly) {
     reset_all();
     write_file("ti86.rom", {});  // the state holds all of it
     TI86_before_shutdown = look_before_shutdown;
-    const Leaving again = leave_run({"-ticks", "1", "-nosave"});
+    const Leaving again = leave_run({"-vclock", "-ticks", "1", "-nosave"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(during.graphwindow, 0xFC00);
@@ -472,7 +472,7 @@ TEST_F(StartUp, FailedSaveOnLeavingKeepsTheOldStateAndEndsWithStatus1) {
     std::copy(rom.begin(), rom.end(), state.begin());
     write_file("ti86.sta", state);
     TI86_save_write = full_disk;
-    const Leaving l = leave_run({"-ticks", "5"});
+    const Leaving l = leave_run({"-vclock", "-ticks", "5"});
     EXPECT_EQ(l.status, 1);
     EXPECT_EQ(l.out, "Lorvane TI-86 emulator\n");
     EXPECT_EQ(l.err.rfind("*** Error Saving State (writing ti86.sta.", 0), 0u) << l.err;
@@ -484,7 +484,7 @@ TEST_F(StartUp, StateThatCannotBeReadIsNotReplacedOnLeaving) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
     std::filesystem::create_symlink("ti86.sta", "ti86.sta");  // a loop: exists, cannot be opened
-    const Leaving l = leave_run({"-ticks", "5"});
+    const Leaving l = leave_run({"-vclock", "-ticks", "5"});
     EXPECT_EQ(l.status, 0);
     EXPECT_EQ(l.err,
               "ti86.sta: cannot be read (Too many levels of symbolic links); the ROM is used and the "
