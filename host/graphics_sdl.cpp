@@ -108,7 +108,6 @@ void destroy_window() {
 }
 
 bool open_window() {
-#ifndef __EMSCRIPTEN__
     // Left to itself SDL would fall back to a driver without a window, and
     // the program would run unseen.
     if (!getenv("SDL_VIDEODRIVER") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
@@ -117,12 +116,10 @@ bool open_window() {
             "(to run without a window, set SDL_VIDEODRIVER=dummy)";
         return false;
     }
-#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         window_problem = std::string("no window: ") + SDL_GetError();
         return false;
     }
-#ifndef __EMSCRIPTEN__
     // A display that is named but cannot be reached makes SDL settle on a
     // driver that shows nothing; only an explicit SDL_VIDEODRIVER asks for
     // that.
@@ -137,7 +134,6 @@ bool open_window() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-#endif
     const int scale = pick_scale();
     window_scale = scale;
     window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
