@@ -80,11 +80,14 @@ bool has_desktop() {
     return !driver || (strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0);
 }
 
+// A headless window is never seen, yet its frame is allocated at its full
+// size: it fits a 3840 x 2160 desktop, the largest common one (scale 4).
+constexpr SDL_Rect headless_desktop = {0, 0, 3840, 2160};
+
 // The largest whole factor whose window fits the desktop, at least 1.
 int fitting_scale() {
-    SDL_Rect usable;
-    if (!has_desktop()) return largest_scale;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    SDL_Rect usable = headless_desktop;
+    if (has_desktop() && SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     // Leave room for the window's title bar and frame.
     const int by_width = (usable.w - 16) / GRAPHICS_FRAME_WIDTH;
     const int by_height = (usable.h - 48) / GRAPHICS_FRAME_HEIGHT;
