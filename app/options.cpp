@@ -97,7 +97,7 @@ const Option options[] = {
      }},
     {{"-scale"}, Takes::count, "N", "window scale factor (0: the largest that fits the desktop)",
      [](const char*, long n) { graphics_scale = int(n); return Ask::run; }},
-    {{"-vclock"}, Takes::nothing, "", "the plain run follows emulated time: the same inputs give the same run",
+    {{"-vclock"}, Takes::nothing, "", "the run and the monitor follow emulated time: the same inputs give the same run",
      [](const char*, long) { run_vclock = true; return Ask::run; }},
     {{"-speed"}, Takes::count, "N", "run at N percent of a real TI-86's speed, 1 to 10000 (F6: full speed and back)",
      [](const char*, long n) {

@@ -90,7 +90,7 @@ int load_calculator() {
 }
 
 int start_timer() {
-    timer_follow_emulated_time(run_vclock && run_type == 0);
+    timer_follow_emulated_time(run_vclock && run_type != 2);
     return inittimer();
 }
 

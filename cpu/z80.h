@@ -99,10 +99,11 @@ extern uint32_t (*Z80_inp)(uint32_t port);
 
 // A handler gets the operand position (host address of the byte after the
 // opcode byte just fetched) together with the Z80 address it stands for,
-// which is also the value of `_PC` on entry, and the index selector (HL, IX
-// or IY). With PC handed over in a host register, a handler that reads
-// operand bytes need not load `_PC` right after the step stored it: such a
-// load waits several cycles for the store to be forwarded. The last
+// which the handler stores in `_PC` as it starts, and the index selector
+// (HL, IX or IY). With PC handed over in a host register, neither the
+// handler's operand reads nor the start of the next instruction need load
+// `_PC` right after it was stored: such a load waits several cycles for the
+// store to be forwarded. The last
 // argument is the number of instructions a batch may still start after
 // this one (0 in a single step); it stays in a host register from one
 // handler to the next.

@@ -218,9 +218,9 @@ Z80_HANDLER(_x5E) { __IM = 2; }
 
 // I and R; LD R,A sets all eight bits.
 Z80_HANDLER(_x47) { _I = _A; }
-Z80_HANDLER(_x4F) { _R = _A; }
+Z80_R_HANDLER(_x4F) { _R = _A; }
 Z80_HANDLER(_x57) { ld_a_with_iff2(_I); }
-Z80_HANDLER(_x5F) { ld_a_with_iff2(_R); }
+Z80_R_HANDLER(_x5F) { ld_a_with_iff2(_R); }
 
 // RRD: a plain guarded write, so a read-only byte leaves A and the flags
 // untouched as well.

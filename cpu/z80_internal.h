@@ -98,12 +98,12 @@ inline uint16_t Z80_imm16(Z80_operand op) {
     return Z80_host(uint16_t(pc + 1));
 }
 
-// Runs the byte at pc, whose host address is at_pc, through table: PC moves
-// past it and the handler gets the operand position that follows.
+// Runs the byte at pc, whose host address is at_pc, through table: the
+// handler gets the operand position that follows and moves PC past the
+// byte when it starts.
 [[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_handler* table,
                                                 Z80_pair* sel, uint32_t left) {
     uint16_t next = uint16_t(pc + 1);
-    _PC = next;
     table[*at_pc]({Z80_operand_position(at_pc, pc), next}, sel, left);
 }
 
@@ -121,17 +121,42 @@ void Z80_make_fetch_table();
     return reinterpret_cast<const uint8_t*>(Z80_fetch_base[pc >> 12] + pc);
 }
 
-// The start of an instruction of a batch (the processor is not halted): R
-// counts, the opcode at PC goes through the main page with HL as the
-// selector.
-[[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
-    _R = uint8_t(_R + 1);
-    const uint8_t* at = Z80_fetch_host(pc);
+// R in a batch: the start of an instruction does not count R in memory,
+// where each count would wait for the last one's store. How many of a
+// chain's instructions have started follows from its `left` (the
+// instructions it may still start), and R is brought up to date from that
+// only where it is seen: when the chain ends, before pending ticks are
+// serviced, and in the instructions that read or write R. Z80_r_base is the
+// value of `left` at which R was last brought up to date (0 outside a
+// batch, where a step counts R itself and `left` is 0).
+extern uint32_t Z80_r_base;
+
+[[gnu::always_inline]] inline void Z80_settle_r(uint32_t left) {
+    _R = uint8_t(_R + (Z80_r_base - left));
+    Z80_r_base = left;
+}
+
+// The start of an instruction of a batch (the processor is not halted) at
+// pc, whose host byte is at: the opcode goes through the main page with HL
+// as the selector.
+[[gnu::always_inline]] inline void Z80_start_instruction_at(const uint8_t* at, unsigned pc, uint32_t left) {
     const uint16_t next = uint16_t(pc + 1);
-    _PC = next;
     // Within 4 KB the next byte is the next host byte.
     const uint8_t* operand = (pc & 0xFFF) != 0xFFF ? at + 1 : Z80_fetch_host(next);
     Z80_redirect[*at]({operand, next}, &Z80_regs.HL, left);
+}
+
+[[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
+    Z80_start_instruction_at(Z80_fetch_host(pc), pc, left);
+}
+
+// The start of the instruction at pc after one whose operand position was
+// `last`: while pc stays in the same 4 KB as last.pc, its host byte is as
+// far from last.at as pc is from last.pc, with no look-up in the fetch
+// table on the way from PC to the next opcode.
+[[gnu::always_inline]] inline void Z80_start_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
+    const uint8_t* at = ((pc ^ last.pc) & 0xF000) == 0 ? last.at + (int(pc) - int(last.pc)) : Z80_fetch_host(pc);
+    Z80_start_instruction_at(at, pc, left);
 }
 
 // ---- The end of every instruction ------------------------------------------
@@ -152,7 +177,10 @@ void Z80_make_fetch_table();
 // The prefix handlers (CB, ED, DD, FD) are plain functions: they go on to a
 // handler of their page, which ends the instruction. Z80_HANDLER(name)
 // { body } defines the handler `name` around the body; the body sees the
-// operand position as `op` and the selector as `sel`.
+// operand position as `op` and the selector as `sel`. The handler stores
+// PC (op.pc) before its body, so a body that leaves PC alone lets the end
+// of the instruction go on from op.pc in a host register, with no load of
+// `_PC` waiting for that store.
 //
 // Only a port hook can ask for a batch to end (Z80_end_batch), and HALT
 // ends it, so only the handlers that call a hook, and HALT, look at that
@@ -167,30 +195,36 @@ void Z80_service_and_end_batch(uint32_t left);
 // Ends the chain with `left` of its instructions not run.
 void Z80_end_chain(uint32_t left);
 
-// `left` instructions the chain may still start after this one.
-[[gnu::always_inline]] inline void Z80_end_instruction(uint32_t left) {
+// The end of the instruction whose operand position was op; `left`
+// instructions the chain may still start after it.
+[[gnu::always_inline]] inline void Z80_end_instruction(Z80_operand op, uint32_t left) {
     const uint16_t pc = _PC;
     if (host_ticks_pending.load(std::memory_order_relaxed)) return Z80_service_and_end_batch(left);
     if (left == 0) return;
-    Z80_start_instruction(pc, left - 1);
+    Z80_start_next_instruction(op, pc, left - 1);
 }
 
-[[gnu::always_inline]] inline void Z80_end_port_instruction(uint32_t left) {
+[[gnu::always_inline]] inline void Z80_end_port_instruction(Z80_operand op, uint32_t left) {
     if (Z80_batch_ended && !host_ticks_pending.load(std::memory_order_relaxed)) return Z80_end_chain(left);
-    Z80_end_instruction(left);
+    Z80_end_instruction(op, left);
 }
 
-#define Z80_HANDLER_ENDING(name, ending)                                                   \
+#define Z80_HANDLER_ENDING(name, ending) Z80_HANDLER_FULL(name, (void), ending)
+
+#define Z80_HANDLER_FULL(name, prologue, ending)                                           \
     static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
     void name(Z80_operand op, Z80_pair* sel, uint32_t left) {                               \
-        if (_PC != op.pc) __builtin_unreachable();                                          \
+        _PC = op.pc;                                                                        \
+        prologue(left);                                                                     \
         name##_body(op, sel);                                                               \
-        ending(left);                                                                       \
+        ending(op, left);                                                                   \
     }                                                                                       \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
 
 #define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction)
 #define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction)
+// An instruction that reads or writes R brings it up to date first.
+#define Z80_R_HANDLER(name) Z80_HANDLER_FULL(name, Z80_settle_r, Z80_end_instruction)
 
 // ---- Operand fields -------------------------------------------------------
 
@@ -272,9 +306,31 @@ inline uint8_t Z80_szp(uint8_t r) { return Z80_flags.szp[r]; }
 // into H, P/V and C.
 inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
 
+// New flags with bits 5 and 3 of F kept. Those two bits change only when F
+// is written whole (POP AF, EX AF,AF', the debuggers), so Z80_kept53 holds
+// them as the last flag-setting instruction found them. F is still read
+// and compared with it, but only a branch waits for that read: the new F
+// is made from Z80_kept53, which is rarely written, so F does not pass
+// from one instruction to the next through a store and a load of F.
+extern uint8_t Z80_kept53;
+
+inline uint8_t Z80_keep53(uint8_t flags) {
+    uint8_t kept = Z80_kept53;
+    uint8_t check = kept;
+    // The compiler must not learn from the comparison that kept equals F's
+    // bits and then take them from F after all.
+    asm("" : "+r"(check));
+    const uint8_t now = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3));
+    if (__builtin_expect(now != check, 0)) {
+        kept = now;
+        Z80_kept53 = now;
+    }
+    return uint8_t(kept | flags);
+}
+
 // S, Z, H, P/V as overflow and C of r = a + s + c; bits 5 and 3 kept.
 inline uint8_t Z80_addflags(unsigned a, unsigned s, unsigned r) {
-    return uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r));
+    return Z80_keep53(uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)));
 }
 
 inline void adds(uint8_t s) {
@@ -292,7 +348,7 @@ inline void adcs(uint8_t s) {
 // The flags of A - s - c; returns the 8-bit difference.
 inline uint8_t Z80_subflags(uint8_t s, unsigned c) {
     unsigned a = _A, r = a - s - c;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r));
+    _F = Z80_keep53(uint8_t(Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r)));
     return uint8_t(r);
 }
 
@@ -303,7 +359,7 @@ inline void cps(uint8_t s) { Z80_subflags(s, 0); }
 // AND, XOR and OR share one ending: S, Z, parity, N and C cleared, H given.
 inline void Z80_logicflags(uint8_t r, uint8_t h) {
     _A = r;
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(r) | h);
+    _F = Z80_keep53(uint8_t(Z80_szp(r) | h));
 }
 
 inline void ands(uint8_t s) { Z80_logicflags(uint8_t(_A & s), Z80_FLAG_H); }

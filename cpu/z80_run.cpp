@@ -20,7 +20,9 @@
 #include "host/vectors.h"
 
 bool Z80_batch_ended = false;
+uint32_t Z80_r_base = 0;
 uintptr_t Z80_fetch_base[16];
+uint8_t Z80_kept53 = 0;
 
 void Z80_make_fetch_table() {
     for (unsigned k = 0; k < 16; k++) {
@@ -58,6 +60,7 @@ void Z80_end_chain(uint32_t left) { chain_unrun = left; }
 
 void Z80_service_and_end_batch(uint32_t left) {
     chain_unrun = left;
+    Z80_settle_r(left);
     Z80_batch_ended = true;
     host_service_pending();
 }
@@ -73,7 +76,10 @@ uint32_t Z80_run(uint32_t n) {
         }
         const uint32_t chain = std::min(n - done, max_chain);
         chain_unrun = 0;
+        Z80_r_base = chain;  // so that the first instruction makes one started
         Z80_start_instruction(_PC, chain - 1);
+        Z80_settle_r(chain_unrun);
+        Z80_r_base = 0;
         done += chain - chain_unrun;
     }
     Z80_batch_ended = false;

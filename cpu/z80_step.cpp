@@ -28,18 +28,28 @@ namespace {
 // register. Memory full of prefixes must neither hang a step nor grow the
 // host stack, so the run is followed in a loop and cut after
 // Z80_max_prefixes; the rest are taken up by the next step.
-void run_index_prefixes(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel, uint32_t left) {
+[[gnu::noinline]] void run_index_prefixes(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel, uint32_t left) {
     for (int count = 1;; count++) {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
         Z80_handler handler = Z80_iredirect[*at_pc];
         if (handler != _DD && handler != _FD) break;
-        if (count == Z80_max_prefixes) return Z80_end_instruction(left);  // no handler ends it
+        if (count == Z80_max_prefixes) return Z80_end_instruction({at_pc, pc}, left);  // no handler ends it
         sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
         _PC = uint16_t(pc + 1);
         at_pc = Z80_operand_position(at_pc, pc);
         pc = uint16_t(pc + 1);
     }
     Z80_run_byte(at_pc, pc, Z80_iredirect, sel, left);
+}
+
+// Almost every prefix is a single one: its instruction goes on at once, and
+// only a second prefix takes the loop above.
+[[gnu::always_inline]] inline void run_index_prefix(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel, uint32_t left) {
+    const Z80_handler handler = Z80_iredirect[*at_pc];
+    if (handler == _DD || handler == _FD) return run_index_prefixes(at_pc, pc, sel, left);
+    const uint16_t next = uint16_t(pc + 1);
+    _R = uint8_t(_R + 1);
+    handler({Z80_operand_position(at_pc, pc), next}, sel, left);
 }
 
 }  // namespace
@@ -63,6 +73,6 @@ void _CB(Z80_operand op, Z80_pair*, uint32_t left) { Z80_run_byte(op.at, op.pc, 
 // ED keeps the selector, so DD ED 42 is SBC IX,BC.
 void _ED(Z80_operand op, Z80_pair* sel, uint32_t left) { Z80_run_byte(op.at, op.pc, Z80_xredirect, sel, left); }
 
-void _DD(Z80_operand op, Z80_pair*, uint32_t left) { run_index_prefixes(op.at, op.pc, &Z80_regs.IX, left); }
+void _DD(Z80_operand op, Z80_pair*, uint32_t left) { run_index_prefix(op.at, op.pc, &Z80_regs.IX, left); }
 
-void _FD(Z80_operand op, Z80_pair*, uint32_t left) { run_index_prefixes(op.at, op.pc, &Z80_regs.IY, left); }
+void _FD(Z80_operand op, Z80_pair*, uint32_t left) { run_index_prefix(op.at, op.pc, &Z80_regs.IY, left); }

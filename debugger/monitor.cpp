@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cpu/z80.h"
+#include "cpu/z80_tstates.h"
 #include "debugger/debug.h"
 #include "host/graphhl.h"
 #include "host/graphics.h"
@@ -98,6 +99,37 @@ void release_key(int code) {
     if (!keyboard_state[code]) return;
     keyboard_state[code] = 0;
     if (keys_active) keys_active--;
+}
+
+// Under the emulated clock ("-vclock") the monitor's instructions count
+// their T-states and raise a tick each time 30,000 more have passed, as the
+// plain run's do, and its waits for a key pass a tick each (host_wait): the
+// same keys and script give the same run on any host. On the host clock a
+// step is a plain step.
+void step() {
+    if (!timer_emulated_time()) {
+        Z80_vProcessor();
+        return;
+    }
+    vclock_phase += Z80_tstep();
+    if (vclock_phase >= vclock_tstates_per_tick) {
+        host_raise_ticks(vclock_phase / vclock_tstates_per_tick);
+        vclock_phase %= vclock_tstates_per_tick;
+    }
+}
+
+// Run mode's batch of up to n instructions: it ends early after a HALT or
+// after the step that serviced a tick. Returns the steps run.
+uint32_t run_batch(uint32_t n) {
+    if (!timer_emulated_time()) return Z80_run(n);
+    const int32_t seen = timer_value;
+    uint32_t ran = 0;
+    while (ran < n) {
+        step();
+        ran++;
+        if (halted || timer_value != seen) break;
+    }
+    return ran;
 }
 
 }  // namespace
@@ -223,9 +255,9 @@ void run_ti86_debug() {
                 t = kInterruptEvery;
             }
         } else if (run_pass && run && !done) {
-            ran = int(Z80_run(uint32_t(kInterruptEvery - t)));
+            ran = int(run_batch(uint32_t(kInterruptEvery - t)));
         } else {
-            Z80_vProcessor();
+            step();
         }
 
         t2 = timer_value;

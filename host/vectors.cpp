@@ -118,12 +118,14 @@ void host_service_pending() {
 }
 
 void host_wait() {
-    {
+    const bool emulated = timer_emulated_time();
+    if (!emulated || key_script.empty()) {
         std::unique_lock<std::mutex> lock(wake_mutex);
         wake.wait_for(lock, wait_slice, [] {
             return host_ticks_pending.load(std::memory_order_relaxed) != 0;
         });
     }
+    if (emulated && host_ticks_pending.load(std::memory_order_relaxed) == 0) host_raise_ticks(1);
     host_service_pending();
 }
 

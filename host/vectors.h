@@ -45,6 +45,12 @@ inline void host_safe_point() {
 // Blocks the main thread until a tick is pending or a few milliseconds have
 // passed, then services what is pending and pumps key events. Every loop
 // that waits for something calls this instead of spinning.
+//
+// Under the emulated clock no thread raises ticks, and a wait is where
+// emulated time passes while nothing runs: a wait that finds no tick pending
+// raises one. It blocks only while no scripted key or call is still to come,
+// so a scripted run goes as fast as the host allows and an idle one does not
+// spin; either way each such wait is one tick, whatever the host's pace.
 void host_wait();
 
 // Set by the window backend: turns the window's key events into

@@ -8,7 +8,7 @@
 // ---- Emulated clock ------------------------------------------------------------
 // One tick per 30,000 emulated T-states: 1/200 s of a 6 MHz processor.
 constexpr unsigned vclock_tstates_per_tick = 30000;
-extern bool run_vclock;  // "-vclock": the plain run follows emulated time
+extern bool run_vclock;  // "-vclock": the plain run and the monitor follow emulated time
 // T-states since the last tick of the emulated clock. The state file keeps
 // it, so that the ticks of a resumed run fall where they would have fallen
 // had the run gone on.

@@ -372,7 +372,7 @@ TEST_F(StartUp, ScriptedRunDrawsTheLcdAndWritesTheScreenshot) {
 TEST_F(StartUp, MonitorRunEndsByTheScriptedF12) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     write_file("ti86.rom", test_rom());
-    const Outcome o = run_main({"/DEBUG", "-ticks", "10"});
+    const Outcome o = run_main({"/DEBUG", "-vclock", "-ticks", "10"});
     EXPECT_EQ(o.output, "Lorvane TI-86 emulator\n");
     EXPECT_EQ(o.status, 0);
     EXPECT_TRUE(during.called);
@@ -431,9 +431,9 @@ TEST_F(StartUp, LeavingSavesThePlainRunAndTheMonitorOnly) {
         bool saved;
     };
     const Case cases[] = {
-        {{"-ticks", "5"}, true},
-        {{"/DEBUG", "-ticks", "5"}, true},
-        {{"-ticks", "5", "-NoSave"}, false},
+        {{"-vclock", "-ticks", "5"}, true},
+        {{"/DEBUG", "-vclock", "-ticks", "5"}, true},
+        {{"-vclock", "-ticks", "5", "-NoSave"}, false},
         {{"/xdebug"}, false},
     };
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
@@ -454,7 +454,7 @@ TEST_F(StartUp, LeavingSavesThePlainRunAndTheMonitorOnly) {
     reset_all();
     write_file("ti86.rom", {});  // the state holds all of it
     TI86_before_shutdown = look_before_shutdown;
-    const Leaving again = leave_run({"-ticks", "1", "-nosave"});
+    const Leaving again = leave_run({"-vclock", "-ticks", "1", "-nosave"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(during.graphwindow, 0xFC00);
@@ -472,7 +472,7 @@ TEST_F(StartUp, FailedSaveOnLeavingKeepsTheOldStateAndEndsWithStatus1) {
     std::copy(rom.begin(), rom.end(), state.begin());
     write_file("ti86.sta", state);
     TI86_save_write = full_disk;
-    const Leaving l = leave_run({"-ticks", "5"});
+    const Leaving l = leave_run({"-vclock", "-ticks", "5"});
     EXPECT_EQ(l.status, 1);
     EXPECT_EQ(l.out, "Lorvane TI-86 emulator\n");
     EXPECT_EQ(l.err.rfind("*** Error Saving State (writing ti86.sta.", 0), 0u) << l.err;
@@ -484,7 +484,7 @@ TEST_F(StartUp, StateThatCannotBeReadIsNotReplacedOnLeaving) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
     std::filesystem::create_symlink("ti86.sta", "ti86.sta");  // a loop: exists, cannot be opened
-    const Leaving l = leave_run({"-ticks", "5"});
+    const Leaving l = leave_run({"-vclock", "-ticks", "5"});
     EXPECT_EQ(l.status, 0);
     EXPECT_EQ(l.err,
               "ti86.sta: cannot be read (Too many levels of symbolic links); the ROM is used and the "
@@ -611,7 +611,7 @@ TEST_F(StartUp, ProgramStartUps) {
              write_file("lcd.pcx", cut);
              write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
          },
-         {"-ticks", "3", "-nosave"}, 0, runs,
+         {"-vclock", "-ticks", "3", "-nosave"}, 0, runs,
          "lcd.pcx: the pixels end before the picture does; the rest is drawn in colour 255", false},
         {"only the picture", picture, {}, 1, "*** Error Loading ROM! (Missing)\n",
          "ti86.rom: not found, and there is no saved state ti86.sta", false},
@@ -624,14 +624,14 @@ TEST_F(StartUp, ProgramStartUps) {
          {"-rom", "my.rom"}, 1, "*** Error Loading ROM! (Invalid)\n",
          "my.rom: a folder; a TI-86 ROM image has 262144 bytes", false},
         {"short ROM", [&] { picture(); write_file("ti86.rom", std::vector<uint8_t>(1000, 0)); },
-         {"-ticks", "3", "-nosave"}, 0, runs, "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)",
-         false},
+         {"-vclock", "-ticks", "3", "-nosave"}, 0, runs,
+         "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)", false},
         {"short state", [&] { picture_and_rom(); write_file("ti86.sta", std::vector<uint8_t>(204800, 0)); },
          {}, 1, "*** Error Loading ROM! (Invalid)\n",
          "ti86.sta: 204800 bytes, a saved state has 393235 or more; start with -fresh to use the ROM",
          false},
         {"short state, fresh", [&] { picture_and_rom(); write_file("ti86.sta", std::vector<uint8_t>(204800, 0)); },
-         {"-FRESH", "-ticks", "3"}, 0, runs, "", false},
+         {"-FRESH", "-vclock", "-ticks", "3"}, 0, runs, "", false},
         {"damaged resume record",
          [&] {
              picture_and_rom();
@@ -639,7 +639,7 @@ TEST_F(StartUp, ProgramStartUps) {
              state[0x60013] = 'X';
              write_file("ti86.sta", state);
          },
-         {"-ticks", "3", "-nosave"}, 0, runs,
+         {"-vclock", "-ticks", "3", "-nosave"}, 0, runs,
          "ti86.sta: no resume record behind the fields; the calculator starts again at address 0", false},
         {"empty state", [&] { picture_and_rom(); write_file("ti86.sta", {}); }, {}, 1,
          "*** Error Loading ROM! (Invalid)\n",
@@ -701,7 +701,7 @@ TEST_F(StartUp, ProgramFindsItsRunFolder) {
     // Started from another folder, the program uses the files beside it,
     // and says so; -nosave keeps the run folder's state as it is.
     testfs::TempFolder logs("logs");
-    const ProgramRun r = run_program(LORVANE_RUN_DIR "/lorvane", folder(), {"-ticks", "3", "-nosave"},
+    const ProgramRun r = run_program(LORVANE_RUN_DIR "/lorvane", folder(), {"-vclock", "-ticks", "3", "-nosave"},
                                      logs.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, runs);

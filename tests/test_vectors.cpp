@@ -185,6 +185,20 @@ TEST_F(Vectors, WaitReturnsWithoutATickAndWakesForOne) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
+TEST_F(Vectors, UnderEmulatedTimeAWaitWithNothingPendingPassesOneTick) {
+    timer_follow_emulated_time(true);
+    host_set_vector(HOST_TIMER_VECTOR, &counting_tick);
+    host_script_key(2, 0x1E);  // a key still to come: the wait does not block
+    host_wait();
+    EXPECT_EQ(calls, (std::vector<int>{1}));
+    host_raise_ticks(2);  // ticks pending: the wait only services them
+    host_wait();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
+    host_script_clear();
+    host_wait();  // nothing to come: a slice of the host's time, then one tick
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 4}));
+}
+
 TEST_F(Vectors, AHandlerThatWaitsDoesNotServiceInsideItself) {
     static int depth, deepest;
     depth = deepest = 0;

@@ -93,7 +93,7 @@ TEST_F(Window, ResizingScalesByWholeFactorsAndNeverCrops) {
                  {1279, 2000, 1279, 2000, 1}, {320, 240, 640, 480, 1}};
     for (auto c : cases) {
         SDL_SetWindowSize(w, c.w, c.h);
-        host_wait();
+        host_service_pending();  // the window's events, without a wait
         int ww, wh;
         SDL_GetWindowSize(w, &ww, &wh);
         float sx, sy;
@@ -120,7 +120,7 @@ void push_key(SDL_Scancode sc, bool down) {
 
 TEST_F(Window, KeysArriveAsScanCodeSetOneBytes) {
     ASSERT_EQ(initgraph(), 0);
-    host_wait();  // whatever the driver queued at start
+    host_service_pending();  // whatever the driver queued at start
     bytes_seen.clear();
     struct {
         SDL_Scancode key;
@@ -162,7 +162,7 @@ TEST_F(Window, KeysArriveAsScanCodeSetOneBytes) {
 TEST_F(Window, EveryNamedKeyCanBeTyped) {
     // Each scan code of the keyboard module's names comes from some key.
     ASSERT_EQ(initgraph(), 0);
-    host_wait();
+    host_service_pending();
     std::vector<bool> reached(128, false);
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
         bytes_seen.clear();

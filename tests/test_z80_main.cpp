@@ -140,6 +140,8 @@ TEST(Z80Main, AccumulatorArithmeticAndLogic) {
         {"CP (HL) greater", {0xBE}, {af(0x10, 0), 0, 0, M}, {af(0x10, fS | fN | fC), 0, 0, M, 0, P + 1}, {{M, 0x20, 0x20}}},
         {"CP keeps bits 5 and 3", {0xFE, 0x00}, {af(0x00, f5 | f3)}, {af(0x00, fZ | fN | f5 | f3), 0, 0, 0, 0, P + 2}},
         {"POP AF of 0x0028, ADD A,1", {0xF1, 0xC6, 0x01}, {0, 0, 0, 0, M}, {af(0x01, f5 | f3), 0, 0, 0, M + 2, P + 3}, {{M, 0x28, 0x28}}, -1, 2},
+        // Right after a case that kept both bits set: they must go with the F popped.
+        {"POP AF of 0x0000, ADD A,1", {0xF1, 0xC6, 0x01}, {af(0, f5 | f3), 0, 0, 0, M}, {af(0x01, 0), 0, 0, 0, M + 2, P + 3}, {{M, 0, 0}}, -1, 2},
     });
 }
 

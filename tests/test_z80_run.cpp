@@ -301,7 +301,8 @@ TEST_F(Z80Run, ReturnsAfterAPageSwitch) {
 }
 
 // Batches that end in the middle of a run of prefixes, or right before or
-// after a repeated block instruction, go on exactly as the steps do.
+// after a repeated block instruction, go on exactly as the steps do; R
+// read and written in the middle of a batch is the steps' R.
 TEST_F(Z80Run, BatchesEndingInPrefixRunsAndAtBlockInstructionsResume) {
     struct Row {
         const char* name;
@@ -313,6 +314,11 @@ TEST_F(Z80Run, BatchesEndingInPrefixRunsAndAtBlockInstructionsResume) {
         {"prefixes alternating, batch sizes beyond the cut", {}, 0, {3, 2, 1, 700}},
         {"LDIR between NOPs", {0x00, 0xED, 0xB0, 0x00, 0xED, 0xB8, 0x00}, 0x0200, {1, 1, 1, 1, 1, 2, 4}},
         {"CPIR and OTIR in one batch", {0xED, 0xB1, 0xED, 0xB3, 0x00}, 0x0040, {3, 1}},
+        // NOP, DD NOP, LD A,R, LD B,A, LD A,0x80, LD R,A, NOP, LD A,R, LD C,A, NOP
+        {"R read and written inside a batch",
+         {0x00, 0xDD, 0x00, 0xED, 0x5F, 0x47, 0x3E, 0x80, 0xED, 0x4F, 0x00, 0xED, 0x5F, 0x4F, 0x00},
+         0,
+         {11}},
     };
     rows[0].code.insert(rows[0].code.end(), {0x21, 0x34, 0x12, 0x00});
     for (int i = 0; i < 600; i++) rows[1].code.push_back(i & 1 ? 0xFD : 0xDD);
