@@ -101,7 +101,7 @@ const Option options[] = {
      [](const char*, long) { run_vclock = true; return Ask::run; }},
     {{"-speed"}, Takes::count, "N", "run at N percent of a real TI-86's speed, 1 to 10000 (F6: full speed and back)",
      [](const char*, long n) {
-         if (n < TI86_speed_min || n > TI86_speed_max) return Ask::out_of_range;
+         if (n < TI86_SPEED_MIN || n > TI86_SPEED_MAX) return Ask::out_of_range;
          TI86_speed = int(n);
          TI86_paced = true;
          return Ask::run;
@@ -117,7 +117,7 @@ const Option options[] = {
 };
 
 // The usage text gives the timing of a script's keys.
-static_assert(script_key_down_ticks == 3 && script_key_up_ticks == 3, "the -keys line of the usage text");
+static_assert(TI86_SCRIPT_KEY_DOWN_TICKS == 3 && TI86_SCRIPT_KEY_UP_TICKS == 3, "the -keys line of the usage text");
 
 // The plain run's own keys, after the options in the usage text.
 constexpr const char* key_lines[] = {

@@ -258,7 +258,7 @@ bool print_paced_run(int seconds) {
     closekeys();
     closeZ80();
     graphics_free();
-    const double emulated = double(TI86_paced_tstates) / (TI86_tstates_per_tick * refresh_rate);
+    const double emulated = double(TI86_paced_tstates) / (TI86_TSTATES_PER_TICK * refresh_rate);
     TI86_speed_reset();
     if (!still_running({mix, sizeof mix})) return false;
     std::printf("%-12s %8.4f emulated seconds per real second over %.2f s, host CPU %.1f %% of a core\n",

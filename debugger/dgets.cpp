@@ -64,6 +64,10 @@ namespace {
 constexpr size_t kHistoryLines = 50;
 
 std::deque<std::string> history;  // oldest first
+// The line lost characters to the limit: keys dropped at its end, or a
+// recalled line cut short. Erasing a character makes it a line within the
+// limit again, the one on the screen; a recalled line is judged on its
+// own, and the line being typed keeps its mark when Down brings it back.
 bool line_too_long = false;
 
 // The line under edit and where it stands on the console. The cursor moves
@@ -118,6 +122,7 @@ struct Line {
 
     void backspace() {
         if (i == 0) return;
+        line_too_long = false;
         if (i == n) {
             i = --n;
             putch(8);
@@ -143,7 +148,7 @@ struct Line {
         const long old = n;
         const long at = i;
         n = long(text.size()) < len ? long(text.size()) : len;
-        if (long(text.size()) > len) line_too_long = true;
+        line_too_long = long(text.size()) > len;
         std::memcpy(s->value, text.data(), size_t(n));
         s->value[n] = 0;
         i = n;
@@ -168,6 +173,7 @@ void dgets2(str* tmps, long len) {
     Line line(tmps, len);
     size_t recalled = history.size();  // history.size(): the line being typed
     std::string draft;
+    bool draft_too_long = false;
     for (;;) {
         const int k = getkey();
         if (k == 8) {
@@ -184,12 +190,20 @@ void dgets2(str* tmps, long len) {
             // Tab never enters the line.
         } else if (k == CONIO_KEY_UP) {
             if (recalled == 0) continue;
-            if (recalled == history.size()) draft = line.text();
+            if (recalled == history.size()) {
+                draft = line.text();
+                draft_too_long = line_too_long;
+            }
             line.replace(history[--recalled]);
         } else if (k == CONIO_KEY_DOWN) {
             if (recalled == history.size()) continue;
             recalled++;
-            line.replace(recalled == history.size() ? draft : history[recalled]);
+            if (recalled < history.size()) {
+                line.replace(history[recalled]);
+            } else {
+                line.replace(draft);
+                line_too_long = draft_too_long;
+            }
         } else if (k == CONIO_KEY_LEFT) {
             line.cursor(line.i - 1);
         } else if (k == CONIO_KEY_RIGHT) {

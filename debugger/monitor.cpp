@@ -112,9 +112,9 @@ void step() {
         return;
     }
     vclock_phase += Z80_tstep();
-    if (vclock_phase >= vclock_tstates_per_tick) {
-        host_raise_ticks(vclock_phase / vclock_tstates_per_tick);
-        vclock_phase %= vclock_tstates_per_tick;
+    if (vclock_phase >= TI86_TSTATES_PER_TICK) {
+        host_raise_ticks(vclock_phase / TI86_TSTATES_PER_TICK);
+        vclock_phase %= TI86_TSTATES_PER_TICK;
     }
 }
 

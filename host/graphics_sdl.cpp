@@ -80,11 +80,14 @@ bool has_desktop() {
     return !driver || (strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0);
 }
 
+// A headless window is never seen, yet its frame is allocated at its full
+// size: it fits a 3840 x 2160 desktop, the largest common one (scale 4).
+constexpr SDL_Rect headless_desktop = {0, 0, 3840, 2160};
+
 // The largest whole factor whose window fits the desktop, at least 1.
 int fitting_scale() {
-    SDL_Rect usable;
-    if (!has_desktop()) return largest_scale;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    SDL_Rect usable = headless_desktop;
+    if (has_desktop() && SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     // Leave room for the window's title bar and frame.
     const int by_width = (usable.w - 16) / GRAPHICS_FRAME_WIDTH;
     const int by_height = (usable.h - 48) / GRAPHICS_FRAME_HEIGHT;
@@ -108,7 +111,6 @@ void destroy_window() {
 }
 
 bool open_window() {
-#ifndef __EMSCRIPTEN__
     // Left to itself SDL would fall back to a driver without a window, and
     // the program would run unseen.
     if (!getenv("SDL_VIDEODRIVER") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
@@ -117,12 +119,10 @@ bool open_window() {
             "(to run without a window, set SDL_VIDEODRIVER=dummy)";
         return false;
     }
-#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         window_problem = std::string("no window: ") + SDL_GetError();
         return false;
     }
-#ifndef __EMSCRIPTEN__
     // A display that is named but cannot be reached makes SDL settle on a
     // driver that shows nothing; only an explicit SDL_VIDEODRIVER asks for
     // that.
@@ -137,7 +137,6 @@ bool open_window() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-#endif
     const int scale = pick_scale();
     window_scale = scale;
     window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

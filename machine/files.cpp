@@ -167,7 +167,7 @@ std::string record_fault(const uint8_t* r, size_t size) {
     for (int bank = 0; bank < 4; bank++)
         if (r[record_banks + 2 * bank] >= all_pages || r[record_banks + 1 + 2 * bank] > 1)
             return "the resume record's bank mapping is out of range";
-    if (size == record_size && get32(r + record_banks + 8) >= vclock_tstates_per_tick)
+    if (size == record_size && get32(r + record_banks + 8) >= TI86_TSTATES_PER_TICK)
         return "the resume record's T-state count is out of range";
     return "";
 }

@@ -97,7 +97,7 @@ void add_byte(key_script& s, long tick, const key_name& k, bool down) {
 void add_key(key_script& s, const key_name& k, long down_ticks) {
     add_byte(s, s.length, k, true);
     add_byte(s, s.length + down_ticks, k, false);
-    s.length += down_ticks + script_key_up_ticks;
+    s.length += down_ticks + TI86_SCRIPT_KEY_UP_TICKS;
 }
 
 std::string error(const char* what, const std::string& item, size_t at) {
@@ -131,7 +131,7 @@ std::string braced_item(const std::string& inside, const std::string& item, size
     }
     const key_name* k = w.size() == 1 ? find_key(w[0]) : nullptr;
     if (!k) return error("unknown key", item, at);
-    add_key(s, *k, script_key_down_ticks);
+    add_key(s, *k, TI86_SCRIPT_KEY_DOWN_TICKS);
     return "";
 }
 
@@ -167,7 +167,7 @@ std::string TI86_parse_key_script(const std::string& text, key_script& script) {
             if (!message.empty()) return message;
             i = end + 1;
         } else if (strchr(plain_keys, c)) {
-            add_key(script, *find_key(std::string(1, c)), script_key_down_ticks);
+            add_key(script, *find_key(std::string(1, c)), TI86_SCRIPT_KEY_DOWN_TICKS);
             i++;
         } else {
             // A character of several bytes is named whole.

@@ -12,8 +12,8 @@
 // a PNG of the screen at that moment; "{hold NAME N}" holds a key for N
 // ticks. Spaces, tabs and line ends between items are ignored.
 //
-// Each key is held for script_key_down_ticks and then released for
-// script_key_up_ticks before the next item: long enough for a keypad scan
+// Each key is held for TI86_SCRIPT_KEY_DOWN_TICKS and then released for
+// TI86_SCRIPT_KEY_UP_TICKS before the next item: long enough for a keypad scan
 // once per tick that wants a change to last two scans, with one scan to
 // spare.
 #pragma once
@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-constexpr long script_key_down_ticks = 3;
-constexpr long script_key_up_ticks = 3;
+constexpr long TI86_SCRIPT_KEY_DOWN_TICKS = 3;
+constexpr long TI86_SCRIPT_KEY_UP_TICKS = 3;
 
 struct key_script_event {
     long tick;         // from the start of the script

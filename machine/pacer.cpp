@@ -22,7 +22,7 @@ const char* TI86_speed_text() {
 }
 
 void TI86_pacer_start(TI86_pacer& p, uint32_t percent, long now) {
-    p.percent = std::clamp<uint32_t>(percent, TI86_speed_min, TI86_speed_max);
+    p.percent = std::clamp<uint32_t>(percent, TI86_SPEED_MIN, TI86_SPEED_MAX);
     p.last_tick = now;
     p.budget = 0;
 }
@@ -34,7 +34,7 @@ int64_t TI86_pacer_grant(TI86_pacer& p, long now) {
     const int64_t grant = TI86_tick_grant(p.percent);
     const int64_t ticks = std::clamp<int64_t>(int64_t(now) - p.last_tick, 0, int64_t(1) << 24);
     p.last_tick = now;
-    p.budget = std::min(p.budget + ticks * grant, grant * TI86_catch_up_ticks);
+    p.budget = std::min(p.budget + ticks * grant, grant * TI86_CATCH_UP_TICKS);
     return p.budget;
 }
 

@@ -15,10 +15,10 @@
 
 #include <cstdint>
 
-constexpr uint32_t TI86_tstates_per_tick = 30000;  // 6 MHz at 200 ticks a second
-constexpr int TI86_speed_min = 1, TI86_speed_max = 10000;  // percent
+constexpr uint32_t TI86_TSTATES_PER_TICK = 30000;  // 6 MHz at 200 ticks a second
+constexpr int TI86_SPEED_MIN = 1, TI86_SPEED_MAX = 10000;  // percent
 // The most ticks' worth of grant the pacer holds at once.
-constexpr int64_t TI86_catch_up_ticks = 10;
+constexpr int64_t TI86_CATCH_UP_TICKS = 10;
 
 struct TI86_pacer {
     uint32_t percent = 100;
@@ -27,7 +27,7 @@ struct TI86_pacer {
 };
 
 // What one tick grants at percent.
-constexpr int64_t TI86_tick_grant(uint32_t percent) { return int64_t(TI86_tstates_per_tick) * percent / 100; }
+constexpr int64_t TI86_tick_grant(uint32_t percent) { return int64_t(TI86_TSTATES_PER_TICK) * percent / 100; }
 
 // Starts pacing at percent from tick `now`, with nothing granted yet.
 void TI86_pacer_start(TI86_pacer& p, uint32_t percent, long now);

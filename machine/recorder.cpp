@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int width = 128 * gif_scale;
-constexpr int height = 64 * gif_scale;
+constexpr int width = 128 * TI86_GIF_SCALE;
+constexpr int height = 64 * TI86_GIF_SCALE;
 constexpr long ticks_per_cs = refresh_rate / 100;
 
 struct lcd_picture {
@@ -52,7 +52,7 @@ void write_pending(long until) {
     std::vector<uint8_t> pixels(size_t(width) * height);
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
-            const int lx = x / gif_scale, ly = y / gif_scale;
+            const int lx = x / TI86_GIF_SCALE, ly = y / TI86_GIF_SCALE;
             pixels[size_t(y) * width + x] = (pending.bytes[ly * 16 + lx / 8] >> (7 - lx % 8)) & 1;
         }
     const bool own_colours = memcmp(pending.colours, global_colours, sizeof global_colours) != 0;
@@ -79,7 +79,7 @@ void TI86_record_poll() {
     const lcd_picture now = current_lcd();
     if (now == pending) return;
     const long tick = timer_value;
-    if (tick - pending_since >= gif_shortest_ticks) {
+    if (tick - pending_since >= TI86_GIF_SHORTEST_TICKS) {
         write_pending(tick);
         pending_since = tick;
     }

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "machine/pacer.h"
+
 // ---- Emulated clock ------------------------------------------------------------
-// One tick per 30,000 emulated T-states: 1/200 s of a 6 MHz processor.
-constexpr unsigned vclock_tstates_per_tick = 30000;
+// One tick per TI86_TSTATES_PER_TICK emulated T-states: 1/200 s of a 6 MHz
+// processor.
 extern bool run_vclock;  // "-vclock": the plain run and the monitor follow emulated time
 // T-states since the last tick of the emulated clock. The state file keeps
 // it, so that the ticks of a resumed run fall where they would have fallen
@@ -22,8 +24,8 @@ int run_ti86_vclock();
 // shown for as long as the calculator showed it. A change within 4 ticks of
 // the frame before replaces that frame: players show frames shorter than
 // 2/100 s slower than asked, which would break the pace.
-constexpr int gif_scale = 3;
-constexpr long gif_shortest_ticks = 4;
+constexpr int TI86_GIF_SCALE = 3;
+constexpr long TI86_GIF_SHORTEST_TICKS = 4;
 // Starts a recording to `filename` at the current tick; 0 on success.
 int TI86_record_start(const char* filename);
 // Takes a frame when the LCD or its colours changed since the last one.

@@ -65,7 +65,7 @@ int run_ti86_vclock() {
     while (!done) {
         if (halted && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
             const uint32_t passes =
-                (vclock_tstates_per_tick - since_tick + halted_pass_tstates - 1) / halted_pass_tstates;
+                (TI86_TSTATES_PER_TICK - since_tick + halted_pass_tstates - 1) / halted_pass_tstates;
             _R = uint8_t(_R + passes);
             since_tick += passes * halted_pass_tstates;
             steps += passes;
@@ -74,9 +74,9 @@ int run_ti86_vclock() {
             steps++;
         }
         // A long block instruction can span several ticks.
-        if (since_tick >= vclock_tstates_per_tick) {
-            host_raise_ticks(since_tick / vclock_tstates_per_tick);
-            since_tick %= vclock_tstates_per_tick;
+        if (since_tick >= TI86_TSTATES_PER_TICK) {
+            host_raise_ticks(since_tick / TI86_TSTATES_PER_TICK);
+            since_tick %= TI86_TSTATES_PER_TICK;
             TI86_record_poll();
         }
         if (timer_value != seen) {

@@ -60,7 +60,7 @@ protected:
         Dgets2::SetUp();
         dgets2_reset();
     }
-    str type(std::initializer_list<int> keys, long len = 255) {
+    str type(const std::vector<int>& keys, long len = 255) {
         conio_use_memory("");
         for (int k : keys) conio_push_key(k);
         str s("stale");
@@ -129,6 +129,33 @@ TEST_F(Dgets2Keys, ALineLongerThanTheLimitIsMarked) {
     EXPECT_FALSE(dgets2_too_long());
     EXPECT_EQ(text(type({kUp, '\n'})), "abc");  // the refused line was not kept
     EXPECT_EQ(text(type({kUp, kUp, '\n'})), "abc");
+}
+
+// Keys dropped at the limit mark the line until a character is erased: the
+// line on the screen is then one within the limit. Each case starts with
+// "ok" in the history.
+TEST_F(Dgets2Keys, ALineShortenedBackWithinTheLimitIsAccepted) {
+    const struct {
+        std::vector<int> keys;
+        const char* line;
+        bool too_long;
+    } cases[] = {
+        {{'a', 'b', 'c', 'd', 8, '\n'}, "ab", false},
+        {{'a', 'b', 'c', 'd', 'e', 8, 'x', '\n'}, "abx", false},
+        {{'a', 'b', 'c', 'd', kLeft, 8, '\n'}, "ac", false},  // erased inside the line
+        {{'a', 'b', 'c', 'd', kLeft, kLeft, kLeft, 8, '\n'}, "abc", true},  // nothing before the cursor
+        {{'a', 'b', 'c', 'd', 8, 'x', 'y', '\n'}, "abx", true},  // too long again
+        {{'a', 'b', 'c', 'd', kUp, '\n'}, "ok", false},  // a recalled line stands on its own
+        {{'a', 'b', 'c', 'd', kUp, kDown, '\n'}, "abc", true},  // the typed line keeps its mark
+    };
+    for (const auto& c : cases) {
+        dgets2_reset();
+        type({'o', 'k', '\n'});
+        EXPECT_EQ(text(type(c.keys, 3)), c.line);
+        EXPECT_EQ(dgets2_too_long(), c.too_long) << c.line;
+        // An accepted line is kept, a refused one is not.
+        EXPECT_EQ(text(type({kUp, '\n'})), c.too_long ? "ok" : c.line);
+    }
 }
 
 class Dgets : public montest::Machine {

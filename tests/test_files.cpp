@@ -320,7 +320,7 @@ TEST_F(Resume, DamagedRecordLoadsAsAFileWithoutOne) {
         {"interrupt mode 3", [] { __IM = 3; }, keep},
         {"IFF1 of 2", [] { __IFF1 = 2; }, keep},
         {"a bank outside the memory", [] { Z80_mblocks[2] = nullptr; }, keep},
-        {"a T-state count of a whole tick", [] { vclock_phase = vclock_tstates_per_tick; }, keep},
+        {"a T-state count of a whole tick", [] { vclock_phase = TI86_TSTATES_PER_TICK; }, keep},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);

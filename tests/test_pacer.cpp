@@ -43,12 +43,12 @@ TEST(Pacer, SpeedsOutsideTheRangeAreHeldAtItsEnds) {
 // A stall (the host was slow, or stopped) is made up for by at most a few
 // ticks' worth, however long it was; a count that went back grants nothing.
 TEST(Pacer, CatchUpAfterAStallIsBounded) {
-    const long stalls[] = {TI86_catch_up_ticks, TI86_catch_up_ticks + 1, 12000, 100L * 3600 * 200, -500};
+    const long stalls[] = {TI86_CATCH_UP_TICKS, TI86_CATCH_UP_TICKS + 1, 12000, 100L * 3600 * 200, -500};
     for (long stall : stalls) {
         SCOPED_TRACE(stall);
         TI86_pacer p;
         TI86_pacer_start(p, 100, 50);
-        const int64_t expected = stall < 0 ? 0 : 30000 * std::min<int64_t>(stall, TI86_catch_up_ticks);
+        const int64_t expected = stall < 0 ? 0 : 30000 * std::min<int64_t>(stall, TI86_CATCH_UP_TICKS);
         EXPECT_EQ(TI86_pacer_grant(p, 50 + stall), expected);
         // Spent, the next tick grants one tick's worth again.
         p.budget = 0;

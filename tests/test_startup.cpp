@@ -611,7 +611,7 @@ TEST_F(StartUp, ProgramStartUps) {
              write_file("lcd.pcx", cut);
              write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
          },
-         {"-ticks", "3", "-nosave"}, 0, runs,
+         {"-vclock", "-ticks", "3", "-nosave"}, 0, runs,
          "lcd.pcx: the pixels end before the picture does; the rest is drawn in colour 255", false},
         {"only the picture", picture, {}, 1, "*** Error Loading ROM! (Missing)\n",
          "ti86.rom: not found, and there is no saved state ti86.sta", false},
@@ -624,14 +624,14 @@ TEST_F(StartUp, ProgramStartUps) {
          {"-rom", "my.rom"}, 1, "*** Error Loading ROM! (Invalid)\n",
          "my.rom: a folder; a TI-86 ROM image has 262144 bytes", false},
         {"short ROM", [&] { picture(); write_file("ti86.rom", std::vector<uint8_t>(1000, 0)); },
-         {"-ticks", "3", "-nosave"}, 0, runs, "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)",
-         false},
+         {"-vclock", "-ticks", "3", "-nosave"}, 0, runs,
+         "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)", false},
         {"short state", [&] { picture_and_rom(); write_file("ti86.sta", std::vector<uint8_t>(204800, 0)); },
          {}, 1, "*** Error Loading ROM! (Invalid)\n",
          "ti86.sta: 204800 bytes, a saved state has 393235 or more; start with -fresh to use the ROM",
          false},
         {"short state, fresh", [&] { picture_and_rom(); write_file("ti86.sta", std::vector<uint8_t>(204800, 0)); },
-         {"-FRESH", "-ticks", "3"}, 0, runs, "", false},
+         {"-FRESH", "-vclock", "-ticks", "3"}, 0, runs, "", false},
         {"damaged resume record",
          [&] {
              picture_and_rom();
@@ -639,7 +639,7 @@ TEST_F(StartUp, ProgramStartUps) {
              state[0x60013] = 'X';
              write_file("ti86.sta", state);
          },
-         {"-ticks", "3", "-nosave"}, 0, runs,
+         {"-vclock", "-ticks", "3", "-nosave"}, 0, runs,
          "ti86.sta: no resume record behind the fields; the calculator starts again at address 0", false},
         {"empty state", [&] { picture_and_rom(); write_file("ti86.sta", {}); }, {}, 1,
          "*** Error Loading ROM! (Invalid)\n",
@@ -701,7 +701,7 @@ TEST_F(StartUp, ProgramFindsItsRunFolder) {
     // Started from another folder, the program uses the files beside it,
     // and says so; -nosave keeps the run folder's state as it is.
     testfs::TempFolder logs("logs");
-    const ProgramRun r = run_program(LORVANE_RUN_DIR "/lorvane", folder(), {"-ticks", "3", "-nosave"},
+    const ProgramRun r = run_program(LORVANE_RUN_DIR "/lorvane", folder(), {"-vclock", "-ticks", "3", "-nosave"},
                                      logs.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, runs);

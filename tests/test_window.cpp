@@ -56,6 +56,10 @@ TEST_F(Window, OpensWithTheBufferFontAndEventPumpAndClosesCleanly) {
     graphics_scale = 2;  // asked for on the command line
     ASSERT_EQ(initgraph(), 0);
     EXPECT_EQ(graphics_window_scale(), 2);
+    // Without a desktop, a window is cut to what a 3840 x 2160 one takes.
+    graphics_scale = 25;
+    ASSERT_EQ(initgraph(), 0);
+    EXPECT_EQ(graphics_window_scale(), 4);
 }
 
 TEST_F(Window, WithoutADisplayInitgraphFailsCleanly) {
