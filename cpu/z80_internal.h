@@ -204,8 +204,9 @@ void Z80_end_chain(uint32_t left);
 [[gnu::always_inline]] inline void Z80_end_instruction(Z80_operand op, uint32_t left) {
     const uint16_t pc = _PC;
     if (host_ticks_pending.load(std::memory_order_relaxed)) return Z80_service_and_end_batch(left);
-    if (left == 0) return;
-    Z80_start_next_instruction(op, pc, left - 1);
+    // One subtraction counts the chain down and tells whether it has run out.
+    if (__builtin_sub_overflow(left, 1u, &left)) return;
+    Z80_start_next_instruction(op, pc, left);
 }
 
 [[gnu::always_inline]] inline void Z80_end_port_instruction(Z80_operand op, uint32_t left) {
