@@ -155,7 +155,11 @@ extern uint32_t Z80_r_base;
 // far from last.at as pc is from last.pc, with no look-up in the fetch
 // table on the way from PC to the next opcode.
 [[gnu::always_inline]] inline void Z80_start_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
-    const uint8_t* at = ((pc ^ last.pc) & 0xF000) == 0 ? last.at + (int(pc) - int(last.pc)) : Z80_fetch_host(pc);
+    // The distance as a 16-bit difference, which the compiler folds into a
+    // constant where the instruction moved PC by a fixed step.
+    const int distance = int16_t(uint16_t(pc - last.pc));
+    const uint8_t* at =
+        __builtin_expect(((pc ^ last.pc) & 0xF000) == 0, 1) ? last.at + distance : Z80_fetch_host(pc);
     Z80_start_instruction_at(at, pc, left);
 }
 
