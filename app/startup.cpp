@@ -1,15 +1,13 @@
 // Start-up and shut-down.
 //
-// The machine comes first: the processor's interrupt handler, the port
-// hooks, the memory with its start-up mapping and the calculator picture,
-// then the ROM image or the saved state. The console debugger takes over
-// here when asked for. Otherwise the host follows (keyboard, tick handler,
-// graphics), then the LCD colours, the picture's palette, the 200 Hz tick
-// rate and the first picture, and the chosen run mode runs until the user
-// leaves; the state is saved on the way out. The steps stand in one table,
-// and what undoes them in a second one, in the order of shut-down: leaving
-// undoes every step that was done in that order, and a failing step undoes
-// the same way what came before it, then prints its message.
+// The key script of "-keys" is read first; then the sequence that the
+// program shares with the page (machine/startup.h) sets up the machine,
+// where the console debugger takes over when asked for, and otherwise the
+// keyboard, the tick handler, the window, the colours, the tick rate and
+// the first picture. The chosen run mode runs until the user leaves; the
+// state is saved on the way out. Leaving undoes every step that was done,
+// the key script last; a failing step undoes what came before it, then
+// prints its message.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,12 +17,10 @@
 #include <string>
 
 #include "app/app.h"
-#include "cpu/z80.h"
 #include "debugger/debug.h"
 #include "host/gif.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
-#include "host/pcx.h"
 #include "host/png_write.h"
 #include "host/screenshot.h"
 #include "host/terminal.h"
@@ -34,6 +30,7 @@
 #include "machine/keyscript.h"
 #include "machine/pacer.h"
 #include "machine/scripted.h"
+#include "machine/startup.h"
 #include "machine/ti86.h"
 
 void (*TI86_before_shutdown)() = nullptr;
@@ -66,33 +63,6 @@ int read_key_script() {
         keys_problem = std::string(file) + ": " + (errno == ENOENT ? "not found" : strerror(errno));
     return keys_message.empty() ? 0 : 1;
 }
-void forget_key_script() { TI86_key_script_reset(); }
-
-int set_ports() {
-    Z80_outp = Voutp;
-    Z80_inp = Vinp;
-    return 0;
-}
-
-// Memory, start-up mapping and picture; a picture that is not whole still
-// loads, with a word.
-int init_memory() {
-    const int r = InitMem();
-    if (r == 0 && !TI86_picture_warning().empty()) fprintf(stderr, "%s\n", TI86_picture_warning().c_str());
-    return r;
-}
-
-int load_calculator() {
-    const int r = LoadCalc();
-    // A load that succeeds may still have something to say about its files.
-    if (r == 0 && *TI86_file_problem()) fprintf(stderr, "%s\n", TI86_file_problem());
-    return r;
-}
-
-int start_timer() {
-    timer_follow_emulated_time(run_vclock && run_type != 2);
-    return inittimer();
-}
 
 int open_window() {
     const int r = initgraph();
@@ -102,124 +72,37 @@ int open_window() {
                 graphics_scale, opened);
     return r;
 }
+constexpr TI86_window_backend sdl_window = {open_window, closegraph, graphics_window_problem};
 
-// The LCD colours over the picture's palette, whose entries 1 and 2 they
-// replace.
-int set_colours() {
-    TI86_default_colours();
-    PCX_palette(&lcd_screen);
-    setclr(1, &LCDBG);
-    setclr(2, &LCDFG);
-    return 0;
+void warn(const std::string& text) { fprintf(stderr, "%s\n", text.c_str()); }
+
+// A failure's message line on standard output, its cause on standard error.
+void report(const std::string& message, const std::string& problem) {
+    fprintf(stdout, "%s\n", message.c_str());
+    fflush(stdout);
+    if (!problem.empty()) fprintf(stderr, "%s\n", problem.c_str());
 }
 
-int start_ticking() {
-    timer_program(5965);
-    return 0;
-}
-void stop_ticking() { timer_program(65535); }
-
-int draw_first_picture() {
-    clearscreen(0);
-    PCX_put(&lcd_screen, lcdx, lcdy);
-    draw_TI86_screen(windowx, windowy);
-    return 0;
-}
-
-std::string load_message(int r) {
-    switch (r) {
-        case 1: return "*** Error Loading ROM! (Missing)";
-        case 2: return "*** Error Loading ROM! (Invalid)";
-        default: return "*** Error Loading ROM! (Unknown)";
-    }
-}
-std::string key_script_message(int) { return keys_message; }
-std::string key_script_problem(int) { return keys_problem; }
-
-std::string memory_problem(int r) {
-    if (r == 2) return TI86_picture_problem();
-    return "lorvane: not enough memory for the calculator's " + std::to_string(TI86_MEMORY_SIZE / 1024) + " KB";
-}
-std::string load_problem(int) { return TI86_file_problem(); }
-std::string window_problem(int) { return graphics_window_problem(); }
-
-struct Step {
-    bool console;                           // also done for the console debugger
-    int (*set_up)();                        // 0 when done
-    bool undo_failed;                       // a failed set-up may have done part: undo it too
-    const char* message;                    // the line printed when set_up fails
-    std::string (*message_of)(int result);  // in place of message, by result
-    std::string (*problem)(int result);     // the cause, naming the file
-};
-
-const Step steps[] = {
-    {true, read_key_script, false, "", key_script_message, key_script_problem},
-    {true, initZ80, false, "*** Z80 vProcessor Error!", nullptr, nullptr},
-    {true, set_ports, false, "", nullptr, nullptr},
-    {true, init_memory, true, "*** Alloc Memory Error", nullptr, memory_problem},
-    {true, load_calculator, false, "", load_message, load_problem},
-    {false, initkeys, false, "*** Error Initializing Keyboard", nullptr, nullptr},
-    {false, start_timer, false, "*** Error Initializing Interrupt", nullptr, nullptr},
-    {false, open_window, false, "*** Error Initializing Graphics", nullptr, window_problem},
-    {false, set_colours, false, "", nullptr, nullptr},
-    {false, start_ticking, false, "", nullptr, nullptr},
-    {false, draw_first_picture, false, "", nullptr, nullptr},
-};
-constexpr int step_count = int(sizeof steps / sizeof steps[0]);
-
-// Shut-down, in its order; each entry undoes the step whose set-up it names.
-// The PC timer goes back to its standard rate first, then the tick handler
-// and the keyboard handler leave their vectors, and only then the window
-// closes. The processor's handler leaves before the memory goes, since that
-// handler pushes into the memory behind the bank table. A step without an
-// entry has nothing to undo.
-struct Undo {
-    int (*set_up)();
-    void (*take_down)();
-};
-const Undo shut_down[] = {
-    {start_ticking, stop_ticking},
-    {start_timer, closetimer},
-    {initkeys, closekeys},
-    {open_window, closegraph},
-    {initZ80, closeZ80},
-    {init_memory, DelMem},
-    {read_key_script, forget_key_script},
-};
-
-bool done[step_count];  // which steps are set up, failed ones to undo included
-
-bool wanted(const Step& s) { return s.console || run_type != 2; }
-
-// Undoes every step that was done, in the order of shut-down.
+// Undoes every step that was done, the key script last.
 void take_down() {
-    for (const Undo& u : shut_down)
-        for (int i = 0; i < step_count; i++)
-            if (steps[i].set_up == u.set_up && done[i]) {
-                u.take_down();
-                done[i] = false;
-            }
+    TI86_take_down();
+    TI86_key_script_reset();
 }
 
 // Sets up every step the run mode wants. Returns -1 when all are done, or
-// the exit status after a failure, which is undone and reported: the message
-// line on standard output, the cause on standard error.
+// the exit status after a failure, which is undone and reported.
 int start_up() {
-    for (bool& d : done) d = false;
-    for (int i = 0; i < step_count; i++) {
-        const Step& s = steps[i];
-        if (!wanted(s)) continue;
-        const int r = s.set_up();
-        done[i] = r == 0 || s.undo_failed;
-        if (r == 0) continue;
-        take_down();
-        fprintf(stdout, "%s\n", s.message_of ? s.message_of(r).c_str() : s.message);
-        fflush(stdout);
-        const std::string problem = s.problem ? s.problem(r) : "";
-        if (!problem.empty()) fprintf(stderr, "%s\n", problem.c_str());
+    if (read_key_script() != 0) {
+        report(keys_message, keys_problem);
         return 1;
     }
-    return -1;
+    TI86_window = &sdl_window;
+    timer_follow_emulated_time(run_vclock && run_type != 2);
+    TI86_start_failure failure;
+    if (TI86_start_up(run_type == 2, warn, &failure)) return -1;
+    TI86_key_script_reset();
+    report(failure.message, failure.problem);
+    return 1;
 }
 
 // ---- Around the run ----------------------------------------------------------------

@@ -27,11 +27,11 @@
 #include "cpu/z80_tstates.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
-#include "host/pcx.h"
 #include "host/set1_keys.h"
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "machine/pacer.h"
+#include "machine/startup.h"
 #include "machine/ti86.h"
 #include "web/canvas.h"
 
@@ -192,15 +192,11 @@ EM_BOOL focus_lost(int, const EmscriptenFocusEvent*, void*) {
 
 // ---- Start and stop ----------------------------------------------------------
 
-// Takes down whatever start set up, last first; each step undoes only
-// what was done.
+constexpr TI86_window_backend canvas_window = {open_canvas, close_canvas, nullptr};
+
 void shut_down() {
     running = false;
-    close_canvas();
-    closetimer();
-    closekeys();
-    DelMem();
-    closeZ80();
+    TI86_take_down();
 }
 
 // Every module as at program start, so a restart begins afresh.
@@ -215,35 +211,25 @@ void reset_modules() {
     for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
 }
 
-// The program's start-up, with the page's in-memory folder for the files:
-// 0 started; otherwise which step failed (the page words it).
+// The program's start-up (the sequence of machine/startup.h with the
+// canvas for the window), with the page's in-memory folder for the files:
+// 0 started; otherwise which step failed (the page words it): 1 the
+// processor, 2 the memory, 3 the ROM missing, 4 the ROM or state invalid,
+// 5 the keyboard, the timer or the canvas.
 int start(const char* rom) {
     shut_down();
     reset_modules();
     snprintf(romname, sizeof romname, "%s", rom);
-    int failed = 0;
-    if (initZ80() != 0) failed = 1;
-    Z80_outp = Voutp;
-    Z80_inp = Vinp;
-    if (!failed && InitMem() != 0) failed = 2;
-    if (!failed) {
-        const int r = LoadCalc();
-        if (r) failed = 2 + r;  // 3 ROM missing, 4 ROM or state invalid
-    }
+    TI86_window = &canvas_window;
     // No tick thread: the frames raise the ticks.
     timer_follow_emulated_time(true);
-    if (!failed && (initkeys() != 0 || inittimer() != 0 || open_canvas() != 0)) failed = 5;
-    if (failed) {
-        shut_down();
-        return failed;
+    TI86_start_failure failure;
+    if (!TI86_start_up(false, nullptr, &failure)) {
+        if (failure.set_up == initZ80) return 1;
+        if (failure.set_up == InitMem) return 2;
+        if (failure.set_up == LoadCalc) return 2 + failure.result;
+        return 5;
     }
-    TI86_default_colours();
-    PCX_palette(&lcd_screen);
-    setclr(1, &LCDBG);
-    setclr(2, &LCDFG);
-    timer_program(5965);
-    clearscreen(0);
-    PCX_put(&lcd_screen, lcdx, lcdy);
     nt = lt = t1 = t2 = timer_value;
     f6_was_down = false;
     set_paced(paced);
