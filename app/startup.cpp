@@ -1,7 +1,7 @@
 // Start-up and shut-down.
 //
 // The key script of "-keys" is read first; then the sequence that the
-// program shares with the page (machine/startup.h) sets up the machine,
+// program shares with the page (app/sequence.h) sets up the machine,
 // where the console debugger takes over when asked for, and otherwise the
 // keyboard, the tick handler, the window, the colours, the tick rate and
 // the first picture. The chosen run mode runs until the user leaves; the
@@ -30,7 +30,7 @@
 #include "machine/keyscript.h"
 #include "machine/pacer.h"
 #include "machine/scripted.h"
-#include "machine/startup.h"
+#include "app/sequence.h"
 #include "machine/ti86.h"
 
 void (*TI86_before_shutdown)() = nullptr;

@@ -31,7 +31,7 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "machine/pacer.h"
-#include "machine/startup.h"
+#include "app/sequence.h"
 #include "machine/ti86.h"
 #include "web/canvas.h"
 
@@ -211,7 +211,7 @@ void reset_modules() {
     for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
 }
 
-// The program's start-up (the sequence of machine/startup.h with the
+// The program's start-up (the sequence of app/sequence.h with the
 // canvas for the window), with the page's in-memory folder for the files:
 // 0 started; otherwise which step failed (the page words it): 1 the
 // processor, 2 the memory, 3 the ROM missing, 4 the ROM or state invalid,

@@ -1,6 +1,6 @@
 // Start-up and shut-down: the steps stand in one table, and what undoes
 // them in a second one, in the order of shut-down.
-#include "machine/startup.h"
+#include "app/sequence.h"
 
 #include "cpu/z80.h"
 #include "host/graphics.h"
