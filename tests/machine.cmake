@@ -17,3 +17,12 @@ add_dependencies(test_scripted lorvane_rom picture)
 lorvane_test(test_picture_keys lorvane_machine)
 # The key table comes with the picture.
 add_dependencies(test_picture_keys picture)
+# The picture tool refuses a command line it cannot read rather than take an
+# option for a file name and write a picture under it.
+foreach(args "x.pcx;-keys" "x.pcx;-h")
+  string(REPLACE ";" "_" case "${args}")
+  add_test(NAME mkpicture_usage${case} COMMAND mkpicture ${args}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(mkpicture_usage${case} PROPERTIES
+    PASS_REGULAR_EXPRESSION "usage: mkpicture")
+endforeach()

@@ -527,8 +527,12 @@ int main(int argc, char** argv) {
     const char* keys = nullptr;
     bool usage = false;
     for (int i = 1; i < argc; i++) {
+        // "-keys" takes the next argument; any other word that starts with a
+        // dash is no file name but a mistyped or unknown option.
         if (std::strcmp(argv[i], "-keys") == 0 && i + 1 < argc && !keys)
             keys = argv[++i];
+        else if (argv[i][0] == '-')
+            usage = true;
         else if (!pcx)
             pcx = argv[i];
         else if (!preview)
