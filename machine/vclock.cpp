@@ -8,8 +8,9 @@
 // sets the timer to emulated time).
 //
 // A halted processor changes nothing but R until the next tick, so its
-// halted passes up to the tick are taken at once: R, the T-states and the
-// step count move exactly as if each pass had run.
+// halted passes up to the tick are taken at once: R and the T-states move
+// exactly as if each pass had run. The instruction rate counts executed
+// instructions only, as in the plain run.
 //
 // The window is shown at most every 10 ms of host time, since the emulated
 // clock can run far ahead of the host's and showing every redraw would cost
@@ -68,7 +69,6 @@ int run_ti86_vclock() {
                 (TI86_TSTATES_PER_TICK - since_tick + halted_pass_tstates - 1) / halted_pass_tstates;
             _R = uint8_t(_R + passes);
             since_tick += passes * halted_pass_tstates;
-            steps += passes;
         } else {
             since_tick += Z80_tstep();
             steps++;

@@ -160,6 +160,19 @@ protected:
     void load(std::initializer_list<uint8_t> code, uint16_t at = 0) {
         for (uint8_t b : code) TI86_memory[at++] = b;
     }
+    // A loop that halts with interrupts on; each tick's handler counts
+    // itself in 0xE000.
+    void load_halt_loop() {
+        load({0x31, 0x00, 0xF0,   // 0000 LD SP,0xF000
+              0xED, 0x56,         // 0003 IM 1
+              0xFB,               // 0005 EI
+              0x76,               // 0006 HALT
+              0x18, 0xFC});       // 0007 JR 0005
+        load({0x21, 0x00, 0xE0,   // 0038 LD HL,0xE000
+              0x34,               // 003B INC (HL)
+              0xC9},              // 003C RET
+             0x38);
+    }
     void (*pump_)() = nullptr;
 };
 
@@ -167,15 +180,7 @@ protected:
 // tick's interrupt wakes the processor: every tick runs the handler once,
 // and R and the rate count the executed instructions only.
 TEST_F(IdleAndPaced, HaltedWithInterruptsOnWaitsAndWakesOnTheNextTick) {
-    load({0x31, 0x00, 0xF0,   // 0000 LD SP,0xF000
-          0xED, 0x56,         // 0003 IM 1
-          0xFB,               // 0005 EI
-          0x76,               // 0006 HALT
-          0x18, 0xFC});       // 0007 JR 0005
-    load({0x21, 0x00, 0xE0,   // 0038 LD HL,0xE000
-          0x34,               // 003B INC (HL)
-          0xC9},              // 003C RET
-         0x38);
+    load_halt_loop();
     f12_at = 30;
     run_ti86();
     // The 30th tick woke the processor and brought F12 with it.
@@ -194,15 +199,7 @@ TEST_F(IdleAndPaced, HaltedWithInterruptsOnWaitsAndWakesOnTheNextTick) {
 // processor: the handler still runs once a tick, and the T-states run are
 // every tick's grant, to the few of the last halted pass.
 TEST_F(IdleAndPaced, PacedAndHaltedWaitsAndWakesOnTheNextTick) {
-    load({0x31, 0x00, 0xF0,   // 0000 LD SP,0xF000
-          0xED, 0x56,         // 0003 IM 1
-          0xFB,               // 0005 EI
-          0x76,               // 0006 HALT
-          0x18, 0xFC});       // 0007 JR 0005
-    load({0x21, 0x00, 0xE0,   // 0038 LD HL,0xE000
-          0x34,               // 003B INC (HL)
-          0xC9},              // 003C RET
-         0x38);
+    load_halt_loop();
     f12_at = 30;
     TI86_speed = 100;
     TI86_paced = true;

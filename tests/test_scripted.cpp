@@ -195,16 +195,17 @@ TEST_F(Scripted, EveryEmulatedTickReachesTheCalculator) {
     EXPECT_EQ(lcd_at_end[0], 5);  // ticks 10, 20, 30, 40, 50
 }
 
-TEST_F(Scripted, TheRateIsOneUntil200TicksThenCountsHaltedPassesToo) {
-    // The ten-tick ROM halts between interrupts: nearly every step of a
-    // tick is a halted pass of 4 T-states, 7,500 a tick.
+TEST_F(Scripted, TheRateIsOneUntil200TicksThenCountsExecutedInstructions) {
+    // The ten-tick ROM halts between interrupts, some 7,500 halted passes a
+    // tick, which the rate leaves out, as the plain run does.
     ten_tick_machine();
     ASSERT_EQ(run({"-vclock", "-ticks", "150"}), 0);
     EXPECT_EQ(rate_at_end, 1);
     between_runs();
     ASSERT_EQ(run({"-vclock", "-ticks", "250"}), 0);
-    EXPECT_GT(rate_at_end, 200 * 7400);
-    EXPECT_LE(rate_at_end, 200 * 7500);
+    // 7 a tick (acceptance, DEC, JR, EI, RETI, JR, HALT), 9 on every tenth.
+    EXPECT_GE(rate_at_end, 180 * 7 + 20 * 9 - 7);
+    EXPECT_LE(rate_at_end, 180 * 7 + 20 * 9);
 }
 
 struct GifFrames {
