@@ -106,12 +106,16 @@ extern uint32_t (*Z80_inp)(uint32_t port);
 // store to be forwarded. The last
 // argument is the number of instructions a batch may still start after
 // this one (0 in a single step); it stays in a host register from one
-// handler to the next.
+// handler to the next. The operand position and its address come as two
+// arguments of their own, never as one structure: where the calling
+// convention passes a structure through memory (WebAssembly), every
+// instruction would store and load it, and a handler could not jump on to
+// the next one as a tail call.
 struct Z80_operand {
     const uint8_t* at;
     uint16_t pc;
 };
-using Z80_handler = void (*)(Z80_operand op, Z80_pair* sel, uint32_t left);
+using Z80_handler = void (*)(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left);
 // A handler of the DDCB page works on its chosen target byte.
 using Z80_ia_handler = void (*)(uint8_t* target);
 

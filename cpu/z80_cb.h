@@ -95,4 +95,4 @@ inline void cb_operation(uint8_t& v) {
 }
 
 // The DDCB page's entry: DD CB d op and FD CB d op.
-void _iCB(Z80_operand op, Z80_pair* sel, uint32_t left);
+Z80_handler_fn _iCB;

@@ -5,7 +5,7 @@
 #include "z80.h"
 
 // The type of a handler function (Z80_handler is a pointer to one).
-using Z80_handler_fn = void(Z80_operand op, Z80_pair* sel, uint32_t left);
+using Z80_handler_fn = void(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left);
 
 // Main page: _00 to _FF, named after the opcode. AF, BC and DE would
 // collide with the register names _AF, _BC and _DE, so those three

@@ -104,7 +104,7 @@ inline uint16_t Z80_imm16(Z80_operand op) {
 [[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_handler* table,
                                                 Z80_pair* sel, uint32_t left) {
     uint16_t next = uint16_t(pc + 1);
-    table[*at_pc]({Z80_operand_position(at_pc, pc), next}, sel, left);
+    table[*at_pc](Z80_operand_position(at_pc, pc), next, sel, left);
 }
 
 // A batch fetches through a table of its own, made from the bank table when
@@ -136,31 +136,54 @@ extern uint32_t Z80_r_base;
     Z80_r_base = left;
 }
 
+// Where a chain goes on: the handler of its next instruction, with the
+// operand position and PC that it gets and the instructions the chain may
+// still start after it. The selector of a new instruction is HL.
+struct Z80_next {
+    Z80_handler handler;
+    const uint8_t* at;
+    uint16_t pc;
+    uint32_t left;
+};
+
+// A handler hands over to the next one as its last act. Where the compiler
+// can be told that this call must be a jump, it is told so: without that,
+// a compiler that would make it a jump on its own on one host (as on
+// x86-64) may keep it a call on another (WebAssembly), where every
+// instruction of a chain would then keep a frame until the chain ends.
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(clang::musttail)
+#define Z80_JUMP [[clang::musttail]] return
+#else
+#define Z80_JUMP return
+#endif
+
+#define Z80_JUMP_NEXT(next) Z80_JUMP(next).handler((next).at, (next).pc, &Z80_regs.HL, (next).left)
+
 // The start of an instruction of a batch (the processor is not halted) at
-// pc, whose host byte is at: the opcode goes through the main page with HL
-// as the selector.
-[[gnu::always_inline]] inline void Z80_start_instruction_at(const uint8_t* at, unsigned pc, uint32_t left) {
+// pc, whose host byte is at: the opcode goes through the main page.
+[[gnu::always_inline]] inline Z80_next Z80_next_at(const uint8_t* at, unsigned pc, uint32_t left) {
     const uint16_t next = uint16_t(pc + 1);
     // Within 4 KB the next byte is the next host byte.
     const uint8_t* operand = (pc & 0xFFF) != 0xFFF ? at + 1 : Z80_fetch_host(next);
-    Z80_redirect[*at]({operand, next}, &Z80_regs.HL, left);
+    return {Z80_redirect[*at], operand, next, left};
 }
 
 [[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
-    Z80_start_instruction_at(Z80_fetch_host(pc), pc, left);
+    const Z80_next next = Z80_next_at(Z80_fetch_host(pc), pc, left);
+    next.handler(next.at, next.pc, &Z80_regs.HL, next.left);
 }
 
 // The start of the instruction at pc after one whose operand position was
 // `last`: while pc stays in the same 4 KB as last.pc, its host byte is as
 // far from last.at as pc is from last.pc, with no look-up in the fetch
 // table on the way from PC to the next opcode.
-[[gnu::always_inline]] inline void Z80_start_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
+[[gnu::always_inline]] inline Z80_next Z80_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
     // The distance as a 16-bit difference, which the compiler folds into a
     // constant where the instruction moved PC by a fixed step.
     const int distance = int16_t(uint16_t(pc - last.pc));
     const uint8_t* at =
         __builtin_expect(((pc ^ last.pc) & 0xF000) == 0, 1) ? last.at + distance : Z80_fetch_host(pc);
-    Z80_start_instruction_at(at, pc, left);
+    return Z80_next_at(at, pc, left);
 }
 
 // ---- The end of every instruction ------------------------------------------
@@ -199,30 +222,39 @@ void Z80_service_and_end_batch(uint32_t left);
 // Ends the chain with `left` of its instructions not run.
 void Z80_end_chain(uint32_t left);
 
-// The end of the instruction whose operand position was op; `left`
-// instructions the chain may still start after it.
-[[gnu::always_inline]] inline void Z80_end_instruction(Z80_operand op, uint32_t left) {
-    const uint16_t pc = _PC;
-    if (host_ticks_pending.load(std::memory_order_relaxed)) return Z80_service_and_end_batch(left);
+// The end of an instruction, with `left` instructions the chain may still
+// start after it: whether the chain goes on, and if so, `left` counted
+// down for the next instruction.
+[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left) {
+    if (host_ticks_pending.load(std::memory_order_relaxed)) {
+        Z80_service_and_end_batch(left);
+        return false;
+    }
     // One subtraction counts the chain down and tells whether it has run out.
-    if (__builtin_sub_overflow(left, 1u, &left)) return;
-    Z80_start_next_instruction(op, pc, left);
+    return !__builtin_sub_overflow(left, 1u, &left);
 }
 
-[[gnu::always_inline]] inline void Z80_end_port_instruction(Z80_operand op, uint32_t left) {
-    if (Z80_batch_ended && !host_ticks_pending.load(std::memory_order_relaxed)) return Z80_end_chain(left);
-    Z80_end_instruction(op, left);
+[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left) {
+    if (Z80_batch_ended && !host_ticks_pending.load(std::memory_order_relaxed)) {
+        Z80_end_chain(left);
+        return false;
+    }
+    return Z80_end_instruction(left);
 }
 
 #define Z80_HANDLER_ENDING(name, ending) Z80_HANDLER_FULL(name, (void), ending)
 
 #define Z80_HANDLER_FULL(name, prologue, ending)                                           \
     static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
-    void name(Z80_operand op, Z80_pair* sel, uint32_t left) {                               \
-        _PC = op.pc;                                                                        \
+    void name(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) {               \
+        const Z80_operand op{at, pc};                                                       \
+        _PC = pc;                                                                           \
         prologue(left);                                                                     \
         name##_body(op, sel);                                                               \
-        ending(op, left);                                                                   \
+        const uint16_t next_pc = _PC;                                                       \
+        if (!ending(left)) return;                                                          \
+        const Z80_next next = Z80_next_instruction(op, next_pc, left);                      \
+        Z80_JUMP_NEXT(next);                                                                \
     }                                                                                       \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
 

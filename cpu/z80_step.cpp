@@ -33,23 +33,28 @@ namespace {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
         Z80_handler handler = Z80_iredirect[*at_pc];
         if (handler != _DD && handler != _FD) break;
-        if (count == Z80_max_prefixes) return Z80_end_instruction({at_pc, pc}, left);  // no handler ends it
+        if (count == Z80_max_prefixes) {  // no handler ends the instruction
+            const uint16_t next_pc = _PC;
+            if (!Z80_end_instruction(left)) return;
+            const Z80_next next = Z80_next_instruction({at_pc, pc}, next_pc, left);
+            Z80_JUMP_NEXT(next);
+        }
         sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
         _PC = uint16_t(pc + 1);
         at_pc = Z80_operand_position(at_pc, pc);
         pc = uint16_t(pc + 1);
     }
-    Z80_run_byte(at_pc, pc, Z80_iredirect, sel, left);
+    Z80_JUMP Z80_iredirect[*at_pc](Z80_operand_position(at_pc, pc), uint16_t(pc + 1), sel, left);
 }
 
 // Almost every prefix is a single one: its instruction goes on at once, and
 // only a second prefix takes the loop above.
 [[gnu::always_inline]] inline void run_index_prefix(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel, uint32_t left) {
     const Z80_handler handler = Z80_iredirect[*at_pc];
-    if (handler == _DD || handler == _FD) return run_index_prefixes(at_pc, pc, sel, left);
+    if (handler == _DD || handler == _FD) Z80_JUMP run_index_prefixes(at_pc, pc, sel, left);
     const uint16_t next = uint16_t(pc + 1);
     _R = uint8_t(_R + 1);
-    handler({Z80_operand_position(at_pc, pc), next}, sel, left);
+    Z80_JUMP handler(Z80_operand_position(at_pc, pc), next, sel, left);
 }
 
 }  // namespace
@@ -68,11 +73,19 @@ __attribute__((hot)) void Z80_vProcessor() {
 
 // The prefixes take the byte at their operand position as the next opcode.
 // CB: the selector stays HL (DD CB has its own handler on the index page).
-void _CB(Z80_operand op, Z80_pair*, uint32_t left) { Z80_run_byte(op.at, op.pc, Z80_aredirect, &Z80_regs.HL, left); }
+void _CB(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
+    Z80_JUMP Z80_aredirect[*at](Z80_operand_position(at, pc), uint16_t(pc + 1), &Z80_regs.HL, left);
+}
 
 // ED keeps the selector, so DD ED 42 is SBC IX,BC.
-void _ED(Z80_operand op, Z80_pair* sel, uint32_t left) { Z80_run_byte(op.at, op.pc, Z80_xredirect, sel, left); }
+void _ED(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) {
+    Z80_JUMP Z80_xredirect[*at](Z80_operand_position(at, pc), uint16_t(pc + 1), sel, left);
+}
 
-void _DD(Z80_operand op, Z80_pair*, uint32_t left) { run_index_prefix(op.at, op.pc, &Z80_regs.IX, left); }
+void _DD(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
+    Z80_JUMP run_index_prefix(at, pc, &Z80_regs.IX, left);
+}
 
-void _FD(Z80_operand op, Z80_pair*, uint32_t left) { run_index_prefix(op.at, op.pc, &Z80_regs.IY, left); }
+void _FD(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
+    Z80_JUMP run_index_prefix(at, pc, &Z80_regs.IY, left);
+}

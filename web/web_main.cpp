@@ -38,8 +38,10 @@
 namespace {
 
 constexpr double longest_frame_ms = 100;   // the most one frame catches up
-constexpr double full_speed_share = 0.8;   // of a frame's time spent running at full speed
-constexpr uint32_t full_speed_batch = 4096;  // instructions between looks at the clock
+constexpr double full_speed_share = 0.9;   // of a frame's time spent running at full speed
+// Instructions between looks at the clock: a look costs about as much as
+// fifty instructions, and this many take a few tenths of a millisecond.
+constexpr uint32_t full_speed_batch = 32768;
 // A key lets go no sooner than this many ticks after it went down, so the
 // calculator's keypad scan sees a click, a tap or a typed key that the
 // browser reports as down and up at once.
