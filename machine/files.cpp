@@ -230,7 +230,7 @@ int load_state() {
         fclose(f);
         problem = path + (folder ? ": a folder, not a saved state"
                                  : ": " + std::to_string(size) + " bytes, a saved state has " +
-                                       std::to_string(state_size) + " or more") +
+                                       std::to_string(TI86_PAGE_SIZE * all_pages) + " or more") +
                   "; start with -fresh to use the ROM";
         return 2;
     }

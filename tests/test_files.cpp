@@ -544,7 +544,7 @@ TEST_F(Files, ProblemsNameTheFile) {
          "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)"},
         {"a whole ROM", [] { write_file("ti86.rom", std::vector<uint8_t>(0x40000, 1)); }, 0, ""},
         {"a short state", [] { write_file("ti86.sta", std::vector<uint8_t>(204800, 1)); }, 2,
-         "ti86.sta: 204800 bytes, a saved state has 393235 or more; start with -fresh to use the ROM"},
+         "ti86.sta: 204800 bytes, a saved state has 393216 or more; start with -fresh to use the ROM"},
         {"a folder as the state", [] { std::filesystem::create_directory("ti86.sta"); }, 2,
          "ti86.sta: a folder, not a saved state; start with -fresh to use the ROM"},
         {"a state of the layout alone", [] { write_file("ti86.sta", state_bytes(state_size)); }, 0, ""},
