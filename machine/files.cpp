@@ -257,11 +257,13 @@ int load_rom() {
                   std::to_string(rom_size) + " bytes";
         return 2;
     }
-    // Another size loads as it is (what a short image does not cover stays
-    // 0), but is worth a word.
+    // Another size loads (what a short image does not cover stays 0, and a
+    // long one is read as far as the ROM pages go), but is worth a word.
     if (known && size_t(st.st_size) != rom_size)
         problem = path + ": " + std::to_string(st.st_size) + " bytes; a TI-86 ROM image has " +
-                  std::to_string(rom_size) + " bytes (loaded as it is)";
+                  std::to_string(rom_size) + " bytes" +
+                  (size_t(st.st_size) < rom_size ? " (loaded as it is)"
+                                                 : " (its first " + std::to_string(rom_size) + " loaded)");
     const size_t got = fread(TI86_memory, 1, rom_size, f);
     (void)got;
     fclose(f);

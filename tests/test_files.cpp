@@ -543,6 +543,8 @@ TEST_F(Files, ProblemsNameTheFile) {
         {"a short ROM", [] { write_file("ti86.rom", std::vector<uint8_t>(1000, 1)); }, 0,
          "ti86.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)"},
         {"a whole ROM", [] { write_file("ti86.rom", std::vector<uint8_t>(0x40000, 1)); }, 0, ""},
+        {"a long ROM", [] { write_file("ti86.rom", std::vector<uint8_t>(0x40001, 1)); }, 0,
+         "ti86.rom: 262145 bytes; a TI-86 ROM image has 262144 bytes (its first 262144 loaded)"},
         {"a short state", [] { write_file("ti86.sta", std::vector<uint8_t>(204800, 1)); }, 2,
          "ti86.sta: 204800 bytes, a saved state has 393216 or more; start with -fresh to use the ROM"},
         {"a folder as the state", [] { std::filesystem::create_directory("ti86.sta"); }, 2,
