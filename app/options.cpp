@@ -53,6 +53,7 @@ long read_count(const char* text) {
 enum class Takes {
     nothing,
     text,   // handed over as typed
+    file,   // a file name, handed over as typed; an empty one is no name
     count,  // a whole number from 0 up
 };
 
@@ -70,49 +71,124 @@ struct Option {
 };
 
 const Option options[] = {
-    {{"/run"}, Takes::nothing, "", "the plain run (the default)",
-     [](const char*, long) { run_type = 0; return Ask::run; }},
-    {{"/debug"}, Takes::nothing, "", "the graphic-mode monitor",
-     [](const char*, long) { run_type = 1; return Ask::run; }},
-    {{"/xdebug"}, Takes::nothing, "", "the console debugger on the terminal",
-     [](const char*, long) { run_type = 2; return Ask::run; }},
-    {{"-rom"}, Takes::text, "FILE", "the ROM image to load when there is no ti86.sta (default ti86.rom)",
+    {{"/run"},
+     Takes::nothing,
+     "",
+     "the plain run (the default)",
+     [](const char*, long) {
+         run_type = 0;
+         return Ask::run;
+     }},
+    {{"/debug"},
+     Takes::nothing,
+     "",
+     "the graphic-mode monitor",
+     [](const char*, long) {
+         run_type = 1;
+         return Ask::run;
+     }},
+    {{"/xdebug"},
+     Takes::nothing,
+     "",
+     "the console debugger on the terminal",
+     [](const char*, long) {
+         run_type = 2;
+         return Ask::run;
+     }},
+    {{"-rom"},
+     Takes::file,
+     "FILE",
+     "the ROM image to load when there is no ti86.sta (default ti86.rom)",
      [](const char* text, long) {
          if (!fits(text)) return Ask::too_long;
          copy_arg(romname, text);
          TI86_rom_in_data_folder = false;
          return Ask::run;
      }},
-    {{"-fresh"}, Takes::nothing, "", "start from the ROM image and ignore ti86.sta (the next save replaces it)",
-     [](const char*, long) { TI86_fresh = true; return Ask::run; }},
-    {{"-nosave"}, Takes::nothing, "", "leave without saving the state to ti86.sta",
-     [](const char*, long) { no_save = true; return Ask::run; }},
-    {{"-ticks"}, Takes::count, "N", "leave after N ticks of the 200 Hz timer, as F12 would (0: no limit)",
-     [](const char*, long n) { run_ticks = n; return Ask::run; }},
-    {{"-shot"}, Takes::text, "FILE", "when the run ends, write a PNG of the last screen to FILE",
+    {{"-fresh"},
+     Takes::nothing,
+     "",
+     "start from the ROM image and ignore ti86.sta (the next save replaces it)",
+     [](const char*, long) {
+         TI86_fresh = true;
+         return Ask::run;
+     }},
+    {{"-nosave"},
+     Takes::nothing,
+     "",
+     "leave without saving the state to ti86.sta",
+     [](const char*, long) {
+         no_save = true;
+         return Ask::run;
+     }},
+    {{"-ticks"},
+     Takes::count,
+     "N",
+     "leave after N ticks of the 200 Hz timer, as F12 would (0: no limit)",
+     [](const char*, long n) {
+         run_ticks = n;
+         return Ask::run;
+     }},
+    {{"-shot"},
+     Takes::file,
+     "FILE",
+     "when the run ends, write a PNG of the last screen to FILE",
      [](const char* text, long) {
          if (!fits(text)) return Ask::too_long;
          copy_arg(shot_name, text);
          return Ask::run;
      }},
-    {{"-scale"}, Takes::count, "N", "window scale factor (0: the largest that fits the desktop)",
-     [](const char*, long n) { graphics_scale = int(n); return Ask::run; }},
-    {{"-vclock"}, Takes::nothing, "", "the run and the monitor follow emulated time: the same inputs give the same run",
-     [](const char*, long) { run_vclock = true; return Ask::run; }},
-    {{"-speed"}, Takes::count, "N", "run at N percent of a real TI-86's speed, 1 to 10000 (F6: full speed and back)",
+    {{"-scale"},
+     Takes::count,
+     "N",
+     "window scale factor (0: the largest that fits the desktop)",
+     [](const char*, long n) {
+         graphics_scale = int(n);
+         return Ask::run;
+     }},
+    {{"-vclock"},
+     Takes::nothing,
+     "",
+     "the run and the monitor follow emulated time: the same inputs give the same run",
+     [](const char*, long) {
+         run_vclock = true;
+         return Ask::run;
+     }},
+    {{"-speed"},
+     Takes::count,
+     "N",
+     "run at N percent of a real TI-86's speed, 1 to 10000 (F6: full speed and back)",
      [](const char*, long n) {
          if (n < TI86_SPEED_MIN || n > TI86_SPEED_MAX) return Ask::out_of_range;
          TI86_speed = int(n);
          TI86_paced = true;
          return Ask::run;
      }},
-    {{"-keys"}, Takes::text, "SCRIPT", "type a key script, each key 3 ticks down and 3 up (@FILE reads it from FILE)",
-     [](const char* text, long) { keys_option = text; return Ask::run; }},
-    {{"-gif"}, Takes::text, "FILE", "record the LCD as an animated GIF for the whole run",
-     [](const char* text, long) { gif_option = text; return Ask::run; }},
-    {{"-h", "--help", "/?"}, Takes::nothing, "", "print this text and exit",
+    {{"-keys"},
+     Takes::text,
+     "SCRIPT",
+     "type a key script, each key 3 ticks down and 3 up (@FILE reads it from FILE)",
+     [](const char* text, long) {
+         keys_option = text;
+         return Ask::run;
+     }},
+    {{"-gif"},
+     Takes::file,
+     "FILE",
+     "record the LCD as an animated GIF for the whole run",
+     [](const char* text, long) {
+         gif_option = text;
+         return Ask::run;
+     }},
+    {{"-h", "--help", "/?"},
+     Takes::nothing,
+     "",
+     "print this text and exit",
      [](const char*, long) { return Ask::help; }},
-    {{"--version"}, Takes::nothing, "", "print the name and version and exit",
+    {{"--version"},
+     Takes::nothing,
+     "",
+     "print the name and version and exit",
      [](const char*, long) { return Ask::version; }},
 };
 
@@ -179,7 +255,8 @@ int TI86_command_line(int argc, char** argv) {
         const char* text = "";
         long count = 0;
         if (o->takes != Takes::nothing) {
-            if (i + 1 >= argc) return usage_error("%s needs a value (%s)", argv[i], o->value_name);
+            if (i + 1 >= argc || (o->takes == Takes::file && !*argv[i + 1]))
+                return usage_error("%s needs a value (%s)", argv[i], o->value_name);
             text = argv[++i];
             if (o->takes == Takes::count && (count = read_count(text)) < 0)
                 return usage_error("%s needs a whole number, not \"%s\"", argv[i - 1], text);
