@@ -112,10 +112,12 @@ void run_watched(bool until, uint16_t target, uint16_t floor) {
             return;
         }
         if (halted) {
+            // With interrupts disabled, "int" cannot wake it either.
+            const char* how = __IFF1 ? "int delivers an interrupt" : "interrupts are disabled: int cannot wake it";
             if (was_halted)
-                cprintf("Still halted at $%04X (int delivers an interrupt)\n\r", _PC);
+                cprintf("Still halted at $%04X (%s)\n\r", _PC, how);
             else
-                cprintf("Halted by the HALT at $%04X (int delivers an interrupt)\n\r", at);
+                cprintf("Halted by the HALT at $%04X (%s)\n\r", at, how);
             return;
         }
         if (xdebug_stop_requested(count)) {

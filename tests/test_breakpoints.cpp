@@ -63,6 +63,7 @@ TEST_F(Breakpoints, GoAndStepOverStopAtAHalt) {
     // No interrupt comes while they run, so a halted processor would never
     // go on. 0000 inc a; 0001 halt; 0002 call $0001
     z80test::load(0, {0x3C, 0x76, 0xCD, 0x01, 0x00});
+    __IFF1 = __IFF2 = 1;
     EXPECT_EQ(command("g"), "Halted by the HALT at $0001 (int delivers an interrupt)\n\r");
     EXPECT_EQ(_A, 1);
     EXPECT_EQ(command("g"), "Still halted at $0002 (int delivers an interrupt)\n\r");
@@ -70,6 +71,9 @@ TEST_F(Breakpoints, GoAndStepOverStopAtAHalt) {
     halted = 0;
     EXPECT_EQ(command("n"), "Halted by the HALT at $0001 (int delivers an interrupt)\n\r");
     EXPECT_EQ(_PC, 2);
+    // Stopped for good: interrupts are disabled.
+    __IFF1 = __IFF2 = 0;
+    EXPECT_EQ(command("g"), "Still halted at $0002 (interrupts are disabled: int cannot wake it)\n\r");
 }
 
 TEST_F(Breakpoints, ThePlainRunsPassBreakpointsAndWatches) {
