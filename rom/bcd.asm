@@ -8,7 +8,8 @@
 
 ; ---- Mantissa primitives; HL and DE point at whole numbers -------------------
 
-; (DE) += (HL), all nine bytes; carry out of the top in C.
+; (DE) += (HL), all nine bytes; carry out of the top in C. The byte steps
+; are written out: these primitives carry the products and quotients.
 mant_add:
         push bc
         ld bc,NUM_MANT + 8
@@ -16,16 +17,61 @@ mant_add:
         ex de,hl
         add hl,bc
         ex de,hl
-        ld b,9
         or a
-ma_loop:
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec hl
         dec de
-        djnz ma_loop
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
         pop bc
         ret
 
@@ -37,16 +83,61 @@ mant_sub:
         ex de,hl
         add hl,bc
         ex de,hl
-        ld b,9
         or a
-ms_loop:
         ld a,(de)
         sbc a,(hl)
         daa
         ld (de),a
         dec hl
         dec de
-        djnz ms_loop
+        ld a,(de)
+        sbc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        sbc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        sbc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        sbc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        sbc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        sbc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        sbc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        ld a,(de)
+        sbc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
         pop bc
         ret
 
@@ -55,12 +146,25 @@ mant_shr:
         push bc
         ld bc,NUM_MANT
         add hl,bc
-        ld b,9
         xor a
-msr_loop:
         rrd
         inc hl
-        djnz msr_loop
+        rrd
+        inc hl
+        rrd
+        inc hl
+        rrd
+        inc hl
+        rrd
+        inc hl
+        rrd
+        inc hl
+        rrd
+        inc hl
+        rrd
+        inc hl
+        rrd
+        inc hl
         pop bc
         ret
 
@@ -69,12 +173,25 @@ mant_shl:
         push bc
         ld bc,NUM_MANT + 8
         add hl,bc
-        ld b,9
         xor a
-msl_loop:
         rld
         dec hl
-        djnz msl_loop
+        rld
+        dec hl
+        rld
+        dec hl
+        rld
+        dec hl
+        rld
+        dec hl
+        rld
+        dec hl
+        rld
+        dec hl
+        rld
+        dec hl
+        rld
+        dec hl
         pop bc
         ret
 
@@ -316,7 +433,8 @@ finish_result:
 ; each of its sixteen digits leaves P = A * B at A's scale. A goes one digit
 ; up into the headroom first (and the exponent one down), so that a
 ; product of mantissas below 0.1 keeps its sixteenth digit; P stays below
-; 100, inside the headroom byte.
+; 100, inside the headroom byte. A digit is added as the sum of A, 2A, 4A
+; and 8A that makes it, at most three additions instead of nine.
 num_mul:
         ld hl,N_A
         call mant_is_zero
@@ -334,28 +452,74 @@ nu_go:
         call start_result
         ld hl,N_A
         call mant_shl
+        ld hl,N_A
+        call make_multiples
+        ld hl,N_B + NUM_MANT + 8
         ld c,16
 nu_digit:
-        ld a,(N_B + NUM_MANT + 8)
+        ld a,(hl)
+        bit 0,c
+        jr nz,nu_high
         and 0x0F
+        jr nu_got
+nu_high:
+        rrca
+        rrca
+        rrca
+        rrca
+        and 0x0F
+        dec hl                  ; the next byte up after its high digit
+nu_got:
         jr z,nu_added
+        push hl
         ld b,a
-nu_add:
-        ld de,N_P
         ld hl,N_A
-        call mant_add
-        djnz nu_add
+        call add_if_bit
+        ld hl,N_M2
+        call add_if_bit
+        ld hl,N_M4
+        call add_if_bit
+        ld hl,N_M8
+        call add_if_bit
+        pop hl
 nu_added:
+        push hl
         ld hl,N_P
         call mant_shr
-        ld hl,N_B
-        call mant_shr
+        pop hl
         dec c
         jr nz,nu_digit
         jp finish_result
 
-; Long division with restoring subtraction: seventeen quotient digits, the
-; first of which is the units digit (0.a / 0.b lies between 0.1 and 10).
+; N_P += (HL) when the lowest bit of B is set; B moves one bit right.
+add_if_bit:
+        srl b
+        ret nc
+        ld de,N_P
+        jp mant_add
+
+; N_M2, N_M4 and N_M8 = 2, 4 and 8 times the mantissa at HL, which is below
+; 10^17 (a tenth of the 18 digits), so that 8 times it and more fit.
+make_multiples:
+        ld de,N_M2
+        call mm_double
+        ld hl,N_M2
+        ld de,N_M4
+        call mm_double
+        ld hl,N_M4
+        ld de,N_M8
+; (DE) = 2 (HL)
+mm_double:
+        push hl
+        push de
+        call num_copy
+        pop de
+        pop hl
+        jp mant_add
+
+; Long division: seventeen quotient digits, the first of which is the units
+; digit (0.a / 0.b lies between 0.1 and 10). Each digit comes from taking
+; 8B, 4B, 2B and B from the remainder where they fit.
 num_div:
         ld hl,N_B
         call mant_is_zero
@@ -371,27 +535,54 @@ nd_go:
         or a
         sbc hl,de
         call start_result
+        ld hl,N_B
+        call make_multiples
+        ; the digits go into N_P from its second place on, two to a byte
+        ld hl,N_P + NUM_MANT
+        push hl
         ld c,17
 nd_digit:
         ld b,0
-nd_try:
-        ld de,N_A
+        ld hl,N_M8
+        call sub_if_fits
+        ld hl,N_M4
+        call sub_if_fits
+        ld hl,N_M2
+        call sub_if_fits
         ld hl,N_B
-        call mant_sub
-        jr c,nd_undo
-        inc b
-        jr nd_try
-nd_undo:
-        ld de,N_A
-        ld hl,N_B
-        call mant_add
-        ld hl,N_P
-        call mant_shl
-        ld a,(N_P + NUM_MANT + 8)
-        or b
-        ld (N_P + NUM_MANT + 8),a
+        call sub_if_fits
+        pop hl
+        ld a,b
+        bit 0,c
+        jr nz,nd_low
+        rlca
+        rlca
+        rlca
+        rlca
+        or (hl)
+        ld (hl),a
+        jr nd_placed
+nd_low:
+        or (hl)
+        ld (hl),a
+        inc hl
+nd_placed:
+        push hl
         ld hl,N_A
         call mant_shl
         dec c
         jr nz,nd_digit
+        pop hl
         jp finish_result
+
+; B = 2 B, plus 1 with N_A -= (HL) when (HL) is not above N_A.
+sub_if_fits:
+        sla b
+        push hl
+        ld de,N_A
+        call mant_cmp
+        pop hl
+        ret c
+        inc b
+        ld de,N_A
+        jp mant_sub
