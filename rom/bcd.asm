@@ -456,6 +456,16 @@ nu_go:
         call make_multiples
         ld hl,N_B + NUM_MANT + 8
         ld c,16
+nu_skip:
+        ; the low zero digits of B leave P at zero
+        ld a,(hl)
+        or a
+        jr nz,nu_digit
+        dec hl
+        dec c
+        dec c
+        jr nz,nu_skip
+        jp finish_result
 nu_digit:
         ld a,(hl)
         bit 0,c
@@ -473,14 +483,26 @@ nu_got:
         jr z,nu_added
         push hl
         ld b,a
-        ld hl,N_A
-        call add_if_bit
-        ld hl,N_M2
-        call add_if_bit
-        ld hl,N_M4
-        call add_if_bit
-        ld hl,N_M8
-        call add_if_bit
+        srl b
+        jr nc,nu_no1
+        ld hl,N_A + NUM_MANT + 8
+        call prod_add
+nu_no1:
+        srl b
+        jr nc,nu_no2
+        ld hl,N_M2 + NUM_MANT + 8
+        call prod_add
+nu_no2:
+        srl b
+        jr nc,nu_no4
+        ld hl,N_M4 + NUM_MANT + 8
+        call prod_add
+nu_no4:
+        srl b
+        jr nc,nu_no8
+        ld hl,N_M8 + NUM_MANT + 8
+        call prod_add
+nu_no8:
         pop hl
 nu_added:
         push hl
@@ -491,12 +513,67 @@ nu_added:
         jr nz,nu_digit
         jp finish_result
 
-; N_P += (HL) when the lowest bit of B is set; B moves one bit right.
-add_if_bit:
-        srl b
-        ret nc
-        ld de,N_P
-        jp mant_add
+; N_P += the mantissa whose last byte is at HL. Both numbers sit at
+; sixteen-byte boundaries, so that their bytes are stepped through by the
+; low address byte alone.
+prod_add:
+        ld de,N_P + NUM_MANT + 8
+        or a
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec e
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec e
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec e
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec e
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec e
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec e
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec e
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec e
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec e
+        ret
 
 ; N_M2, N_M4 and N_M8 = 2, 4 and 8 times the mantissa at HL, which is below
 ; 10^17 (a tenth of the 18 digits), so that 8 times it and more fit.
