@@ -429,12 +429,13 @@ finish_result:
         call normalize
         jp check_range
 
-; Shift and add from the lowest digit of N_B: P = (P + A * digit) / 10 for
-; each of its sixteen digits leaves P = A * B at A's scale. A goes one digit
-; up into the headroom first (and the exponent one down), so that a
-; product of mantissas below 0.1 keeps its sixteenth digit; P stays below
-; 100, inside the headroom byte. A digit is added as the sum of A, 2A, 4A
-; and 8A that makes it, at most three additions instead of nine.
+; The product of the mantissas in full, 33 digits, of which the top
+; sixteen are kept (the rest cut off): N_P = A * B at A's scale. A goes one
+; digit up into the headroom first (and the exponent one down), so that a
+; product of mantissas below 0.1 keeps its sixteenth digit. The table of
+; A to 9A lets each digit of B add one multiple of A, in place: the low
+; digits of B's bytes into N_ACC_LO, the high digits into N_ACC_HI, which
+; is then taken ten times into the sum.
 num_mul:
         ld hl,N_A
         call mant_is_zero
@@ -453,126 +454,236 @@ nu_go:
         ld hl,N_A
         call mant_shl
         ld hl,N_A
-        call make_multiples
+        ld de,N_M1
+        call num_copy
+        ; N_M(d) = N_M(d - 1) + N_M1 for d from 2 to 9
+        ld de,N_M1 + NUM_MANT + 8
+        ld bc,N_M2 + NUM_MANT + 8
+        ld a,8
+nu_table:
+        push af
+        push de
+        push bc
+        ld hl,N_M1 + NUM_MANT + 8
+        or a
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        pop hl
+        ld de,16
+        add hl,de
+        ld b,h
+        ld c,l
+        pop hl
+        add hl,de
+        ex de,hl
+        pop af
+        dec a
+        jr nz,nu_table
+        ld hl,N_ACC_LO
+        call acc_clear
+        ld hl,N_ACC_HI
+        call acc_clear
+        ; each byte of B from the lowest, with where its products end
         ld hl,N_B + NUM_MANT + 8
-        ld c,16
-nu_skip:
-        ; the low zero digits of B leave P at zero
+        ld de,N_ACC_LO + 16
+        ld c,8
+nu_byte:
         ld a,(hl)
         or a
-        jr nz,nu_digit
+        jr z,nu_next
+        push hl
+        push de
+        push af
+        and 0x0F
+        call nz,acc_add
+        pop af
+        pop de
+        push de
+        rrca
+        rrca
+        rrca
+        rrca
+        and 0x0F
+        jr z,nu_no_high
+        ld hl,N_ACC_HI - N_ACC_LO
+        add hl,de
+        ex de,hl
+        call acc_add
+nu_no_high:
+        pop de
+        pop hl
+nu_next:
         dec hl
+        dec de
         dec c
-        dec c
-        jr nz,nu_skip
-        jp finish_result
-nu_digit:
-        ld a,(hl)
-        bit 0,c
-        jr nz,nu_high
-        and 0x0F
-        jr nu_got
-nu_high:
-        rrca
-        rrca
-        rrca
-        rrca
-        and 0x0F
-        dec hl                  ; the next byte up after its high digit
-nu_got:
-        jr z,nu_added
-        push hl
-        ld b,a
-        srl b
-        jr nc,nu_no1
-        ld hl,N_A + NUM_MANT + 8
-        call prod_add
-nu_no1:
-        srl b
-        jr nc,nu_no2
-        ld hl,N_M2 + NUM_MANT + 8
-        call prod_add
-nu_no2:
-        srl b
-        jr nc,nu_no4
-        ld hl,N_M4 + NUM_MANT + 8
-        call prod_add
-nu_no4:
-        srl b
-        jr nc,nu_no8
-        ld hl,N_M8 + NUM_MANT + 8
-        call prod_add
-nu_no8:
-        pop hl
-nu_added:
-        push hl
-        ld hl,N_P
-        call mant_shr
-        pop hl
-        dec c
-        jr nz,nu_digit
+        jr nz,nu_byte
+        ; N_ACC_LO += 10 * N_ACC_HI
+        ld hl,N_ACC_HI + 16
+        ld b,17
+        xor a
+nu_up:
+        rld
+        dec hl
+        djnz nu_up
+        ld hl,N_ACC_HI + 16
+        ld de,N_ACC_LO + 16
+        ld b,17
+        or a
+nu_sum:
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        djnz nu_sum
+        ld hl,N_ACC_LO
+        ld de,N_P + NUM_MANT
+        ld bc,9
+        ldir
         jp finish_result
 
-; N_P += the mantissa whose last byte is at HL. Both numbers sit at
-; sixteen-byte boundaries, so that their bytes are stepped through by the
-; low address byte alone.
-prod_add:
-        ld de,N_P + NUM_MANT + 8
+; Seventeen bytes at HL cleared.
+acc_clear:
+        ld b,17
+        xor a
+ac_loop:
+        ld (hl),a
+        inc hl
+        djnz ac_loop
+        ret
+
+; The sum's bytes ending at DE += A (1 to 9) times N_M1. What the sum held
+; so far lies below the byte the carry goes to, so that the carry is that
+; byte. The table sits at sixteen-byte boundaries: its bytes are stepped
+; through by the low address byte alone. Keeps BC.
+acc_add:
+        add a,a
+        add a,a
+        add a,a
+        add a,a
+        ld hl,N_M1 - 16 + NUM_MANT + 8
+        add a,l
+        ld l,a
         or a
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec l
-        dec e
+        dec de
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec l
-        dec e
+        dec de
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec l
-        dec e
+        dec de
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec l
-        dec e
+        dec de
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec l
-        dec e
+        dec de
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec l
-        dec e
+        dec de
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec l
-        dec e
+        dec de
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec l
-        dec e
+        dec de
         ld a,(de)
         adc a,(hl)
         daa
         ld (de),a
         dec l
-        dec e
+        dec de
+        ld a,0
+        rla
+        ld (de),a
         ret
 
 ; N_M2, N_M4 and N_M8 = 2, 4 and 8 times the mantissa at HL, which is below
