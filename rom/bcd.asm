@@ -456,10 +456,33 @@ nu_go:
         ld hl,N_A
         ld de,N_M1
         call num_copy
-        ; N_M(d) = N_M(d - 1) + N_M1 for d from 2 to 9
+        ; N_M(d) = N_M(d - 1) + N_M1 for d from 2 to the largest digit of B
+        ld hl,N_B + NUM_MANT + 1
+        ld bc,8 << 8
+nu_largest:
+        ld a,(hl)
+        and 0x0F
+        cp c
+        jr c,nu_low_less
+        ld c,a
+nu_low_less:
+        ld a,(hl)
+        rrca
+        rrca
+        rrca
+        rrca
+        and 0x0F
+        cp c
+        jr c,nu_high_less
+        ld c,a
+nu_high_less:
+        inc hl
+        djnz nu_largest
+        ld a,c
+        dec a
+        jr z,nu_built
         ld de,N_M1 + NUM_MANT + 8
         ld bc,N_M2 + NUM_MANT + 8
-        ld a,8
 nu_table:
         push af
         push de
@@ -540,6 +563,7 @@ nu_table:
         pop af
         dec a
         jr nz,nu_table
+nu_built:
         ld hl,N_ACC_LO
         call acc_clear
         ld hl,N_ACC_HI
