@@ -8,7 +8,7 @@
 #include "z80_handlers.h"
 
 // The most DD and FD prefixes one step follows (z80_step.cpp).
-constexpr int Z80_max_prefixes = 256;
+constexpr int Z80_MAX_PREFIXES = 256;
 
 // ---- Memory access -------------------------------------------------------
 //

@@ -27,13 +27,13 @@ namespace {
 // A run of DD and FD bytes is one instruction whose last prefix picks the
 // register. Memory full of prefixes must neither hang a step nor grow the
 // host stack, so the run is followed in a loop and cut after
-// Z80_max_prefixes; the rest are taken up by the next step.
+// Z80_MAX_PREFIXES; the rest are taken up by the next step.
 [[gnu::noinline]] void run_index_prefixes(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel, uint32_t left) {
     for (int count = 1;; count++) {
         _R = uint8_t(_R + 1);  // every DD or FD byte refreshes once more
         Z80_handler handler = Z80_iredirect[*at_pc];
         if (handler != _DD && handler != _FD) break;
-        if (count == Z80_max_prefixes) {  // no handler ends the instruction
+        if (count == Z80_MAX_PREFIXES) {  // no handler ends the instruction
             const uint16_t next_pc = _PC;
             if (!Z80_end_instruction(left)) return;
             const Z80_next next = Z80_next_instruction({at_pc, pc}, next_pc, left);

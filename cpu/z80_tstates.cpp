@@ -147,9 +147,9 @@ constexpr std::array<bool, 256> main_special = make_main_special();
 instruction decode_special(uint16_t pc, uint8_t op) {
     auto at = [pc](unsigned k) { return Z80_rd8(uint16_t(pc + k)); };
     // A chain of DD and FD bytes: 4 for each but the last, whose cost its
-    // page holds. The step cuts a longer chain after Z80_max_prefixes.
+    // page holds. The step cuts a longer chain after Z80_MAX_PREFIXES.
     unsigned prefixes = 0;
-    while ((op == 0xDD || op == 0xFD) && prefixes < unsigned(Z80_max_prefixes)) op = at(++prefixes);
+    while ((op == 0xDD || op == 0xFD) && prefixes < unsigned(Z80_MAX_PREFIXES)) op = at(++prefixes);
     if (op == 0xDD || op == 0xFD) return {4 * prefixes, -1};
     uint32_t chain = prefixes ? 4 * (prefixes - 1) : 0;
     if (op == 0xED) {
