@@ -142,7 +142,8 @@ fun_inverse:
 
 ; Newton's iteration y = (y + x / y) / 2 from a start within a factor of
 ; about 3 of the root (x's digits at half its exponent): seven rounds
-; reach every digit kept.
+; reach every digit kept. A round that leaves y as it was ends them, as
+; the rounds after it would leave it so too.
 fun_sqrt:
         ld a,(N_X + NUM_SIGN)
         or a
@@ -170,6 +171,19 @@ sq_round:
         call f_add
         ld hl,c_half
         call f_mul
+        ld hl,N_A
+        ld de,N_S1
+        ld b,NUM_SIZE
+sq_same:
+        ld a,(de)
+        cp (hl)
+        jr nz,sq_changed
+        inc hl
+        inc de
+        djnz sq_same
+        pop bc
+        jp result_to_x
+sq_changed:
         pop bc
         djnz sq_round
         jp result_to_x
