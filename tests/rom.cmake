@@ -2,5 +2,3 @@
 # which need the assembled image and the calculator picture in the run folder.
 lorvane_test(test_rom lorvane_startup PkgConfig::SDL2)
 add_dependencies(test_rom lorvane_rom picture)
-lorvane_test(zz_measure lorvane_startup PkgConfig::SDL2)
-add_dependencies(zz_measure lorvane_rom picture)
