@@ -200,12 +200,25 @@ mant_is_zero:
         push bc
         ld bc,NUM_MANT
         add hl,bc
-        ld b,9
         xor a
-mz_loop:
         or (hl)
         inc hl
-        djnz mz_loop
+        or (hl)
+        inc hl
+        or (hl)
+        inc hl
+        or (hl)
+        inc hl
+        or (hl)
+        inc hl
+        or (hl)
+        inc hl
+        or (hl)
+        inc hl
+        or (hl)
+        inc hl
+        or (hl)
+        inc hl
         pop bc
         or a
         ret
