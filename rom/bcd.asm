@@ -378,6 +378,26 @@ na_places:
         jr z,na_aligned
         ld b,a
         ld c,0
+na_bytes:
+        ; two places at a time move whole bytes
+        ld a,b
+        cp 2
+        jr c,na_shift
+        ld a,(N_B + NUM_MANT + 8)
+        or c
+        ld c,a
+        push bc
+        ld hl,N_B + NUM_MANT + 7
+        ld de,N_B + NUM_MANT + 8
+        ld bc,8
+        lddr
+        xor a
+        ld (N_B + NUM_MANT),a
+        pop bc
+        dec b
+        dec b
+        jr nz,na_bytes
+        jr na_sticky
 na_shift:
         ld a,(N_B + NUM_MANT + 8)
         and 0x0F
@@ -386,6 +406,7 @@ na_shift:
         ld hl,N_B
         call mant_shr
         djnz na_shift
+na_sticky:
         ld a,c
         or a
         jr z,na_aligned
