@@ -487,7 +487,8 @@ const Calculation calculations[] = {
 
 class CalculatorTable : public RomTest, public ::testing::WithParamInterface<Calculation> {};
 
-// The functions take up to some hundreds of ticks of emulated time.
+// The slowest functions take some 40 ticks of emulated time; the run ends
+// once the calculator sits idle, so 600 is only a bound.
 TEST_P(CalculatorTable, ShowsTheResult) {
     const Lcd lcd = run(std::string(GetParam().keys) + "{ENTER}", 600);
     EXPECT_EQ(lcd.row(7), right(GetParam().shown)) << GetParam().keys;
