@@ -6,6 +6,78 @@
 ; too large to show (10^100 and up) is an overflow; one below 10^-99 becomes
 ; zero. Errors leave through eval_fail.
 
+; The byte steps of the hot loops are written out nine times over, not
+; looped: these macros spell them once. The assembler's macros take a single
+; argument, hence one macro per step and one per nine steps.
+
+; (DE) op= (HL) + carry for one byte, then both pointers down.
+sum_step: macro op
+        ld a,(de)
+        op a,(hl)
+        daa
+        ld (de),a
+        dec hl
+        dec de
+        endm
+
+sum_bytes: macro op
+        sum_step op
+        sum_step op
+        sum_step op
+        sum_step op
+        sum_step op
+        sum_step op
+        sum_step op
+        sum_step op
+        sum_step op
+        endm
+
+; As sum_step, HL stepping by its low byte alone (a table row that does not
+; cross a 256-byte boundary).
+acc_step: macro
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (de),a
+        dec l
+        dec de
+        endm
+
+acc_bytes: macro
+        acc_step
+        acc_step
+        acc_step
+        acc_step
+        acc_step
+        acc_step
+        acc_step
+        acc_step
+        acc_step
+        endm
+
+; (BC) = (DE) + (HL) + carry for one byte, all three stepping by low byte.
+table_step: macro
+        ld a,(de)
+        adc a,(hl)
+        daa
+        ld (bc),a
+        dec c
+        dec e
+        dec l
+        endm
+
+table_bytes: macro
+        table_step
+        table_step
+        table_step
+        table_step
+        table_step
+        table_step
+        table_step
+        table_step
+        table_step
+        endm
+
 ; ---- Mantissa primitives; HL and DE point at whole numbers -------------------
 
 ; (DE) += (HL), all nine bytes; carry out of the top in C. The byte steps
@@ -18,60 +90,7 @@ mant_add:
         add hl,bc
         ex de,hl
         or a
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
+        sum_bytes adc
         pop bc
         ret
 
@@ -84,60 +103,7 @@ mant_sub:
         add hl,bc
         ex de,hl
         or a
-        ld a,(de)
-        sbc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        sbc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        sbc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        sbc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        sbc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        sbc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        sbc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        sbc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
-        ld a,(de)
-        sbc a,(hl)
-        daa
-        ld (de),a
-        dec hl
-        dec de
+        sum_bytes sbc
         pop bc
         ret
 
@@ -523,69 +489,7 @@ nu_table:
         push bc
         ld hl,N_M1 + NUM_MANT + 8
         or a
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (bc),a
-        dec c
-        dec e
-        dec l
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (bc),a
-        dec c
-        dec e
-        dec l
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (bc),a
-        dec c
-        dec e
-        dec l
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (bc),a
-        dec c
-        dec e
-        dec l
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (bc),a
-        dec c
-        dec e
-        dec l
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (bc),a
-        dec c
-        dec e
-        dec l
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (bc),a
-        dec c
-        dec e
-        dec l
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (bc),a
-        dec c
-        dec e
-        dec l
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (bc),a
-        dec c
-        dec e
-        dec l
+        table_bytes
         pop hl
         ld de,16
         add hl,de
@@ -685,60 +589,7 @@ acc_add:
         add a,l
         ld l,a
         or a
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec l
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec l
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec l
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec l
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec l
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec l
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec l
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec l
-        dec de
-        ld a,(de)
-        adc a,(hl)
-        daa
-        ld (de),a
-        dec l
-        dec de
+        acc_bytes
         ld a,0
         rla
         ld (de),a
