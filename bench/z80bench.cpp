@@ -196,25 +196,32 @@ const Pass passes[] = {
     {"counted step", {mix, sizeof mix}, counted_step},
 };
 
-// The plain run's loop on the mix, timed by the tick thread: the step's
-// safe point services the ticks, and a scripted F12 ends the loop after
-// three seconds. Returns the instructions of the last full second, or -1.
-long emulation_loop_rate() {
+// The plain run's loop on the mix for `seconds` of the tick thread: the
+// step's safe point services the ticks, and a scripted F12 ends the loop.
+// `run` calls run_ti86, so that a pass can time the loop alone. False when
+// the machine could not start or the program went astray.
+template <typename Run>
+bool run_mix_loop(int seconds, Run run) {
     load_program({mix, sizeof mix});
-    if (graphics_alloc() != 0 || initZ80() != 0 || initkeys() != 0 || inittimer() != 0) return -1;
+    keyboard_reset();  // the F12 that ended the last run is still down
+    if (graphics_alloc() != 0 || initZ80() != 0 || initkeys() != 0 || inittimer() != 0) return false;
     timer_program(5965);
     const long start = timer_value;
     t1 = nt = lt = t2 = start;
     frm_rate = frame_rate = 0;
-    host_script_key(start + 3 * refresh_rate, KEY_F12);
-    run_ti86();
+    host_script_key(start + seconds * refresh_rate, KEY_F12);
+    run();
     timer_program(65535);
     closetimer();
     closekeys();
     closeZ80();
     graphics_free();
-    return still_running({mix, sizeof mix}) ? frame_rate : -1;
+    return still_running({mix, sizeof mix});
 }
+
+// The plain run's loop for three seconds: the instructions of the last
+// full second, or -1.
+long emulation_loop_rate() { return run_mix_loop(3, run_ti86) ? frame_rate : -1; }
 
 // ---- The run loop's own cost and the paced run -----------------------------
 
@@ -237,30 +244,21 @@ void print_loop_cost(double bare_mips, double batch_mips, long loop_rate) {
 // thread: emulated seconds per real second (1 is exact) and the host CPU
 // it takes, as a share of one core. False when the program went astray.
 bool print_paced_run(int seconds) {
-    load_program({mix, sizeof mix});
-    keyboard_reset();  // the F12 that ended the last run is still down
-    if (graphics_alloc() != 0 || initZ80() != 0 || initkeys() != 0 || inittimer() != 0) return false;
-    timer_program(5965);
-    const long start = timer_value;
-    t1 = nt = lt = t2 = start;
-    frm_rate = frame_rate = 0;
     TI86_speed = 100;
     TI86_paced = true;
     TI86_paced_tstates = 0;
-    host_script_key(start + seconds * refresh_rate, KEY_F12);
-    const double cpu_before = process_cpu_seconds();
-    const auto real_before = std::chrono::steady_clock::now();
-    run_ti86();
-    const std::chrono::duration<double> real = std::chrono::steady_clock::now() - real_before;
-    const double cpu = process_cpu_seconds() - cpu_before;
-    timer_program(65535);
-    closetimer();
-    closekeys();
-    closeZ80();
-    graphics_free();
+    std::chrono::duration<double> real{};
+    double cpu = 0;
+    const bool ran = run_mix_loop(seconds, [&] {
+        const double cpu_before = process_cpu_seconds();
+        const auto real_before = std::chrono::steady_clock::now();
+        run_ti86();
+        real = std::chrono::steady_clock::now() - real_before;
+        cpu = process_cpu_seconds() - cpu_before;
+    });
     const double emulated = double(TI86_paced_tstates) / (TI86_TSTATES_PER_TICK * refresh_rate);
     TI86_speed_reset();
-    if (!still_running({mix, sizeof mix})) return false;
+    if (!ran) return false;
     std::printf("%-12s %8.4f emulated seconds per real second over %.2f s, host CPU %.1f %% of a core\n",
                 "paced 100%", emulated / real.count(), real.count(), 100 * cpu / real.count());
     return true;

@@ -33,15 +33,9 @@ constexpr unsigned kHelpPage = 11;
 const char* const kSyntax = "*** SYNTAX\n\r";
 const char* const kInvalidNumber = "*** INVALID NUMBER\n\r";
 
-bool is(const str& s, const char* word) { return xdebug_is(s, word); }
-
 bool starts(const str& s, const char* prefix) {
     return std::strncmp(reinterpret_cast<const char*>(s.value), prefix, std::strlen(prefix)) == 0;
 }
-
-str arg(str* args, unsigned i) { return xdebug_arg(args, i); }
-
-bool number(str s, uint16_t& out) { return xdebug_number(s, out); }
 
 // The number of a value item behind its `skip` operator characters. An
 // operator with no number behind it ("a hl -", "a (hl) :") is no number,
@@ -51,12 +45,12 @@ bool operand(str item, unsigned skip, uint16_t& out) {
         cprintf("%s", kInvalidNumber);
         return false;
     }
-    return number(item.right(skip), out);
+    return xdebug_number(item.right(skip), out);
 }
 
 void break_at(str* args) {
     uint16_t addr;
-    if (!number(args[1], addr)) return;
+    if (!xdebug_number(args[1], addr)) return;
     for (unsigned count = 0; _PC != addr; count++) {
         if (xdebug_stop_requested(count)) return;
         Z80_vProcessor();
@@ -65,7 +59,7 @@ void break_at(str* args) {
 
 void run_count(str* args) {
     uint16_t count;
-    if (!number(args[1], count)) return;
+    if (!xdebug_number(args[1], count)) return;
     for (unsigned i = 0; i < count; i++) Z80_vProcessor();
 }
 
@@ -108,7 +102,7 @@ bool apply_item(str item, uint32_t value, uint32_t mask, bool not_forms, uint32_
             default: result = value ^ n; break;
         }
     } else {
-        if (!number(item, n)) return false;
+        if (!xdebug_number(item, n)) return false;
         result = n;
     }
     result &= mask;
@@ -136,29 +130,29 @@ bool apply_memory_item(str item, uint16_t& tmpi) {
 
 void alter_memory(str* args, str op1, unsigned& wa) {
     op1 = op1.right(1);
-    if (!is(op1.end(1), ")")) {
+    if (!xdebug_is(op1.end(1), ")")) {
         cprintf("%s", kSyntax);
         return;
     }
     op1 = op1.hack(1);
     uint16_t offset = 0;
     uint16_t n;
-    if (is(op1.end(1), "+")) {
+    if (xdebug_is(op1.end(1), "+")) {
         op1 = op1.hack(1);
-        if (!number(arg(args, wa), n)) return;
+        if (!xdebug_number(xdebug_arg(args, wa), n)) return;
         offset = n;
         wa++;
     }
-    if (is(op1.end(1), "-")) {
+    if (xdebug_is(op1.end(1), "-")) {
         op1 = op1.hack(1);
-        if (!number(arg(args, wa), n)) return;
+        if (!xdebug_number(xdebug_arg(args, wa), n)) return;
         offset = uint16_t(offset - n);
         wa++;
     }
     uint16_t base;
     if (const DebugRegister* r = debug_register(reinterpret_cast<const char*>(op1.value), DEBUG_REG_CONSOLE_BASE))
         base = *r->wide;
-    else if (!number(op1, base))
+    else if (!xdebug_number(op1, base))
         return;
     uint16_t tmpi = uint16_t(base + offset);
     for (; wa < aargc && wa < kArgs; wa++)
@@ -358,7 +352,7 @@ void xdebug_session_reset() {
 bool xdebug_command(str* args) {
     for (const Command& c : kCommands) {
         for (const char* w : c.words) {
-            if (!w || !is(args[0], w)) continue;
+            if (!w || !xdebug_is(args[0], w)) continue;
             if (!c.run) return true;
             if (!c.run(args)) cprintf("*** SYNTAX: %s%s%s\n\r", c.words[0], *c.usage ? " " : "", c.usage);
             return false;

@@ -40,7 +40,7 @@ int64_t TI86_pacer_grant(TI86_pacer& p, long now) {
 
 uint32_t TI86_pacer_idle(TI86_pacer& p) {
     if (p.budget <= 0) return 0;
-    const uint32_t passes = uint32_t(p.budget / 4);
-    p.budget -= int64_t(passes) * 4;
+    const uint32_t passes = uint32_t(p.budget / TI86_HALTED_PASS_TSTATES);
+    p.budget -= int64_t(passes) * TI86_HALTED_PASS_TSTATES;
     return passes;
 }

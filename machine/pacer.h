@@ -16,6 +16,8 @@
 #include <cstdint>
 
 constexpr uint32_t TI86_TSTATES_PER_TICK = 30000;  // 6 MHz at 200 ticks a second
+// What one pass of a halted processor costs: the NOP it executes.
+constexpr uint32_t TI86_HALTED_PASS_TSTATES = 4;
 constexpr int TI86_SPEED_MIN = 1, TI86_SPEED_MAX = 10000;  // percent
 // The most ticks' worth of grant the pacer holds at once.
 constexpr int64_t TI86_CATCH_UP_TICKS = 10;
@@ -34,9 +36,9 @@ void TI86_pacer_start(TI86_pacer& p, uint32_t percent, long now);
 // Grants every tick from the last grant up to `now`, within the catch-up
 // bound, and returns the budget.
 int64_t TI86_pacer_grant(TI86_pacer& p, long now);
-// A halted processor passes the rest of its grant doing nothing, 4
-// T-states a pass: takes that time out of the budget and returns the
-// number of passes.
+// A halted processor passes the rest of its grant doing nothing, one
+// TI86_HALTED_PASS_TSTATES a pass: takes that time out of the budget and
+// returns the number of passes.
 uint32_t TI86_pacer_idle(TI86_pacer& p);
 
 // The speed of the plain run: TI86_speed percent of a real TI-86 ("-speed

@@ -92,7 +92,7 @@ void run_paced() {
         if (halted) {
             const uint32_t passes = TI86_pacer_idle(pacer);
             _R = uint8_t(_R + passes);
-            TI86_paced_tstates += 4ull * passes;
+            TI86_paced_tstates += uint64_t(TI86_HALTED_PASS_TSTATES) * passes;
         }
         if (halted || pacer.budget <= 0) host_wait();
         after_batch(executed);

@@ -36,7 +36,6 @@ uint32_t vclock_phase = 0;
 
 namespace {
 
-constexpr uint32_t halted_pass_tstates = 4;
 constexpr auto window_interval = std::chrono::milliseconds(10);
 
 bool frame_not_presented = false;  // the frame buffer holds a newer frame
@@ -66,9 +65,9 @@ int run_ti86_vclock() {
     while (!done) {
         if (halted && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
             const uint32_t passes =
-                (TI86_TSTATES_PER_TICK - since_tick + halted_pass_tstates - 1) / halted_pass_tstates;
+                (TI86_TSTATES_PER_TICK - since_tick + TI86_HALTED_PASS_TSTATES - 1) / TI86_HALTED_PASS_TSTATES;
             _R = uint8_t(_R + passes);
-            since_tick += passes * halted_pass_tstates;
+            since_tick += passes * TI86_HALTED_PASS_TSTATES;
         } else {
             since_tick += Z80_tstep();
             steps++;

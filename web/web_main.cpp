@@ -207,8 +207,7 @@ void reset_modules() {
     timer_reset();
     keyboard_reset();
     graphics_reset();
-    TI86_reset();
-    TI86_speed_reset();
+    TI86_reset();  // the speed and the status line's counters too
     Z80_regs = Z80_regfile{};
     for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
 }

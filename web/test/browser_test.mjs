@@ -9,11 +9,12 @@
 // Waits follow the calculator's own tick count (emulated time), so a slow
 // or loaded machine only makes the run longer. Prints one line per check
 // and a summary "web: N passed, M failed"; exits with 1 when any failed.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launch } from './cdp.mjs';
+import { serve } from './serve.mjs';
 
 const [siteArg, runArg] = process.argv.slice(2);
 if (!siteArg || !runArg) {
@@ -42,23 +43,6 @@ function nativeRun(name, keys, ticks, { save = false, state = null } = {}) {
   if (r.status !== 0 || !existsSync(join(folder, 'shot.png')))
     throw new Error(`native run ${name} failed (${r.status}): ${r.stdout}${r.stderr}`);
   return folder;
-}
-
-// ---- The site on a local port ------------------------------------------------------
-
-function serve() {
-  return new Promise((resolvePort, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '-b', '127.0.0.1', '-d', site],
-                         { stdio: ['ignore', 'pipe', 'pipe'] });
-    let seen = '';
-    server.stdout.on('data', d => {
-      seen += d;
-      const m = /port (\d+)/.exec(seen);
-      if (m) resolvePort({ server, url: `http://127.0.0.1:${m[1]}/` });
-    });
-    server.stderr.on('data', () => {});  // one line per request
-    server.on('exit', code => reject(new Error(`the web server ended (${code}): ${seen}`)));
-  });
 }
 
 // ---- Driving the page ----------------------------------------------------------------
@@ -190,7 +174,7 @@ async function check(name, body) {
   }
 }
 
-const { server, url } = await serve();
+const { server, url } = await serve(site);
 const browser = await launch();
 let page = null;
 try {

@@ -11,12 +11,13 @@
 // instructions per second. The native figure is the benchmark's "run loop"
 // pass, the same mix in the plain run's loop (Z80BENCH, by default
 // build/bench/z80bench, when it is there).
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch } from './cdp.mjs';
+import { serve } from './serve.mjs';
 
 const [siteArg, benchArg] = process.argv.slice(2);
 if (!siteArg) {
@@ -62,20 +63,6 @@ function nativeRate() {
 
 // ---- The page ------------------------------------------------------------------------
 
-function serve() {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '-b', '127.0.0.1', '-d', site],
-                       { stdio: ['ignore', 'pipe', 'ignore'] });
-  return new Promise((done, fail) => {
-    let seen = '';
-    server.stdout.on('data', d => {
-      seen += d;
-      const m = /port (\d+)/.exec(seen);
-      if (m) done({ server, url: `http://127.0.0.1:${m[1]}/` });
-    });
-    server.on('exit', code => fail(new Error(`the web server ended (${code}): ${seen}`)));
-  });
-}
-
 const size = name => statSync(join(site, name)).size;
 const js = size('lorvane.js'), wasm = size('lorvane.wasm');
 console.log(`site: lorvane.wasm ${wasm} bytes, lorvane.js ${js} bytes, together ${js + wasm} ` +
@@ -83,7 +70,7 @@ console.log(`site: lorvane.wasm ${wasm} bytes, lorvane.js ${js} bytes, together 
             `${['index.html', 'page.js', 'page.css', 'lcd-keys.json'].map(size).reduce((a, b) => a + b)} more)`);
 
 const rom = mixRom();
-const { server, url } = await serve();
+const { server, url } = await serve(site);
 const browser = await launch();
 let browserRate = 0;
 try {
