@@ -41,6 +41,12 @@ int64_t TI86_pacer_grant(TI86_pacer& p, long now);
 // returns the number of passes.
 uint32_t TI86_pacer_idle(TI86_pacer& p);
 
+// Spends the grant in p (the plain run's loop, runloop.cpp): instructions
+// until it is spent, a tick has been serviced at the end of one, or the
+// processor halts; a halted processor then passes the rest at once,
+// counting R as its halted passes would. Returns the instructions run.
+uint32_t TI86_pacer_run(TI86_pacer& p);
+
 // The speed of the plain run: TI86_speed percent of a real TI-86 ("-speed
 // N", 100 without it) while TI86_paced is set, else as fast as the host
 // goes. F6 switches TI86_paced.

@@ -42,21 +42,6 @@ bool done;
 bool f6_was_down;
 TI86_pacer pacer;
 
-// The paced batch: instructions until the grant is spent, a tick has been
-// serviced at the end of one, or the processor halts; returns how many ran.
-uint32_t run_paced_batch() {
-    const int32_t seen = timer_value;
-    const int64_t budget = pacer.budget;
-    uint32_t executed = 0;
-    while (!halted && pacer.budget > 0) {
-        pacer.budget -= Z80_tstep();
-        executed++;
-        if (timer_value != seen) break;
-    }
-    TI86_paced_tstates += uint64_t(budget - pacer.budget);
-    return executed;
-}
-
 void start_pacing() { TI86_pacer_start(pacer, uint32_t(TI86_speed), timer_value); }
 
 // What follows every batch: the redraw, the rate and F12, as in every plain
@@ -88,18 +73,27 @@ void run_unthrottled() {
 void run_paced() {
     while (!done && TI86_paced) {
         TI86_pacer_grant(pacer, timer_value);
-        const uint32_t executed = run_paced_batch();
-        if (halted) {
-            const uint32_t passes = TI86_pacer_idle(pacer);
-            _R = uint8_t(_R + passes);
-            TI86_paced_tstates += uint64_t(TI86_HALTED_PASS_TSTATES) * passes;
-        }
+        const uint32_t executed = TI86_pacer_run(pacer);
         if (halted || pacer.budget <= 0) host_wait();
         after_batch(executed);
     }
 }
 
 }  // namespace
+
+uint32_t TI86_pacer_run(TI86_pacer& p) {
+    const int32_t seen = timer_value;
+    const int64_t budget = p.budget;
+    uint32_t executed = 0;
+    while (!halted && p.budget > 0) {
+        p.budget -= Z80_tstep();
+        executed++;
+        if (timer_value != seen) break;
+    }
+    if (halted) _R = uint8_t(_R + TI86_pacer_idle(p));
+    TI86_paced_tstates += uint64_t(budget - p.budget);
+    return executed;
+}
 
 int run_ti86() {
     interrupts = 1;

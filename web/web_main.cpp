@@ -24,7 +24,6 @@
 #include <cstring>
 
 #include "cpu/z80.h"
-#include "cpu/z80_tstates.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/set1_keys.h"
@@ -120,13 +119,7 @@ void run_paced(int ticks) {
     for (int i = 0; i < ticks && TI86_paced; i++) {
         tick();
         TI86_pacer_grant(pacer, timer_value);
-        uint32_t executed = 0;
-        while (!halted && pacer.budget > 0) {
-            pacer.budget -= Z80_tstep();
-            executed++;
-        }
-        if (halted) _R = uint8_t(_R + TI86_pacer_idle(pacer));
-        after_batch(executed);
+        after_batch(TI86_pacer_run(pacer));
     }
 }
 
