@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "cpu/z80.h"
 #include "host/graphics.h"
 #include "machine/keyscript.h"
 #include "machine/pacer.h"
@@ -152,6 +153,14 @@ const Option options[] = {
      "the run and the monitor follow emulated time: the same inputs give the same run",
      [](const char*, long) {
          run_vclock = true;
+         return Ask::run;
+     }},
+    {{"-exact"},
+     Takes::nothing,
+     "",
+     "the processor and the hardware as a real TI-86 has them (for its own ROM)",
+     [](const char*, long) {
+         Z80_set_exact(1);
          return Ask::run;
      }},
     {{"-speed"},

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "cpu/z80.h"
 #include "debugger/debug.h"
 #include "host/gif.h"
 #include "host/graphics.h"
@@ -187,6 +188,7 @@ int lorvane_main(int argc, char** argv) {
     shot_name[0] = '\0';
     no_save = false;
     run_vclock = false;
+    Z80_set_exact(0);
     keys_option = gif_option = nullptr;
     TI86_fresh = false;
     TI86_rom_in_data_folder = true;

@@ -147,6 +147,12 @@ extern uint32_t Z80_accepted;
 void Z80_ret(Z80_operand op = {}, Z80_pair* sel = nullptr);
 
 // Install and remove the processor's handler on the host's timer vector.
+// The processor's behaviour: off (the default), the flag rules and
+// interrupt model this emulator has always had; on ("-exact"), a real Z80's
+// in everything a program can see. Chosen before a run.
+void Z80_set_exact(int on);
+bool Z80_is_exact();
+
 int initZ80();
 void closeZ80();
 // The handler that initZ80 puts on the timer vector.
