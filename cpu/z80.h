@@ -152,6 +152,12 @@ void Z80_ret(Z80_operand op = {}, Z80_pair* sel = nullptr);
 // in everything a program can see. Chosen before a run.
 void Z80_set_exact(int on);
 bool Z80_is_exact();
+// The maskable interrupt line as the calculator's interrupt controller
+// drives it (used in the exact mode only): while it is asserted the
+// processor accepts an interrupt at the first instruction boundary where
+// it may.
+void Z80_set_int_line(bool asserted);
+bool Z80_int_line();
 
 int initZ80();
 void closeZ80();
