@@ -376,3 +376,15 @@ Z80_handler Z80_aredirect[256] = {
     /* Fx */ _aF0, _aF1, _aF2, _aF3, _aF4, _aF5, _aF6, _aF7, _aF8, _aF9, _aFA, _aFB, _aFC, _aFD, _aFE, _aFF,
 };
 // clang-format on
+
+// Counting CB: 8 on a register; on (HL) 12 for BIT, which only reads, and 15
+// for the rest, which write back.
+constexpr Z80_cost_page make_cb_costs() {
+    Z80_cost_page p{};
+    for (unsigned code = 0; code < 256; code++) {
+        const bool memory = (code & 7) == 6, bit = (code & 0xC0) == 0x40;
+        p[code] = memory ? (bit ? 12 : 15) : 8;
+    }
+    return p;
+}
+constexpr Z80_cost_page Z80_cb_costs = make_cb_costs();

@@ -87,6 +87,7 @@ inline void ldx(int dir) {
 // (DE = HL + 1) fills with the first byte. BC = 0 copies nothing.
 inline void ldxr(int dir) {
     if (!Z80_writable(_DE)) return;
+    Z80_repeats = _BC ? _BC - 1u : 0;
     for (unsigned k = _BC; k; k--) ld_byte(dir);
     _BC = 0;
     _F = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_PV | Z80_FLAG_N));
@@ -105,8 +106,10 @@ inline void cpx(int dir) {
 // Until BC reaches 0 or a byte equals A; BC = 0 at the start allows 65536
 // comparisons.
 inline void cpxr(int dir) {
-    do cpx(dir);
+    uint32_t passes = 0;
+    do cpx(dir), passes++;
     while (!(_F & (Z80_FLAG_PV | Z80_FLAG_Z)));
+    Z80_repeats = passes - 1;
 }
 
 // The port of a block transfer: B * 256 + C, with B before its decrement.
@@ -133,6 +136,7 @@ inline void inx(int dir) {
 // INIR and INDR: guarded at the first byte only; B = 0 gives 256 transfers.
 inline void inxr(int dir) {
     if (!Z80_writable(_HL)) return;
+    Z80_repeats = (_B ? _B : 256u) - 1;
     do in_byte(dir);
     while (_B);
 }
@@ -144,6 +148,7 @@ inline void outx(int dir) {
 }
 
 inline void outxr(int dir) {
+    Z80_repeats = (_B ? _B : 256u) - 1;
     do outx(dir);
     while (_B);
 }
@@ -285,3 +290,34 @@ Z80_handler Z80_xredirect[256] = {
     /* Ex */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
     /* Fx */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,};
 // clang-format on
+
+// Counting the ED byte; undefined bytes cost two NOPs. A block instruction's
+// entry is the pass that ends it; each pass that goes on costs 21.
+// clang-format off
+constexpr Z80_cost_page Z80_ed_costs = {
+    //       x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF
+    /* 0x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 1x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 2x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 3x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 4x */ 12, 12, 15, 20,  8, 14,  8,  9, 12, 12, 15, 20,  8, 14,  8,  9,
+    /* 5x */ 12, 12, 15, 20,  8, 14,  8,  9, 12, 12, 15, 20,  8, 14,  8,  9,
+    /* 6x */ 12, 12, 15, 20,  8, 14,  8, 18, 12, 12, 15, 20,  8, 14,  8, 18,
+    /* 7x */ 12, 12, 15, 20,  8, 14,  8,  8, 12, 12, 15, 20,  8, 14,  8,  8,
+    /* 8x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 9x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* Ax */ 16, 16, 16, 16,  8,  8,  8,  8, 16, 16, 16, 16,  8,  8,  8,  8,
+    /* Bx */ 16, 16, 16, 16,  8,  8,  8,  8, 16, 16, 16, 16,  8,  8,  8,  8,
+    /* Cx */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* Dx */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* Ex */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* Fx */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+};
+// clang-format on
+
+constexpr Z80_cost_page make_ed_repeat() {
+    Z80_cost_page p{};
+    for (unsigned code : {0xB0, 0xB1, 0xB2, 0xB3, 0xB8, 0xB9, 0xBA, 0xBB}) p[code] = 21;
+    return p;
+}
+constexpr Z80_cost_page Z80_ed_repeat = make_ed_repeat();

@@ -177,3 +177,21 @@ Z80_ia_handler Z80_iaredirect[32] = {
     /* Fx */ _iaF0, _iaF8,
 };
 // clang-format on
+
+// Counting DD or FD, the (IX+d) forms in place of (HL): 19 for a load or an
+// accumulator operation, 23 for INC and DEC. The other bytes cost the main
+// page's instruction and the prefix's 4.
+constexpr Z80_cost_page make_index_costs() {
+    Z80_cost_page p{};
+    for (unsigned code = 0x40; code < 0xC0; code++) {
+        const bool memory = (code & 7) == 6 || (code >= 0x70 && code < 0x78);
+        if (memory && code != 0x76) p[code] = 19;
+    }
+    p[0x34] = p[0x35] = 23;
+    p[0x36] = 19;
+    return p;
+}
+constexpr Z80_cost_page Z80_index_costs = make_index_costs();
+
+// 20 for BIT, 23 for the rest, whatever register the code also names.
+uint32_t Z80_ddcb_cost(uint8_t code) { return (code & 0xC0) == 0x40 ? 20 : 23; }

@@ -3,6 +3,8 @@
 // Only files of cpu/ include this.
 #pragma once
 
+#include <array>
+
 #include "host/vectors.h"
 #include "z80.h"
 #include "z80_handlers.h"
@@ -287,6 +289,34 @@ inline uint8_t source(Z80_pair* sel) {
     if constexpr (r == rM) return Z80_rd8(_HL);
     else return reg<r>(sel);
 }
+
+// Whether the conditional jump, call or return `code` of the main page goes,
+// from F (and B for DJNZ) before it: the handlers and the counted step share
+// this one rule.
+inline constexpr uint8_t Z80_condition_flags[4] = {Z80_FLAG_Z, Z80_FLAG_C, Z80_FLAG_PV, Z80_FLAG_S};
+
+inline bool Z80_goes(uint8_t code) {
+    if (code == 0x10) return _B != 1;  // DJNZ, before its decrement
+    const unsigned cc = code < 0x40 ? (code >> 3) & 3 : (code >> 3) & 7;
+    return ((_F & Z80_condition_flags[cc >> 1]) != 0) == ((cc & 1) != 0);
+}
+
+// ---- T-states --------------------------------------------------------------
+//
+// Each page's costs stand beside its handler table; z80_tstates.cpp reads
+// them. A repeating block instruction stores in Z80_repeats the passes that
+// went on after the first, the only count the counted step cannot read
+// from the state: one store for a whole block instruction.
+
+using Z80_cost_page = std::array<uint8_t, 256>;
+extern const Z80_cost_page Z80_main_costs;   // not taken, for a conditional one
+extern const Z80_cost_page Z80_main_taken;   // added when it goes
+extern const Z80_cost_page Z80_ed_costs;     // counting ED; a block instruction's last pass
+extern const Z80_cost_page Z80_ed_repeat;    // each pass that goes on
+extern const Z80_cost_page Z80_cb_costs;     // counting CB
+extern const Z80_cost_page Z80_index_costs;  // counting DD or FD; 0: the main page's plus 4
+uint32_t Z80_ddcb_cost(uint8_t code);        // DD CB d op, counting DD
+extern uint32_t Z80_repeats;
 
 // ---- Flags ---------------------------------------------------------------
 

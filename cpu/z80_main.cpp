@@ -20,21 +20,6 @@ inline void alu(Z80_pair* sel) {
     body(source<s>(sel));
 }
 
-// Condition codes of JP cc, CALL cc and RET cc; JR knows the first four.
-enum { NZ, Z, NC, C, PO, PE, P, M };
-
-template <int cc>
-inline bool holds() {
-    if constexpr (cc == NZ) return !(_F & Z80_FLAG_Z);
-    if constexpr (cc == Z) return _F & Z80_FLAG_Z;
-    if constexpr (cc == NC) return !(_F & Z80_FLAG_C);
-    if constexpr (cc == C) return _F & Z80_FLAG_C;
-    if constexpr (cc == PO) return !(_F & Z80_FLAG_PV);
-    if constexpr (cc == PE) return _F & Z80_FLAG_PV;
-    if constexpr (cc == P) return !(_F & Z80_FLAG_S);
-    if constexpr (cc == M) return _F & Z80_FLAG_S;
-}
-
 inline void jr(Z80_operand op, bool taken) {
     int8_t e = int8_t(Z80_imm8(op));
     if (taken) _PC = uint16_t(op.pc + 1 + e);
@@ -176,14 +161,15 @@ Z80_HANDLER(_29) { addh(sel, sel->w); }
 Z80_HANDLER(_39) { addh(sel, _SP); }
 
 Z80_HANDLER(_10) {  // DJNZ: no flags
+    const bool goes = Z80_goes(0x10);
     _B = uint8_t(_B - 1);
-    jr(op, _B != 0);
+    jr(op, goes);
 }
 Z80_HANDLER(_18) { jr(op, true); }
-Z80_HANDLER(_20) { jr(op, holds<NZ>()); }
-Z80_HANDLER(_28) { jr(op, holds<Z>()); }
-Z80_HANDLER(_30) { jr(op, holds<NC>()); }
-Z80_HANDLER(_38) { jr(op, holds<C>()); }
+Z80_HANDLER(_20) { jr(op, Z80_goes(0x20)); }
+Z80_HANDLER(_28) { jr(op, Z80_goes(0x28)); }
+Z80_HANDLER(_30) { jr(op, Z80_goes(0x30)); }
+Z80_HANDLER(_38) { jr(op, Z80_goes(0x38)); }
 
 Z80_HANDLER(_27) {  // DAA
     if (!(_F & Z80_FLAG_N)) {
@@ -344,14 +330,14 @@ Z80_PORT_HANDLER(_76) {
 // ---- C0 to FF ----
 // RET is the shared body Z80_ret; the tables hold _C9, which ends the step.
 Z80_HANDLER(_C9) { Z80_ret(); }
-Z80_HANDLER(_C0) { if (holds<NZ>()) Z80_ret(); }
-Z80_HANDLER(_C8) { if (holds<Z>()) Z80_ret(); }
-Z80_HANDLER(_D0) { if (holds<NC>()) Z80_ret(); }
-Z80_HANDLER(_D8) { if (holds<C>()) Z80_ret(); }
-Z80_HANDLER(_E0) { if (holds<PO>()) Z80_ret(); }
-Z80_HANDLER(_E8) { if (holds<PE>()) Z80_ret(); }
-Z80_HANDLER(_F0) { if (holds<P>()) Z80_ret(); }
-Z80_HANDLER(_F8) { if (holds<M>()) Z80_ret(); }
+Z80_HANDLER(_C0) { if (Z80_goes(0xC0)) Z80_ret(); }
+Z80_HANDLER(_C8) { if (Z80_goes(0xC8)) Z80_ret(); }
+Z80_HANDLER(_D0) { if (Z80_goes(0xD0)) Z80_ret(); }
+Z80_HANDLER(_D8) { if (Z80_goes(0xD8)) Z80_ret(); }
+Z80_HANDLER(_E0) { if (Z80_goes(0xE0)) Z80_ret(); }
+Z80_HANDLER(_E8) { if (Z80_goes(0xE8)) Z80_ret(); }
+Z80_HANDLER(_F0) { if (Z80_goes(0xF0)) Z80_ret(); }
+Z80_HANDLER(_F8) { if (Z80_goes(0xF8)) Z80_ret(); }
 
 Z80_HANDLER(_C1) { _BC = Z80_pop(); }
 Z80_HANDLER(_D1) { _DE = Z80_pop(); }
@@ -363,24 +349,24 @@ Z80_HANDLER(_E5) { Z80_push(sel->w); }
 Z80_HANDLER(_F5) { Z80_push(_AF); }
 
 Z80_HANDLER(_C3) { jp(op, true); }
-Z80_HANDLER(_C2) { jp(op, holds<NZ>()); }
-Z80_HANDLER(_CA) { jp(op, holds<Z>()); }
-Z80_HANDLER(_D2) { jp(op, holds<NC>()); }
-Z80_HANDLER(_DA) { jp(op, holds<C>()); }
-Z80_HANDLER(_E2) { jp(op, holds<PO>()); }
-Z80_HANDLER(_EA) { jp(op, holds<PE>()); }
-Z80_HANDLER(_F2) { jp(op, holds<P>()); }
-Z80_HANDLER(_FA) { jp(op, holds<M>()); }
+Z80_HANDLER(_C2) { jp(op, Z80_goes(0xC2)); }
+Z80_HANDLER(_CA) { jp(op, Z80_goes(0xCA)); }
+Z80_HANDLER(_D2) { jp(op, Z80_goes(0xD2)); }
+Z80_HANDLER(_DA) { jp(op, Z80_goes(0xDA)); }
+Z80_HANDLER(_E2) { jp(op, Z80_goes(0xE2)); }
+Z80_HANDLER(_EA) { jp(op, Z80_goes(0xEA)); }
+Z80_HANDLER(_F2) { jp(op, Z80_goes(0xF2)); }
+Z80_HANDLER(_FA) { jp(op, Z80_goes(0xFA)); }
 
 Z80_HANDLER(_CD) { call(op, true); }
-Z80_HANDLER(_C4) { call(op, holds<NZ>()); }
-Z80_HANDLER(_CC) { call(op, holds<Z>()); }
-Z80_HANDLER(_D4) { call(op, holds<NC>()); }
-Z80_HANDLER(_DC) { call(op, holds<C>()); }
-Z80_HANDLER(_E4) { call(op, holds<PO>()); }
-Z80_HANDLER(_EC) { call(op, holds<PE>()); }
-Z80_HANDLER(_F4) { call(op, holds<P>()); }
-Z80_HANDLER(_FC) { call(op, holds<M>()); }
+Z80_HANDLER(_C4) { call(op, Z80_goes(0xC4)); }
+Z80_HANDLER(_CC) { call(op, Z80_goes(0xCC)); }
+Z80_HANDLER(_D4) { call(op, Z80_goes(0xD4)); }
+Z80_HANDLER(_DC) { call(op, Z80_goes(0xDC)); }
+Z80_HANDLER(_E4) { call(op, Z80_goes(0xE4)); }
+Z80_HANDLER(_EC) { call(op, Z80_goes(0xEC)); }
+Z80_HANDLER(_F4) { call(op, Z80_goes(0xF4)); }
+Z80_HANDLER(_FC) { call(op, Z80_goes(0xFC)); }
 
 Z80_HANDLER(_C7) { rst(op, 0x00); }
 Z80_HANDLER(_CF) { rst(op, 0x08); }
@@ -446,5 +432,49 @@ Z80_handler Z80_redirect[256] = {
 /* Dx */ _D0, _D1, _D2, _D3, _D4, _D5, _D6, _D7, _D8, _D9, _DA, _DB, _DC, _DD, op_DE, _DF,
 /* Ex */ _E0, _E1, _E2, _E3, _E4, _E5, _E6, _E7, _E8, _E9, _EA, _EB, _EC, _ED, _EE, _EF,
 /* Fx */ _F0, _F1, _F2, _F3, _F4, _F5, _F6, _F7, _F8, _F9, _FA, _FB, _FC, _FD, _FE, _FF,
+};
+// clang-format on
+
+// T-states of each opcode, and what a taken conditional jump, call or return
+// costs on top (JP cc costs 10 either way). The prefixes CB, DD, ED and FD
+// are 0: their pages hold the whole cost.
+// clang-format off
+constexpr Z80_cost_page Z80_main_costs = {
+    //       x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF
+    /* 0x */  4, 10,  7,  6,  4,  4,  7,  4,  4, 11,  7,  6,  4,  4,  7,  4,
+    /* 1x */  8, 10,  7,  6,  4,  4,  7,  4, 12, 11,  7,  6,  4,  4,  7,  4,
+    /* 2x */  7, 10, 16,  6,  4,  4,  7,  4,  7, 11, 16,  6,  4,  4,  7,  4,
+    /* 3x */  7, 10, 13,  6, 11, 11, 10,  4,  7, 11, 13,  6,  4,  4,  7,  4,
+    /* 4x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 5x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 6x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 7x */  7,  7,  7,  7,  7,  7,  4,  7,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 8x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 9x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* Ax */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* Bx */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* Cx */  5, 10, 10, 10, 10, 11,  7, 11,  5, 10, 10,  0, 10, 17,  7, 11,
+    /* Dx */  5, 10, 10, 11, 10, 11,  7, 11,  5,  4, 10, 11, 10,  0,  7, 11,
+    /* Ex */  5, 10, 10, 19, 10, 11,  7, 11,  5,  4, 10,  4, 10,  0,  7, 11,
+    /* Fx */  5, 10, 10,  4, 10, 11,  7, 11,  5,  6, 10,  4, 10,  0,  7, 11,
+};
+constexpr Z80_cost_page Z80_main_taken = {
+    //       x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF
+    /* 0x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 1x */  5,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 2x */  5,  0,  0,  0,  0,  0,  0,  0,  5,  0,  0,  0,  0,  0,  0,  0,
+    /* 3x */  5,  0,  0,  0,  0,  0,  0,  0,  5,  0,  0,  0,  0,  0,  0,  0,
+    /* 4x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 5x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 6x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 7x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 8x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 9x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* Ax */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* Bx */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* Cx */  6,  0,  0,  0,  7,  0,  0,  0,  6,  0,  0,  0,  7,  0,  0,  0,
+    /* Dx */  6,  0,  0,  0,  7,  0,  0,  0,  6,  0,  0,  0,  7,  0,  0,  0,
+    /* Ex */  6,  0,  0,  0,  7,  0,  0,  0,  6,  0,  0,  0,  7,  0,  0,  0,
+    /* Fx */  6,  0,  0,  0,  7,  0,  0,  0,  6,  0,  0,  0,  7,  0,  0,  0,
 };
 // clang-format on
