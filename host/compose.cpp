@@ -19,9 +19,9 @@ int presented_width = 0, presented_height = 0;
 
 namespace {
 
-constexpr int band_rows = 9;        // the status band at the frame's top
+constexpr int band_rows = 9;          // the status band at the frame's top
 constexpr int band_text_divisor = 5;  // the band's scale: a fifth of the LCD's
-constexpr int lcd_border = 1;       // LCD pixels of clear around the LCD
+constexpr int lcd_border = 1;         // LCD pixels of clear around the LCD
 
 struct lcd_layer {
     uint8_t levels[GRAPHICS_LCD_PIXELS];

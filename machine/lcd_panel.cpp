@@ -31,11 +31,11 @@ constexpr int most_samples_per_tick = 32;
 constexpr int contrast_middle = 16;
 constexpr int contrast_steps = 16;  // from the middle to either end
 
-uint8_t on_count[TI86_LCD_PIXELS];           // samples of this tick with the pixel dark
-int samples = 0;                             // samples of this tick
+uint8_t on_count[TI86_LCD_PIXELS];             // samples of this tick with the pixel dark
+int samples = 0;                               // samples of this tick
 uint8_t shares[panel_ticks][TI86_LCD_PIXELS];  // each past tick's share, 0 to 255
-uint16_t share_sum[TI86_LCD_PIXELS];         // the sum of `shares` per pixel
-int oldest = 0;                              // the row of `shares` replaced next
+uint16_t share_sum[TI86_LCD_PIXELS];           // the sum of `shares` per pixel
+int oldest = 0;                                // the row of `shares` replaced next
 
 // The pixels of the LCD memory as the processor sees it now, 0 or 1 each.
 template <typename Each>

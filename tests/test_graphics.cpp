@@ -124,7 +124,7 @@ protected:
         ASSERT_EQ(graphics_alloc(), 0);
         clearscreen(7);
         for (int i = 0; i < 9 * 640; i++) video_buffer[i] = 0;  // the status band
-        video_buffer[3] = 5;  // a dot of text on it
+        video_buffer[3] = 5;                                    // a dot of text on it
         setclr(0, &band);
         setclr(5, &text);
         setclr(7, &frame);

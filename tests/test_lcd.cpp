@@ -170,9 +170,9 @@ TEST_F(Panel, FlippingPicturesAtEveryTickGivesSteadyShades) {
         int count, mask;  // pictures, and those with the pixel dark
         int level;
     } cases[] = {
-        {1, 1, 255}, {1, 0, 0},                              // a still picture
-        {2, 1, 128}, {2, 2, 128}, {2, 3, 255}, {2, 0, 0},    // four shades
-        {3, 1, 85},  {3, 6, 170}, {3, 7, 255},               // eight with two bits
+        {1, 1, 255}, {1, 0, 0},                            // a still picture
+        {2, 1, 128}, {2, 2, 128}, {2, 3, 255}, {2, 0, 0},  // four shades
+        {3, 1, 85},  {3, 6, 170}, {3, 7, 255},             // eight with two bits
         {4, 1, 64},  {4, 5, 128}, {4, 7, 192},
     };
     for (auto c : cases) {
@@ -230,7 +230,7 @@ TEST_F(Panel, TheContrastDarkensOrLightensEveryShadeInOrder) {
         EXPECT_EQ(TI86_contrast_level(uint8_t(share), 16), share);
         EXPECT_EQ(TI86_contrast_level(uint8_t(share), 0xFF), share);
     }
-    EXPECT_EQ(TI86_contrast_level(255, 0), 0);  // nothing shows
+    EXPECT_EQ(TI86_contrast_level(255, 0), 0);   // nothing shows
     EXPECT_GT(TI86_contrast_level(0, 31), 200);  // nearly dark
     for (int share : {0, 64, 128, 200, 255}) {
         int before = -1;

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<uint32_t> rgba;  // the last frame as the canvas takes it: R, G, B, A bytes
+std::vector<uint32_t> rgba;           // the last frame as the canvas takes it: R, G, B, A bytes
 int room_width = 0, room_height = 0;  // what the page has for the LCD view, 0 when it has not said
 
 // The page's drawing function (page.js sets Module.present).
