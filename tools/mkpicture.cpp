@@ -165,6 +165,20 @@ void slab(int x0, int y0, int x1, int y1, int r, uint8_t face, uint8_t light, ui
         }
 }
 
+// Two legends that the 8 x 8 font has no glyph for, drawn as the LCD shows
+// them: the raised negation sign of (-), apart from the minus of -, and the
+// small E of EE, apart from the letter E that ALPHA types.
+constexpr char legend_neg = '\x16';
+constexpr char legend_ee = '\x17';
+constexpr uint8_t neg_glyph[8] = {0x00, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr uint8_t ee_glyph[8] = {0x00, 0x00, 0x78, 0x40, 0x70, 0x40, 0x78, 0x00};
+
+const uint8_t* glyph8(unsigned char ch) {
+    if (ch == uint8_t(legend_neg)) return neg_glyph;
+    if (ch == uint8_t(legend_ee)) return ee_glyph;
+    return &font8x8[ch * 8];
+}
+
 // Text in the 8 x 8 font, `advance` pixels a character, `scale` times as big.
 int text_width(const std::string& s, int advance = 7, int scale = 1) {
     return s.empty() ? 0 : (int(s.size()) * advance - (advance - 7)) * scale;
@@ -173,7 +187,7 @@ int text_width(const std::string& s, int advance = 7, int scale = 1) {
 void text(int x, int y, const std::string& s, uint8_t c, int advance = 7, int scale = 1) {
     for (unsigned char ch : s) {
         for (int row = 0; row < 8; row++) {
-            const uint8_t bits = font8x8[ch * 8 + row];
+            const uint8_t bits = glyph8(ch)[row];
             for (int col = 0; col < 8; col++)
                 if (bits & (0x80 >> col)) fill(x + col * scale, y + row * scale,
                                                x + (col + 1) * scale, y + (row + 1) * scale, c);
@@ -384,7 +398,7 @@ void draw_calculator() {
                  {"TAN", "T", Style::dark, KEY_T, "TAN\x01", 'D'},
                  {"^", "`~", Style::dark, KEY_TILDA, "\x03", 'E'}});
     draw_row(5, {{"LN", "L", Style::dark, KEY_L, "e^x", 'F'},
-                 {"EE", "E", Style::dark, KEY_E, "x\x01", 'G'},
+                 {"\x17\x17", "E", Style::dark, KEY_E, "x\x01", 'G'},
                  {"(", "[{", Style::dark, KEY_LBRAK, "", 'H'},
                  {")", "]}", Style::dark, KEY_RBRAK, "", 'I'},
                  {"\xF6", "/?", Style::dark, KEY_SLASH, "", 'J'}});
@@ -406,7 +420,7 @@ void draw_calculator() {
     draw_row(9, {{"ON", "\\|", Style::dark, KEY_BKSLASH, "OFF"},
                  {"0", "0", Style::number, KEY_0, "", 'Y'},
                  {".", ".>", Style::number, KEY_PERIOD, "", 'Z'},
-                 {"(-)", "N", Style::number, KEY_N, "ANS"},
+                 {"(\x16)", "N", Style::number, KEY_N, "ANS"},
                  {"ENTER", "Enter", Style::dark, KEY_ENTER}});
 }
 
@@ -466,6 +480,8 @@ std::string json_legend(const std::string& legend) {
     for (unsigned char ch : legend) {
         switch (ch) {
             case 0x10: out += "\\u25b6"; break;  // the triangle of STO
+            case legend_neg: out += "-"; break;   // a key's name keeps plain text
+            case legend_ee: out += "E"; break;
             case 0x18: out += "\\u2191"; break;
             case 0x19: out += "\\u2193"; break;
             case 0x1A: out += "\\u2192"; break;
