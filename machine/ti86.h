@@ -72,6 +72,10 @@ int LoadCalc();
 // renamed over "ti86.sta"; on failure the old file stays as it was. 0
 // written, 1 the writing failed, 2 no file could be created there.
 int SaveCalc();
+// The size of the file SaveCalc writes: the pages, the fields and the
+// resume record of the newest version.
+constexpr uint32_t TI86_STATE_FIELDS_END = 0x60013;
+constexpr uint32_t TI86_RESUME_RECORD_SIZE = 52;
 // What the last LoadCalc or SaveCalc found wrong, one line per problem
 // naming the file: after a failure its cause, after a load that succeeded a
 // warning; "" when there was nothing to say.

@@ -131,6 +131,7 @@ protected:
     }
     void TearDown() override {
         reset_all();
+        Z80_set_exact(0);
         folder_.reset();
     }
     // Memory with the start-up mapping over a small picture.
