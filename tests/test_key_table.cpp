@@ -15,7 +15,7 @@
 #include "host/keyboard.h"
 #include "host/vectors.h"
 #include "machine/keypad_table.h"
-#include "machine/keyscript.h"
+#include "runtime/keyscript.h"
 #include "machine/ti86.h"
 
 namespace {

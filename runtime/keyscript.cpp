@@ -3,7 +3,7 @@
 // make and break bytes that the PC keyboard would send for that PC key,
 // 0xE0 in front of the keys of the cursor block as a real keyboard sends
 // it, so the keys reach the calculator exactly as typed ones do.
-#include "machine/keyscript.h"
+#include "runtime/keyscript.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "host/vectors.h"
 #include "machine/keypad_table.h"
 #include "machine/ti86.h"
+#include "runtime/run.h"
 
 namespace {
 
