@@ -15,8 +15,9 @@
 #include "host/keyboard.h"
 #include "host/vectors.h"
 #include "machine/keypad_table.h"
-#include "runtime/keyscript.h"
 #include "machine/ti86.h"
+#include "runtime/keyscript.h"
+#include "tests/keypad_positions.h"
 
 namespace {
 
@@ -69,15 +70,9 @@ TEST(KeyTable, EachPlaceNameAndPcKeyBelongsToOneKey) {
     EXPECT_EQ(TI86_key_typed('a'), nullptr);
 }
 
-// The matrix positions (group * 8 + bit) that read as held, and ON.
-std::set<int> held_positions() {
-    std::set<int> held;
-    for (int group = 0; group < 7; group++) {
-        TI86_keypadmask = uint8_t(~(1u << group));
-        const uint8_t bits = TI86_keypad();
-        for (int bit = 0; bit < 8; bit++)
-            if (!(bits & (1u << bit))) held.insert(group * 8 + bit);
-    }
+// The matrix positions held, and -1 for ON.
+std::set<int> held_keys() {
+    std::set<int> held = held_positions();
     if (TI86_on_held()) held.insert(-1);
     return held;
 }
@@ -95,12 +90,12 @@ void expect_script_presses(const std::string& script, const TI86_key& k) {
         host_port60 = e.byte;
         keyboard_handler();
         if (e.byte != 0xE0 && !(e.byte & 0x80)) {
-            EXPECT_EQ(held_positions(), std::set<int>{expected});
+            EXPECT_EQ(held_keys(), std::set<int>{expected});
             pressed = true;
         }
     }
     EXPECT_TRUE(pressed);
-    EXPECT_TRUE(held_positions().empty());
+    EXPECT_TRUE(held_keys().empty());
     keyboard_reset();
 }
 
