@@ -21,7 +21,7 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "machine/keyscript.h"
+#include "runtime/keyscript.h"
 #include "machine/ti86.h"
 
 namespace {

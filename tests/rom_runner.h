@@ -37,8 +37,8 @@
 #include "cpu/z80.h"
 #include "host/keyboard.h"
 #include "host/vectors.h"
-#include "machine/keyscript.h"
 #include "machine/ti86.h"
+#include "runtime/keyscript.h"
 #include "tests/machine_fixture.h"
 #include "tests/temp_folder.h"
 

@@ -11,6 +11,7 @@
 #include "host/keyboard.h"
 #include "host/pcx.h"
 #include "machine/ti86.h"
+#include "tests/keypad_positions.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ std::vector<picture_key> read_keys() {
     }
     std::fclose(f);
     return keys;
-}
-
-// The matrix positions (group * 8 + bit) that read as held.
-std::set<int> held_positions() {
-    std::set<int> held;
-    for (int group = 0; group < 7; group++) {
-        TI86_keypadmask = uint8_t(~(1u << group));
-        const uint8_t bits = TI86_keypad();
-        for (int bit = 0; bit < 8; bit++)
-            if (!(bits & (1u << bit))) held.insert(group * 8 + bit);
-    }
-    return held;
 }
 
 TEST(PictureKeys, EveryKeyOnThePicturePressesItsOwnCalculatorKey) {
