@@ -21,8 +21,8 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "runtime/keyscript.h"
 #include "machine/ti86.h"
+#include "runtime/keyscript.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ long measure(const std::string& keys) {
     last_accepted = Z80_accepted;
     for (long t = enter; t <= enter + bound; t++) host_script_call(t, sample, 0);
     const std::string ticks = std::to_string(enter + bound + 1);
-    const char* argv[] = {"romspeed", "-vclock", "-fresh", "-nosave", "-keys", script.c_str(), "-ticks",
-                          ticks.c_str()};
+    const char* argv[] = {"romspeed", "-vclock", "-fresh", "-nosave", "-keys", script.c_str(), "-ticks", ticks.c_str()};
     if (lorvane_main(8, const_cast<char**>(argv)) != 0) return -1;
     // The last busy tick ends the calculation; the next one shows it idle.
     for (long i = long(busy.size()) - 1; i >= 0; i--)
@@ -81,8 +80,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> cases;
     for (int i = 1; i < argc; i++) cases.push_back(argv[i]);
     if (cases.empty())
-        cases = {"2.5^3.5", "{2nd}{SIN}.5", "{2nd}{COS}.5", "{2nd}{TAN}10", "{LN}7", "{LOG}2",
-                 "{2nd}{LN}1", "{2nd}{LOG}.5", "{SIN}1", "{TAN}1", "{2nd}{x^2}2", "1.0001^9999"};
+        cases = {"2.5^3.5",    "{2nd}{SIN}.5", "{2nd}{COS}.5", "{2nd}{TAN}10", "{LN}7",       "{LOG}2",
+                 "{2nd}{LN}1", "{2nd}{LOG}.5", "{SIN}1",       "{TAN}1",       "{2nd}{x^2}2", "1.0001^9999"};
     for (const std::string& keys : cases) {
         const long t = measure(keys);
         if (t < 0)

@@ -248,13 +248,15 @@ std::vector<std::string> cells_art(const Lcd& lcd, int row, int first, int count
     std::vector<std::string> art(8);
     for (int line = 0; line < 8; line++)
         for (int col = first; col < first + count; col++)
-            for (int bit = 0; bit < 6; bit++) art[size_t(line)] += lcd.cell_line(row, col, line) & (0x80 >> bit) ? '#' : '.';
+            for (int bit = 0; bit < 6; bit++)
+                art[size_t(line)] += lcd.cell_line(row, col, line) & (0x80 >> bit) ? '#' : '.';
     return art;
 }
 
 TEST_F(RomTest, TheLetterEAndEeAndNegationAndMinusLookApart) {
     // ALPHA ^ types the letter E, then EE, (-) and -: four glyphs apart.
     const Lcd lcd = run("{ALPHA}^{EE}{(-)}-");
+    // clang-format off
     const std::vector<std::string> expected = {
         "#####...................",
         "#............###........",
@@ -265,6 +267,7 @@ TEST_F(RomTest, TheLetterEAndEeAndNegationAndMinusLookApart) {
         "#####..###..............",
         "........................",
     };
+    // clang-format on
     EXPECT_EQ(cells_art(lcd, 5, 0, 4), expected);
 }
 
