@@ -251,7 +251,7 @@ bool alter_command(str* args) {
 bool save_command(str*) {
     if (!arguments(1)) return true;
     if (SaveCalc() == 0)
-        cprintf("saved %s\n\r", TI86_data_file("ti86.sta").c_str());
+        cprintf("saved %s\n\r", TI86_state_file("ti86.sta").c_str());
     else
         cprintf("%s\n\r", TI86_save_failure().c_str());
     return true;

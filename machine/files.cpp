@@ -51,6 +51,7 @@
 
 char romname[256] = "";
 char TI86_data_folder[4096] = "";
+char TI86_state_folder[4096] = "";
 bool TI86_rom_in_data_folder = true;
 bool TI86_fresh = false;
 bool TI86_state_unread = false;
@@ -218,7 +219,7 @@ bool is_folder(FILE* f) {
 
 // 0 loaded, 2 not a saved state; -1 when there is no state file to load.
 int load_state() {
-    const std::string path = TI86_data_file(state_name);
+    const std::string path = TI86_state_file(state_name);
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         if (errno != ENOENT) {
@@ -248,8 +249,20 @@ int load_state() {
     return 0;
 }
 
+// A named image as typed; the default one from the state folder when the
+// user put one there, else from the data folder.
+std::string rom_path() {
+    if (!TI86_rom_in_data_folder) return romname;
+    if (TI86_state_folder[0]) {
+        const std::string own = TI86_state_file(romname);
+        struct stat st;
+        if (stat(own.c_str(), &st) == 0 || errno != ENOENT) return own;
+    }
+    return TI86_data_file(romname);
+}
+
 int load_rom() {
-    const std::string path = TI86_rom_in_data_folder ? TI86_data_file(romname) : romname;
+    const std::string path = rom_path();
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         problem = errno != ENOENT ? path + ": cannot be read (" + errno_text() + ")"
@@ -311,7 +324,7 @@ std::string folder_of(const std::string& path) {
 
 // Writes the state through a temporary file; 0, or 1 or 2 as SaveCalc.
 int save_state(const std::vector<uint8_t>& data) {
-    const std::string path = TI86_data_file(state_name);
+    const std::string path = TI86_state_file(state_name);
     struct stat old;
     const bool exists = stat(path.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
@@ -354,9 +367,17 @@ int save_state(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-std::string TI86_data_file(const char* name) {
-    if (!TI86_data_folder[0] || name[0] == '/') return name;
-    return std::string(TI86_data_folder) + name;
+namespace {
+std::string in_folder(const char* folder, const char* name) {
+    if (!folder[0] || name[0] == '/') return name;
+    return std::string(folder) + name;
+}
+}  // namespace
+
+std::string TI86_data_file(const char* name) { return in_folder(TI86_data_folder, name); }
+
+std::string TI86_state_file(const char* name) {
+    return in_folder(TI86_state_folder[0] ? TI86_state_folder : TI86_data_folder, name);
 }
 
 const char* TI86_file_problem() { return problem.c_str(); }
@@ -384,8 +405,8 @@ int SaveCalc() {
     // A state file that could not be read may still hold a calculator worth
     // keeping: no save replaces it, whoever asks.
     if (TI86_state_unread) {
-        problem =
-            TI86_data_file(state_name) + ": could not be read at start-up, so it is not replaced; move it away to save";
+        problem = TI86_state_file(state_name) +
+                  ": could not be read at start-up, so it is not replaced; move it away to save";
         return 1;
     }
     std::vector<uint8_t> data(TI86_memory, TI86_memory + TI86_MEMORY_SIZE);

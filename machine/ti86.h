@@ -53,11 +53,17 @@ void draw_TI86_screen(int x, int y);
 
 // ---- ROM image and state file ------------------------------------------------
 extern char romname[256];
-// The folder of "ti86.sta", "lcd.pcx" and the default ROM image, ending in
-// '/'; empty for the current folder.
+// The folder of "lcd.pcx" and the default ROM image, ending in '/'; empty
+// for the current folder.
 extern char TI86_data_folder[4096];
-// name inside TI86_data_folder (an absolute name as it is).
+// The folder of "ti86.sta" when it is not the data folder (an installed
+// program keeps the state in the user's own folder), ending in '/'; empty
+// for the data folder. A ROM image of the default name there stands in for
+// the data folder's.
+extern char TI86_state_folder[4096];
+// name inside TI86_data_folder, or TI86_state_folder (an absolute name as it is).
 std::string TI86_data_file(const char* name);
+std::string TI86_state_file(const char* name);
 extern bool TI86_rom_in_data_folder;  // false once "-rom" names the image
 extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
 // Set by LoadCalc when "ti86.sta" exists but could not be read: leaving
