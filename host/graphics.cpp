@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "compose.h"
 #include "font.h"
 
 namespace {
@@ -91,6 +92,7 @@ void clearscreen(int color) {
     // The drawing routines know the buffer as 640 x 480 bytes whatever the
     // depth, so that is what is cleared.
     std::memset(video_buffer, color & 0xFF, GRAPHICS_FRAME_BYTES);
+    graphics_drop_lcd();
 }
 
 void setclr(long index, const RGB_color* color) {
@@ -116,6 +118,8 @@ void graphics_capture_presented() {
     presented_palette_copy = host_palette;
     presented_pixels = presented_copy.data();
     presented_palette = &presented_palette_copy;
+    graphics_capture_lcd();
+    graphics_compose();
 }
 
 void putscreen() {
@@ -139,4 +143,5 @@ void graphics_reset() {
     presented_copy.shrink_to_fit();
     presented_pixels = nullptr;
     presented_palette = nullptr;
+    graphics_compose_reset();
 }

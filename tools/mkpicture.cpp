@@ -168,6 +168,20 @@ void slab(int x0, int y0, int x1, int y1, int r, uint8_t face, uint8_t light, ui
         }
 }
 
+// Two legends that the 8 x 8 font has no glyph for, drawn as the LCD shows
+// them: the raised negation sign of (-), apart from the minus of -, and the
+// small E of EE, apart from the letter E that ALPHA types.
+constexpr char legend_neg = '\x16';
+constexpr char legend_ee = '\x17';
+constexpr uint8_t neg_glyph[8] = {0x00, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr uint8_t ee_glyph[8] = {0x00, 0x00, 0x78, 0x40, 0x70, 0x40, 0x78, 0x00};
+
+const uint8_t* glyph8(unsigned char ch) {
+    if (ch == uint8_t(legend_neg)) return neg_glyph;
+    if (ch == uint8_t(legend_ee)) return ee_glyph;
+    return &font8x8[ch * 8];
+}
+
 // Text in the 8 x 8 font, `advance` pixels a character, `scale` times as big.
 int text_width(const std::string& s, int advance = 7, int scale = 1) {
     return s.empty() ? 0 : (int(s.size()) * advance - (advance - 7)) * scale;
@@ -176,7 +190,7 @@ int text_width(const std::string& s, int advance = 7, int scale = 1) {
 void text(int x, int y, const std::string& s, uint8_t c, int advance = 7, int scale = 1) {
     for (unsigned char ch : s) {
         for (int row = 0; row < 8; row++) {
-            const uint8_t bits = font8x8[ch * 8 + row];
+            const uint8_t bits = glyph8(ch)[row];
             for (int col = 0; col < 8; col++)
                 if (bits & (0x80 >> col)) fill(x + col * scale, y + row * scale,
                                                x + (col + 1) * scale, y + (row + 1) * scale, c);
@@ -313,12 +327,20 @@ void draw_key(int x, int y, int w, int h, const TI86_key& key, const std::string
     centred_text(x + w / 2, y + (h - 8) / 2 + 1, legend, ink, advance);
 }
 
+// A key's legend in the picture's font; (-) and EE with the glyphs the
+// LCD shows for them.
+std::string legend_in_font(const char* legend) {
+    if (std::strcmp(legend, "(-)") == 0) return std::string("(") + legend_neg + ")";
+    if (std::strcmp(legend, "EE") == 0) return std::string(2, legend_ee);
+    return in_font(legend, false);
+}
+
 // A key of the rows, with its PC key beside it and, above it, its 2nd
 // function on the left and its ALPHA letter on the right.
 void draw_row_key(const TI86_key& key) {
     const int x = col_x0 + key.col * col_pitch;
     const int y = rows_y0 + key.row * row_pitch;
-    draw_key(x, y, key_w, key_h, key, in_font(key.legend, false));
+    draw_key(x, y, key_w, key_h, key, legend_in_font(key.legend));
     text(x + key_w + 4, y + (key_h - 8) / 2 + 1, key.pc_label, hint_text);
     small_text(x + 1, y - 6, in_font(key.second, true), second_key);
     const std::string letter(key.letter ? 1 : 0, key.letter);
