@@ -155,6 +155,14 @@ const Option options[] = {
          run_vclock = true;
          return Ask::run;
      }},
+    {{"-gray"},
+     Takes::nothing,
+     "",
+     "greyscale: the LCD blended over its last ticks, with contrast, redrawn 60 times a second",
+     [](const char*, long) {
+         TI86_gray = true;
+         return Ask::run;
+     }},
     {{"-exact"},
      Takes::nothing,
      "",
