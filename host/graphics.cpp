@@ -29,6 +29,19 @@ uint16_t svga_pal[256];
 RGB_palette host_palette;
 int graphics_scale = 0;
 
+namespace {
+// Room for a window's title bar; its side frames are a pixel or two at
+// most, or none, and a window may touch the area's edges.
+constexpr int title_bar_height = 48;
+}  // namespace
+
+int graphics_scale_that_fits(int usable_width, int usable_height) {
+    const int by_width = usable_width / GRAPHICS_FRAME_WIDTH;
+    const int by_height = (usable_height - title_bar_height) / GRAPHICS_FRAME_HEIGHT;
+    const int fits = by_width < by_height ? by_width : by_height;
+    return fits > 1 ? fits : 1;
+}
+
 const uint8_t* presented_pixels = nullptr;
 const RGB_palette* presented_palette = nullptr;
 const graphics_window* graphics_open_window = nullptr;

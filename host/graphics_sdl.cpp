@@ -97,10 +97,7 @@ constexpr SDL_Rect headless_desktop = {0, 0, 3840, 2160};
 int fitting_scale() {
     SDL_Rect usable = headless_desktop;
     if (has_desktop() && SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    // Leave room for the window's title bar and frame.
-    const int by_width = (usable.w - 16) / GRAPHICS_FRAME_WIDTH;
-    const int by_height = (usable.h - 48) / GRAPHICS_FRAME_HEIGHT;
-    return std::max(1, std::min({by_width, by_height, largest_scale}));
+    return std::min(graphics_scale_that_fits(usable.w, usable.h), largest_scale);
 }
 
 int pick_scale() {
