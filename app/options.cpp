@@ -182,6 +182,8 @@ const Option options[] = {
      Takes::nothing,
      "",
      "greyscale: the LCD blended over its last ticks, with contrast, redrawn 60 times a second",
+     0,
+     0,
      [](const char*, long) {
          TI86_gray = true;
          return Ask::run;
