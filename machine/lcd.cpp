@@ -4,6 +4,7 @@
 // picture follows the current page mapping, and the address wraps from
 // 0xFFFF to 0x0000. Background and pixels are palette entries 1 and 2, so a
 // colour change through ports 42 and 43 recolours what is already drawn.
+// Under -exact an LCD that port 3 switched off shows only its background.
 #include "cpu/z80.h"
 #include "host/graphhl.h"
 #include "host/graphics.h"
@@ -29,6 +30,7 @@ void draw_TI86_screen(int x, int y) {
     // The 128 x 64 area and a one-pixel border of background; rect's second
     // corner lies after the last pixel.
     rect(x - 1, y - 1, x + 129, y + 65, 1);
+    if (TI86_lcd_off()) return;  // switched off through port 3: blank
     int p = xytoi(x, y);
     uint16_t a = TI86_graphwindow;
     for (int row = 0; row < 64; row++) {
