@@ -26,8 +26,8 @@ void dgets2_reset();
 // ---- Shared by both debuggers --------------------------------------------
 // A byte of Z80 memory through the bank table, without port hooks. Writes
 // go straight into the bank's block, write-protected or not, so the
-// debuggers can patch ROM pages. A bank without a block reads 0xFF and
-// ignores writes.
+// debuggers can patch ROM pages. A bank without a block, or an unused bank
+// under -exact, reads 0xFF and ignores writes.
 uint8_t debug_peek(uint16_t addr);
 void debug_poke(uint16_t addr, uint8_t value);
 // The rows that the console dump and the monitor's panel share, without a

@@ -5,6 +5,7 @@
 #include "cpu/z80.h"
 #include "debugger/debug.h"
 #include "debugger/disasm.h"
+#include "machine/ti86.h"
 
 namespace {
 
@@ -30,7 +31,11 @@ void flag_letters(uint8_t f, char out[9]) {
 
 uint8_t debug_peek(uint16_t addr) { return Z80_peek(addr); }
 
-void debug_poke(uint16_t addr, uint8_t value) { Z80_poke(addr, value); }
+// An unused bank (-exact) has nothing to store into: its page stands for
+// every such bank and must keep reading 0xFF.
+void debug_poke(uint16_t addr, uint8_t value) {
+    if (!TI86_unused_bank(addr)) Z80_poke(addr, value);
+}
 
 void debug_register_row(int row, char* out, size_t size) {
     char flags[9];

@@ -102,6 +102,10 @@ void TI86_setpage_exact(int bank, uint8_t value) {
     }
 }
 
+bool TI86_unused_bank(uint16_t address) {
+    return TI86_memory && Z80_mblocks[address >> 14] == TI86_memory + TI86_OPEN_BUS_PAGE * TI86_PAGE_SIZE;
+}
+
 uint8_t TI86_getpage(int bank) {
     const uint8_t code = AcPgs[bank];
     return static_cast<uint8_t>((code & 0x0F) | ((code & 0x10) ? 0x40 : 0x00));

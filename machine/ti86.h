@@ -68,6 +68,7 @@ extern uint8_t TI86_bank_port[2];
 // Ports 5 and 6: bits 7-6 choose ROM (00, page = bits 0-3), RAM (01, page
 // = bits 0-2) or an unused bank (10, 11: reads 0xFF, ignores writes).
 void TI86_setpage_exact(int bank, uint8_t value);
+bool TI86_unused_bank(uint16_t address);  // the address lies in such a bank
 
 // ---- LCD -------------------------------------------------------------------
 extern RGB_color LCDBG;

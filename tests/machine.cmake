@@ -26,3 +26,4 @@ foreach(args "x.pcx;-keys" "x.pcx;-h")
   set_tests_properties(mkpicture_usage${case} PROPERTIES
     PASS_REGULAR_EXPRESSION "usage: mkpicture")
 endforeach()
+lorvane_test(test_exact_ports lorvane_machine)
