@@ -13,10 +13,10 @@
 #include "app/app.h"
 #include "cpu/z80.h"
 #include "host/graphics.h"
-#include "machine/keyscript.h"
-#include "machine/pacer.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
+#include "runtime/keyscript.h"
+#include "runtime/pacer.h"
+#include "runtime/scripted.h"
 
 int run_type = 0;
 long run_ticks = 0;

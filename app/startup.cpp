@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/sequence.h"
 #include "cpu/z80.h"
 #include "debugger/debug.h"
 #include "host/gif.h"
@@ -28,11 +29,11 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "host/window.h"
-#include "machine/keyscript.h"
-#include "machine/pacer.h"
-#include "machine/scripted.h"
-#include "app/sequence.h"
 #include "machine/ti86.h"
+#include "runtime/keyscript.h"
+#include "runtime/pacer.h"
+#include "runtime/run.h"
+#include "runtime/scripted.h"
 
 void (*TI86_before_shutdown)() = nullptr;
 

@@ -17,15 +17,18 @@
 // calculator goes on where it was:
 //
 //   0x60013  4   magic "LVRS"
-//   0x60017  1   version (2)
+//   0x60017  1   version (3)
 //   0x60018  24  BC DE HL AF SP PC IX IY BC' DE' HL' AF', 16 bits each
 //   0x60030  6   I, R, IFF1, IFF2, IM, halted
 //   0x60036  8   banks 0 to 3 of the bank table: page (0 to 23), writable (0, 1)
 //   0x6003E  4   T-states since the last tick of the emulated clock (below 30,000)
-//   0x60042  4   CRC-32 of the 47 bytes before it
+//   0x60042  1   the processor's mode: 0 this emulator's rules, 1 a real Z80's (-exact)
+//   0x60043  4   CRC-32 of the 48 bytes before it
 //
-// A record of version 1 (47 bytes) has no T-state count and still loads,
-// with the count 0. The record is taken whole or not at all: one that
+// Older versions still load: version 2 (51 bytes) has no mode and resumes
+// in the mode of the command line, version 1 (47 bytes) has no T-state
+// count either and resumes with the count 0. A record saved exact resumes
+// exact; -exact makes any state exact. The record is taken whole or not at all: one that
 // fails any check is ignored with a warning and the file loads as one
 // without it.
 //
@@ -44,7 +47,6 @@
 #include <vector>
 
 #include "cpu/z80.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 char romname[256] = "";
@@ -52,6 +54,7 @@ char TI86_data_folder[4096] = "";
 bool TI86_rom_in_data_folder = true;
 bool TI86_fresh = false;
 bool TI86_state_unread = false;
+uint32_t vclock_phase = 0;
 ssize_t (*TI86_save_write)(int fd, const void* data, size_t size) = ::write;
 
 namespace {
@@ -62,10 +65,12 @@ constexpr int all_pages = 24;
 constexpr size_t rom_size = rom_pages * TI86_PAGE_SIZE;
 constexpr size_t fields_size = 19;  // the Part's fields behind the pages
 constexpr size_t state_size = TI86_MEMORY_SIZE + fields_size;
+static_assert(state_size == TI86_STATE_FIELDS_END);
 constexpr uint8_t record_magic[4] = {'L', 'V', 'R', 'S'};
-constexpr uint8_t record_version = 2;
-constexpr size_t record_size = 51;
-constexpr size_t record_v1_size = 47;  // without the T-state count
+constexpr uint8_t record_version = 3;
+constexpr size_t record_size = TI86_RESUME_RECORD_SIZE;
+constexpr size_t record_v2_size = 51;  // without the mode
+constexpr size_t record_v1_size = 47;  // without the T-state count either
 constexpr size_t record_banks = 35;    // where the bank table starts in a record
 
 std::string problem;  // what TI86_file_problem reports
@@ -149,6 +154,7 @@ void append_record(std::vector<uint8_t>& out) {
         out.push_back(Z80_maccess[bank] ? 1 : 0);
     }
     put32(out, vclock_phase);
+    out.push_back(Z80_is_exact() ? 1 : 0);
     put32(out, crc32(out.data() + start, record_size - 4));
 }
 
@@ -157,8 +163,8 @@ std::string record_fault(const uint8_t* r, size_t size) {
     if (size < sizeof record_magic || memcmp(r, record_magic, sizeof record_magic) != 0)
         return "no resume record behind the fields";
     if (size < 5) return "the resume record is cut short";
-    if (r[4] != record_version && r[4] != 1) return "resume record of version " + std::to_string(r[4]);
-    const size_t expected = r[4] == 1 ? record_v1_size : record_size;
+    if (r[4] < 1 || r[4] > record_version) return "resume record of version " + std::to_string(r[4]);
+    const size_t expected = r[4] == 1 ? record_v1_size : r[4] == 2 ? record_v2_size : record_size;
     if (size != expected)
         return "resume record of " + std::to_string(size) + " bytes, expected " + std::to_string(expected);
     if (get32(r + size - 4) != crc32(r, size - 4)) return "the resume record's checksum is wrong";
@@ -167,8 +173,9 @@ std::string record_fault(const uint8_t* r, size_t size) {
     for (int bank = 0; bank < 4; bank++)
         if (r[record_banks + 2 * bank] >= all_pages || r[record_banks + 1 + 2 * bank] > 1)
             return "the resume record's bank mapping is out of range";
-    if (size == record_size && get32(r + record_banks + 8) >= TI86_TSTATES_PER_TICK)
+    if (size >= record_v2_size && get32(r + record_banks + 8) >= TI86_TSTATES_PER_TICK)
         return "the resume record's T-state count is out of range";
+    if (size >= record_size && r[record_banks + 12] > 1) return "the resume record's processor mode is out of range";
     return "";
 }
 
@@ -185,7 +192,8 @@ void apply_record(const uint8_t* r, size_t size) {
         Z80_maccess[bank] = p[1];
         p += 2;
     }
-    vclock_phase = size == record_size ? get32(p) : 0;
+    vclock_phase = size >= record_v2_size ? get32(p) : 0;
+    if (size >= record_size && p[4]) Z80_set_exact(1);
 }
 
 // Reads what follows the fields: nothing, or a resume record.

@@ -2,8 +2,6 @@
 // the same state.
 #include <unistd.h>
 
-#include "machine/pacer.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 void TI86_reset() {
@@ -17,11 +15,5 @@ void TI86_reset() {
     TI86_fresh = false;
     TI86_state_unread = false;
     TI86_save_write = ::write;
-    TI86_save_key_reset();
-    lcdx = lcdy = 0;
-    t1 = t2 = nt = lt = 0;
-    frm_rate = frame_rate = 0;
-    TI86_status_note_reset();
-    TI86_speed_reset();
-    TI86_scripted_reset();
+    vclock_phase = 0;
 }

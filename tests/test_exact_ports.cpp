@@ -3,6 +3,7 @@
 // behind them; and that without -exact the same accesses keep the latches.
 #include "host/graphhl.h"
 #include "machine_fixture.h"
+#include "runtime/run.h"
 
 using machine_test::MachineTest;
 

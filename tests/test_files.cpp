@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "machine/scripted.h"
 #include "machine_fixture.h"
+#include "runtime/scripted.h"
 
 using machine_test::fields_at_start;
 using machine_test::MachineTest;
@@ -19,7 +19,7 @@ using machine_test::write_file;
 namespace {
 
 constexpr size_t state_size = 0x60013;
-constexpr size_t record_size = 51;  // the resume record behind the fields
+constexpr size_t record_size = TI86_RESUME_RECORD_SIZE;  // the resume record behind the fields
 
 class Files : public MachineTest {
 protected:
@@ -310,8 +310,10 @@ TEST_F(Resume, DamagedRecordLoadsAsAFileWithoutOne) {
     const auto keep = [](std::vector<uint8_t>&) {};
     const Damage cases[] = {
         {"magic", none, [](std::vector<uint8_t>& f) { f[state_size] = 'X'; }},
-        {"version", none, [](std::vector<uint8_t>& f) { f[state_size + 4] = 3; }},
+        {"version", none, [](std::vector<uint8_t>& f) { f[state_size + 4] = 4; }},
+        {"version 0", none, [](std::vector<uint8_t>& f) { f[state_size + 4] = 0; }},
         {"version 1 of the record's length", none, [](std::vector<uint8_t>& f) { f[state_size + 4] = 1; }},
+        {"version 2 of the record's length", none, [](std::vector<uint8_t>& f) { f[state_size + 4] = 2; }},
         {"a register byte", none, [](std::vector<uint8_t>& f) { f[state_size + 16] ^= 0x01; }},
         {"the checksum", none, [](std::vector<uint8_t>& f) { f.back() ^= 0x80; }},
         {"one byte short", none, [](std::vector<uint8_t>& f) { f.pop_back(); }},
@@ -321,6 +323,7 @@ TEST_F(Resume, DamagedRecordLoadsAsAFileWithoutOne) {
         {"IFF1 of 2", [] { __IFF1 = 2; }, keep},
         {"a bank outside the memory", [] { Z80_mblocks[2] = nullptr; }, keep},
         {"a T-state count of a whole tick", [] { vclock_phase = TI86_TSTATES_PER_TICK; }, keep},
+        {"processor mode 2", none, [](std::vector<uint8_t>& f) { f[state_size + 47] = 2; }},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,26 +357,64 @@ uint32_t standard_crc32(const uint8_t* data, size_t size) {
     return ~crc;
 }
 
-TEST_F(Resume, RecordOfTheFirstVersionStillResumes) {
-    ASSERT_EQ(standard_crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
-    restart_and_load(1);
-    start(busy_program, 70);
-    vclock_phase = 1234;
-    ASSERT_EQ(SaveCalc(), 0);
-    vclock_phase = 0;  // a first-version record has no T-state count
-    const Machine saved = machine_now();
-    // The same record as the first version wrote it: 47 bytes, without the
-    // T-state count before the CRC.
-    std::vector<uint8_t> file = read_file("ti86.sta");
-    ASSERT_EQ(file.size(), state_size + record_size);
-    file.resize(state_size + 43);
-    file[state_size + 4] = 1;
-    const uint32_t crc = standard_crc32(file.data() + state_size, 43);
+// The record as an older version wrote it: cut to `body` bytes before the
+// CRC, with the version byte and the CRC made anew.
+std::vector<uint8_t> as_older_record(std::vector<uint8_t> file, uint8_t version, size_t body) {
+    file.resize(state_size + body);
+    file[state_size + 4] = version;
+    const uint32_t crc = standard_crc32(file.data() + state_size, body);
     for (int i = 0; i < 4; i++) file.push_back(uint8_t(crc >> (8 * i)));
-    write_file("ti86.sta", file);
-    restart_and_load();
-    EXPECT_STREQ(TI86_file_problem(), "");
-    EXPECT_EQ(machine_now(), saved);
+    return file;
+}
+
+TEST_F(Resume, RecordsOfOlderVersionsStillResume) {
+    ASSERT_EQ(standard_crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
+    struct Older {
+        uint8_t version;
+        size_t body;         // bytes before the CRC
+        uint32_t phase;      // what the T-state count resumes as
+    };
+    // Version 1 has no T-state count, version 2 no processor mode.
+    for (const Older& o : {Older{1, 43, 0}, Older{2, 47, 1234}}) {
+        SCOPED_TRACE(int(o.version));
+        restart_and_load(1);
+        start(busy_program, 70);
+        vclock_phase = 1234;
+        Z80_set_exact(1);
+        ASSERT_EQ(SaveCalc(), 0);
+        Z80_set_exact(0);
+        vclock_phase = o.phase;
+        const Machine saved = machine_now();
+        std::vector<uint8_t> file = read_file("ti86.sta");
+        ASSERT_EQ(file.size(), state_size + record_size);
+        write_file("ti86.sta", as_older_record(file, o.version, o.body));
+        restart_and_load();
+        EXPECT_STREQ(TI86_file_problem(), "");
+        EXPECT_EQ(machine_now(), saved);
+        EXPECT_FALSE(Z80_is_exact()) << "an older record has no mode: the command line's stays";
+        std::filesystem::remove("ti86.sta");
+    }
+}
+
+// A state saved exact resumes exact; -exact (set before the load) makes a
+// state saved in the emulator's own mode exact too.
+TEST_F(Resume, ProcessorModeResumes) {
+    struct Mode {
+        bool saved, option, resumed;
+    };
+    for (const Mode& m : {Mode{false, false, false}, Mode{true, false, true}, Mode{false, true, true},
+                          Mode{true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "saved " << m.saved << ", option " << m.option);
+        restart_and_load(1);
+        start(busy_program, 70);
+        Z80_set_exact(m.saved);
+        ASSERT_EQ(SaveCalc(), 0);
+        Z80_set_exact(m.option);
+        restart_and_load();
+        EXPECT_EQ(Z80_is_exact(), m.resumed);
+        Z80_set_exact(0);
+        std::filesystem::remove("ti86.sta");
+    }
 }
 
 // ---- Saving never loses the last good state --------------------------------------

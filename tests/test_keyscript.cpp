@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/keyboard.h"
-#include "machine/keyscript.h"
+#include "runtime/keyscript.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "machine/scripted.h"
 #include "machine_fixture.h"
+#include "runtime/scripted.h"
 
 using machine_test::MachineTest;
 using machine_test::plain_pcx;

@@ -502,7 +502,7 @@ TEST_F(StartUp, F11SavesAtOnceAndSaysSo) {
     const Leaving l = leave_run({"-vclock", "-ticks", "60", "-nosave"});
     EXPECT_EQ(l.status, 0);
     EXPECT_TRUE(during.called) << "no \"saved\" on the status line";
-    EXPECT_EQ(read_file("ti86.sta").size(), 0x60013u + 51u);
+    EXPECT_EQ(read_file("ti86.sta").size(), TI86_STATE_FIELDS_END + TI86_RESUME_RECORD_SIZE);
 }
 
 // ---- The executable ------------------------------------------------------------

@@ -296,7 +296,7 @@ TEST_F(XdebugRun, SaveWritesTheStateWhichTheNextRunResumes) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/ti86.sta"));  // leaving does not save
     ASSERT_EQ(run("s\ns\nsave\n", out), 0);
     EXPECT_NE(out.find("\n>save\nsaved ti86.sta\nOP:"), std::string::npos);
-    EXPECT_EQ(std::filesystem::file_size(dir + "/ti86.sta"), 0x60013u + 51u);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/ti86.sta"), TI86_STATE_FIELDS_END + TI86_RESUME_RECORD_SIZE);
     ASSERT_EQ(run("quit\n", out), 0);
     EXPECT_EQ(out.find("OP:    00C3000000000000\n"), 0u);  // at the nop, PC 4
     EXPECT_NE(out.find("A:$42 F:$"), std::string::npos);

@@ -15,9 +15,10 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/screenshot.h"
-#include "machine/keyscript.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
+#include "runtime/keyscript.h"
+#include "runtime/run.h"
+#include "runtime/scripted.h"
 
 namespace {
 
@@ -93,7 +94,6 @@ void TI86_scripted_reset() {
     buffer_seen = 0;
     scroll_lock_seen = false;
     run_vclock = false;
-    vclock_phase = 0;
     TI86_recorder_reset();
     TI86_key_script_reset();
 }

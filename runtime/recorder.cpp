@@ -13,8 +13,8 @@
 #include "host/gif.h"
 #include "host/graphics.h"
 #include "host/timer.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
+#include "runtime/scripted.h"
 
 namespace {
 
