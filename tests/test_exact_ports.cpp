@@ -203,12 +203,12 @@ TEST_F(ExactPorts, PortsWithNothingBehindThemReadTheBusAndIgnoreWrites) {
     EXPECT_EQ(Vinp(0x2A), 0x2Au);
     EXPECT_EQ(Vinp(0x12FF), 0xFFu);
     // The PC screen's colour ports are not the calculator's.
+    const RGB_color before = LCDFG;
     Voutp(42, 1);
     for (uint8_t v : {0xFC, 0x00, 0x41}) Voutp(43, v);
-    Voutp(42, 0);
-    EXPECT_EQ(LCDFG.r, 12);
-    EXPECT_EQ(LCDFG.g, 13);
-    EXPECT_EQ(LCDFG.b, 6);
+    Voutp(42, 2);
+    EXPECT_TRUE(LCDFG.r == before.r && LCDFG.g == before.g && LCDFG.b == before.b);
+    EXPECT_EQ(host_palette.color[2].r, 0) << "the palette was never set";
 }
 
 }  // namespace
