@@ -2,6 +2,7 @@
 // the same state.
 #include <unistd.h>
 
+#include "machine/link_files.h"
 #include "machine/pacer.h"
 #include "machine/scripted.h"
 #include "machine/ti86.h"
@@ -24,4 +25,5 @@ void TI86_reset() {
     TI86_status_note_reset();
     TI86_speed_reset();
     TI86_scripted_reset();
+    TI86_link_files_reset();
 }
