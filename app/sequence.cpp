@@ -8,15 +8,18 @@
 #include "host/pcx.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "machine/link_files.h"
 #include "machine/ti86.h"
 
 const TI86_window_backend* TI86_window = nullptr;
 
 namespace {
 
+// The ports, and the computer at the other end of the link cable.
 int set_ports() {
     Z80_outp = Voutp;
     Z80_inp = Vinp;
+    TI86_link_plug_in();
     return 0;
 }
 

@@ -29,6 +29,7 @@
 #include "host/vectors.h"
 #include "host/window.h"
 #include "machine/keyscript.h"
+#include "machine/link_files.h"
 #include "machine/pacer.h"
 #include "machine/scripted.h"
 #include "app/sequence.h"
@@ -149,6 +150,12 @@ int run_mode() {
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
     TI86_schedule_key_script(keys, timer_value, run_type == 0);
+    // The files to send wait for the calculator; a refused one is named
+    // with its fault, and the others still go.
+    for (const char* file : send_options) {
+        std::string refusal;
+        if (!TI86_send_file(file, &refusal)) fprintf(stderr, "lorvane: %s\n", refusal.c_str());
+    }
     int status = 0;
     if (gif_option && TI86_record_start(gif_option) != 0) {
         fprintf(stderr, "*** Error Writing GIF (%s)\n", gif_option);
@@ -190,6 +197,7 @@ int lorvane_main(int argc, char** argv) {
     run_vclock = false;
     Z80_set_exact(0);
     keys_option = gif_option = nullptr;
+    send_options.clear();
     TI86_fresh = false;
     TI86_rom_in_data_folder = true;
     TI86_data_folder[0] = '\0';

@@ -53,6 +53,7 @@ void TI86_link_write(uint8_t value) {
 }
 
 uint8_t TI86_link_read() {
+    update_input();  // a state file may have changed `linkout` since
     const uint8_t value = link;
     if (other_end) other_end->calculator_read();
     return value;
