@@ -8,8 +8,9 @@
 #include "host/pcx.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "machine/link_files.h"
+#include "runtime/link_files.h"
 #include "machine/ti86.h"
+#include "runtime/run.h"
 
 const TI86_window_backend* TI86_window = nullptr;
 
@@ -84,7 +85,7 @@ struct Step {
 const Step steps[] = {
     {true, initZ80, false, "*** Z80 vProcessor Error!", nullptr, nullptr, nullptr},
     {true, set_ports, false, "", nullptr, nullptr, nullptr},
-    {true, InitMem, true, "*** Alloc Memory Error", nullptr, memory_problem, picture_warning},
+    {true, TI86_init_memory, true, "*** Alloc Memory Error", nullptr, memory_problem, picture_warning},
     {true, LoadCalc, false, "", load_message, load_problem, load_warning},
     {false, initkeys, false, "*** Error Initializing Keyboard", nullptr, nullptr, nullptr},
     {false, inittimer, false, "*** Error Initializing Interrupt", nullptr, nullptr, nullptr},
@@ -111,7 +112,7 @@ const Undo shut_down[] = {
     {initkeys, closekeys},
     {open_window, close_window},
     {initZ80, closeZ80},
-    {InitMem, DelMem},
+    {TI86_init_memory, TI86_free_memory},
 };
 
 bool done[step_count];  // which steps are set up, failed ones to undo included

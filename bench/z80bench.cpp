@@ -39,8 +39,9 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "machine/pacer.h"
 #include "machine/ti86.h"
+#include "runtime/pacer.h"
+#include "runtime/run.h"
 
 namespace {
 

@@ -17,8 +17,9 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
+#include "runtime/run.h"
+#include "runtime/scripted.h"
 #include "text/danx.h"
 
 namespace {

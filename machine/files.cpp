@@ -47,7 +47,6 @@
 #include <vector>
 
 #include "cpu/z80.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
 
 char romname[256] = "";
@@ -55,6 +54,7 @@ char TI86_data_folder[4096] = "";
 bool TI86_rom_in_data_folder = true;
 bool TI86_fresh = false;
 bool TI86_state_unread = false;
+uint32_t vclock_phase = 0;
 ssize_t (*TI86_save_write)(int fd, const void* data, size_t size) = ::write;
 
 namespace {

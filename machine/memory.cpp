@@ -57,14 +57,12 @@ int InitMem() {
     Z80_maccess[1] = 0;
     Z80_maccess[2] = 0;
     Z80_maccess[3] = 1;
-    if (TI86_load_picture() != 0) return 2;
     return 0;
 }
 
 void DelMem() {
     delete[] TI86_memory;
     TI86_memory = nullptr;
-    TI86_free_picture();
 }
 
 void TI86_setpage(int bank, uint8_t value) {

@@ -1,5 +1,6 @@
 // The TI-86 around the Z80: its paged memory, ports, keypad, LCD, ROM image
-// and state file, the calculator picture and the plain run loop.
+// and state file. How it runs (the run loop, clocks, the picture around the
+// LCD) is the run-time's, runtime/.
 #pragma once
 
 #include <sys/types.h>
@@ -8,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "../host/compose.h"
 #include "../host/graphics.h"
-#include "../host/pcx.h"
 
 // ---- Memory and page switching ---------------------------------------------
 extern uint8_t* TI86_memory;  // 24 pages of 16 KB: ROM 0 to 15, RAM 16 to 23
@@ -17,7 +18,7 @@ extern uint8_t AcPgs[4];      // page code per bank: 0x10 set = RAM page
 constexpr uint32_t TI86_PAGE_SIZE = 0x4000;
 constexpr uint32_t TI86_MEMORY_SIZE = 0x60000;
 
-int InitMem();  // 0 ok, 1 memory, 2 picture
+int InitMem();  // 0 ok, 1 memory (the picture is the run-time's, runtime/run.h)
 void DelMem();
 void TI86_setpage(int bank, uint8_t value);  // ports 5 and 6
 uint8_t TI86_getpage(int bank);              // read-back of ports 5 and 6
@@ -51,6 +52,27 @@ extern RGB_color LCDFG;
 void TI86_default_colours();  // LCDBG (48, 54, 46), LCDFG (12, 13, 6)
 void draw_TI86_screen(int x, int y);
 
+// ---- The LCD as a panel shows it (machine/lcd_panel.cpp) ---------------------
+constexpr int TI86_LCD_WIDTH = GRAPHICS_LCD_WIDTH;
+constexpr int TI86_LCD_HEIGHT = GRAPHICS_LCD_HEIGHT;
+constexpr int TI86_LCD_PIXELS = GRAPHICS_LCD_PIXELS;
+// "-gray": the panel's greyscale, sampled at every tick and blended over
+// the last ticks, with the contrast latch applied.
+extern bool TI86_gray;
+// The darkness of each pixel, 0 clear to 255 dark, row after row from the
+// top-left: the LCD memory as it is now, or with TI86_gray the panel's
+// blend of the last ticks.
+void TI86_lcd_levels(uint8_t* levels);
+// A greyscale sample of the LCD memory; port 0 takes one before it moves
+// the LCD away from a picture.
+void TI86_lcd_sample();
+// At every tick of the 200 Hz clock under TI86_gray: the tick's own sample,
+// and the tick's share of each pixel joins the blend.
+void TI86_lcd_tick();
+// A share of dark samples (0 to 255) as the contrast latch shows it.
+uint8_t TI86_contrast_level(uint8_t share, uint8_t contrast);
+void TI86_lcd_panel_reset();  // no samples yet (for tests and restarts)
+
 // ---- ROM image and state file ------------------------------------------------
 extern char romname[256];
 // The folder of "ti86.sta", "lcd.pcx" and the default ROM image, ending in
@@ -82,45 +104,15 @@ constexpr uint32_t TI86_RESUME_RECORD_SIZE = 52;
 const char* TI86_file_problem();
 // The message of a failed SaveCalc: "*** Error Saving State (reason)".
 std::string TI86_save_failure();
-// F11 in the plain run: saves at once, once per press, and says "saved" on
-// the status line (or that it failed, with the message on standard error).
-void TI86_save_key();
-void TI86_save_key_reset();  // no press seen yet (for tests)
 // The writer SaveCalc uses, write(2) unless a test injects a failure.
 extern ssize_t (*TI86_save_write)(int fd, const void* data, size_t size);
 
-// ---- Calculator picture ------------------------------------------------------
-extern pcx_picture lcd_screen;
-extern int lcdx, lcdy;
-int TI86_load_picture();  // the picture step of InitMem: 0, or 2 when not loaded
-void TI86_free_picture();  // the picture step of DelMem
-// Why the picture was not loaded, naming the file: missing, unreadable, or
-// not a picture that can be drawn.
-std::string TI86_picture_problem();
-// A word on a picture that loaded but is not whole, or "".
-std::string TI86_picture_warning();
-
-// ---- Plain run loop ----------------------------------------------------------
-extern int windowx, windowy;  // top-left of the LCD on screen: (256, 208)
-extern long t1, t2, nt, lt;
-extern int frm_rate, frame_rate;
-int run_ti86();
-// One frame of the plain run into the frame buffer: the LCD, the status band
-// and the status line with its note. The caller presents it.
-void TI86_draw_frame();
-// After a pass of `steps` instruction steps of the plain run: the redraw
-// when timer_value has passed t1 (the frame is drawn and handed to `show`,
-// then the emulator's keys are looked at), the step count and the rate
-// published every 200 ticks. Returns 1 while F12 is held.
-int TI86_end_of_pass(int steps, void (*show)());
-
-// ---- Status line notes -----------------------------------------------------
-// A short note ("saved", the name of a file written) shown after the
-// instruction rate on the status line for about a second (200 ticks).
-void TI86_status_note(const char* text);
-const char* TI86_status_note_text();  // the note while it lasts, else ""
-void TI86_status_note_reset();        // no note (for tests)
+constexpr uint32_t TI86_TSTATES_PER_TICK = 30000;  // 6 MHz at 200 ticks a second
+// T-states since the last tick of the emulated clock ("-vclock",
+// runtime/scripted.h). The state file keeps it, so that the ticks of a
+// resumed run fall where they would have fallen had the run gone on.
+extern uint32_t vclock_phase;
 
 // Puts every latch and variable of the machine back as at program start
-// (for tests).
+// (for tests; TI86_runtime_reset does this and the run-time's too).
 void TI86_reset();

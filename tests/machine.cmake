@@ -1,20 +1,15 @@
-# Test programs of machine/.
-lorvane_test(test_memory lorvane_machine)
-lorvane_test(test_ports lorvane_machine)
-lorvane_test(test_lcd lorvane_machine)
-lorvane_test(test_files lorvane_machine)
-lorvane_test(test_runloop lorvane_machine)
-lorvane_test(test_pacer lorvane_startup)
-lorvane_test(test_power_on lorvane_machine)
+# Test programs of machine/ (their fixture resets the run-time too).
+lorvane_test(test_memory lorvane_runtime)
+lorvane_test(test_ports lorvane_runtime)
+lorvane_test(test_lcd lorvane_runtime)
+lorvane_test(test_files lorvane_runtime)
+lorvane_test(test_power_on lorvane_runtime)
 lorvane_test(test_startup lorvane_startup PNG::PNG)
 # test_lcd checks the picture the build draws, and test_startup runs the
 # program itself; building either test alone must bring those up to date.
 add_dependencies(test_lcd picture)
 add_dependencies(test_startup lorvane)
-lorvane_test(test_keyscript lorvane_machine)
-lorvane_test(test_scripted lorvane_startup GIF::GIF)
-add_dependencies(test_scripted lorvane_rom picture)
-lorvane_test(test_picture_keys lorvane_machine)
+lorvane_test(test_picture_keys lorvane_runtime)
 # The key table comes with the picture.
 add_dependencies(test_picture_keys picture)
 # The picture tool refuses a command line it cannot read rather than take an
@@ -26,6 +21,10 @@ foreach(args "x.pcx;-keys" "x.pcx;-h")
   set_tests_properties(mkpicture_usage${case} PROPERTIES
     PASS_REGULAR_EXPRESSION "usage: mkpicture")
 endforeach()
+lorvane_test(test_key_table lorvane_runtime)
+target_compile_definitions(test_key_table PRIVATE LORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# The README's table of keys is the one keytable prints from the key table.
+add_test(NAME keytable_readme COMMAND keytable --check ${CMAKE_SOURCE_DIR}/README.md)
 # The link tests' calculator, assembled from the tests' own source.
 set(LORVANE_LINK_CALC ${CMAKE_CURRENT_BINARY_DIR}/link_calc.bin)
 add_custom_command(
@@ -35,6 +34,6 @@ add_custom_command(
   COMMENT "Assembling the link tests' calculator"
   VERBATIM)
 add_custom_target(link_calc DEPENDS ${LORVANE_LINK_CALC})
-lorvane_test(test_link lorvane_machine)
+lorvane_test(test_link lorvane_runtime)
 add_dependencies(test_link link_calc)
 target_compile_definitions(test_link PRIVATE LORVANE_LINK_CALC="${LORVANE_LINK_CALC}")

@@ -22,6 +22,7 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "machine/ti86.h"
+#include "runtime/run.h"
 #include "tests/temp_folder.h"
 
 namespace machine_test {
@@ -110,7 +111,7 @@ constexpr SavedFields fields_at_start = {{0x00, 0x01, 0x00, 0x10}, 0, 0x0000,
 
 // Every module back to program start.
 inline void reset_all() {
-    TI86_reset();
+    TI86_runtime_reset();
     graphics_reset();
     keyboard_reset();
     timer_reset();
@@ -136,7 +137,7 @@ protected:
     // Memory with the start-up mapping over a small picture.
     void init_memory() {
         write_file("lcd.pcx", plain_pcx(4, 2, 7));
-        ASSERT_EQ(InitMem(), 0);
+        ASSERT_EQ(TI86_init_memory(), 0);
     }
     // Memory as above and a headless frame buffer of colour 9, a colour
     // that neither the LCD nor the status line draws.

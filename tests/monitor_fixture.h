@@ -16,6 +16,7 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "machine/ti86.h"
+#include "runtime/run.h"
 #include "tests/z80_fixture.h"
 #include "text/danx.h"
 
@@ -52,7 +53,7 @@ inline int count_colour(int x1, int y1, int x2, int y2, int colour) {
 class Machine : public ::testing::Test {
 protected:
     void SetUp() override {
-        TI86_reset();
+        TI86_runtime_reset();
         z80test::reset();
         keyboard_reset();
         host_vectors_reset();

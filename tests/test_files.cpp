@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "machine/scripted.h"
 #include "machine_fixture.h"
+#include "runtime/scripted.h"
 
 using machine_test::fields_at_start;
 using machine_test::MachineTest;

@@ -5,7 +5,7 @@
 
 #include "cpu/z80.h"
 #include "machine/link.h"
-#include "machine/link_files.h"
+#include "runtime/link_files.h"
 #include "machine/link_packet.h"
 #include "machine/link_peer.h"
 #include "machine/var_file.h"

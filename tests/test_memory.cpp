@@ -1,5 +1,5 @@
 // Calculator memory: the start-up mapping, page switching through ports 5
-// and 6 with their read-back, and the picture step of InitMem and DelMem.
+// and 6 with their read-back, and the memory step of start-up with its picture.
 #include "machine_fixture.h"
 
 using machine_test::MachineTest;
@@ -106,19 +106,19 @@ TEST_F(Memory, PageSwitchEndsABatch) {
 }
 
 TEST_F(Memory, MissingPictureFailsWithTheBankTableSet) {
-    EXPECT_EQ(InitMem(), 2);
+    EXPECT_EQ(TI86_init_memory(), 2);
     EXPECT_NE(TI86_memory, nullptr);
     EXPECT_EQ(Z80_mblocks[3], page(16));
     EXPECT_EQ(lcd_screen.buffer, nullptr);
-    DelMem();
+    TI86_free_memory();
     EXPECT_EQ(TI86_memory, nullptr);
-    DelMem();  // a second release, or one without memory, does nothing
+    TI86_free_memory();  // a second release, or one without memory, does nothing
 }
 
 TEST_F(Memory, DelMemReleasesMemoryAndPicture) {
     init_memory();
     EXPECT_NE(lcd_screen.buffer, nullptr);
-    DelMem();
+    TI86_free_memory();
     EXPECT_EQ(TI86_memory, nullptr);
     EXPECT_EQ(lcd_screen.buffer, nullptr);
 }
@@ -136,11 +136,11 @@ TEST_F(Memory, PictureIsCentredByItsLargestCoordinates) {
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         write_file("lcd.pcx", plain_pcx(c.width, c.height, 3));
-        ASSERT_EQ(InitMem(), 0);
+        ASSERT_EQ(TI86_init_memory(), 0);
         EXPECT_EQ(lcd_screen.header.width, c.width - 1);
         EXPECT_EQ(lcdx, c.x);
         EXPECT_EQ(lcdy, c.y);
-        DelMem();
+        TI86_free_memory();
     }
 }
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "machine/pacer.h"
 #include "machine_fixture.h"
+#include "runtime/pacer.h"
 
 using machine_test::MachineTest;
 using machine_test::plain_pcx;

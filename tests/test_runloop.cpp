@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "host/graphhl.h"
-#include "machine/pacer.h"
 #include "machine_fixture.h"
+#include "runtime/pacer.h"
 
 using machine_test::MachineTest;
 

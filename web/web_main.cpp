@@ -23,15 +23,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/sequence.h"
 #include "cpu/z80.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/set1_keys.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "machine/pacer.h"
-#include "app/sequence.h"
 #include "machine/ti86.h"
+#include "runtime/pacer.h"
+#include "runtime/run.h"
 #include "web/canvas.h"
 
 namespace {
@@ -200,7 +201,7 @@ void reset_modules() {
     timer_reset();
     keyboard_reset();
     graphics_reset();
-    TI86_reset();  // the speed and the status line's counters too
+    TI86_runtime_reset();  // the speed and the status line's counters too
     Z80_regs = Z80_regfile{};
     for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
 }
@@ -220,7 +221,7 @@ int start(const char* rom) {
     TI86_start_failure failure;
     if (!TI86_start_up(false, nullptr, &failure)) {
         if (failure.set_up == initZ80) return 1;
-        if (failure.set_up == InitMem) return 2;
+        if (failure.set_up == TI86_init_memory) return 2;
         if (failure.set_up == LoadCalc) return 2 + failure.result;
         return 5;
     }

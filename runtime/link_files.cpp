@@ -1,5 +1,5 @@
 // Files to and from the calculator (link_files.h).
-#include "machine/link_files.h"
+#include "runtime/link_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include "machine/link.h"
 #include "machine/link_peer.h"
 #include "machine/ti86.h"
+#include "runtime/run.h"
 
 void (*TI86_received_hook)(const std::string& name) = nullptr;
 

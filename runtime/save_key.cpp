@@ -5,6 +5,7 @@
 
 #include "host/keyboard.h"
 #include "machine/ti86.h"
+#include "runtime/run.h"
 
 namespace {
 

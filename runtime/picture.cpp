@@ -12,6 +12,7 @@
 #include "host/graphics.h"
 #include "host/pcx.h"
 #include "machine/ti86.h"
+#include "runtime/run.h"
 
 pcx_picture lcd_screen = {};
 int lcdx = 0, lcdy = 0;
@@ -58,4 +59,15 @@ std::string TI86_picture_problem() {
 std::string TI86_picture_warning() {
     if (!lcd_screen.buffer || !PCX_pixels_short) return "";
     return TI86_data_file(picture_name) + ": the pixels end before the picture does; the rest is drawn in colour 255";
+}
+
+int TI86_init_memory() {
+    const int r = InitMem();
+    if (r != 0) return r;
+    return TI86_load_picture();
+}
+
+void TI86_free_memory() {
+    DelMem();
+    TI86_free_picture();
 }

@@ -1,5 +1,5 @@
 // The pacer's arithmetic; see pacer.h.
-#include "machine/pacer.h"
+#include "runtime/pacer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,16 +5,14 @@
 
 #include <cstdint>
 
-#include "machine/pacer.h"
+#include "runtime/pacer.h"
 
 // ---- Emulated clock ------------------------------------------------------------
 // One tick per TI86_TSTATES_PER_TICK emulated T-states: 1/200 s of a 6 MHz
 // processor.
 extern bool run_vclock;  // "-vclock": the plain run and the monitor follow emulated time
-// T-states since the last tick of the emulated clock. The state file keeps
-// it, so that the ticks of a resumed run fall where they would have fallen
-// had the run gone on.
-extern uint32_t vclock_phase;
+// vclock_phase, the T-states since its last tick, is the state file's
+// (machine/ti86.h).
 // The plain run with ticks raised at boundaries of emulated time, as fast as
 // the host goes: the same inputs give the same run on any machine.
 int run_ti86_vclock();

@@ -10,9 +10,10 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "machine/link.h"
-#include "machine/pacer.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
+#include "runtime/pacer.h"
+#include "runtime/run.h"
+#include "runtime/scripted.h"
 
 void TI86_draw_frame() {
     draw_TI86_screen(windowx, windowy);

@@ -28,11 +28,11 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "machine/scripted.h"
 #include "machine/ti86.h"
+#include "runtime/run.h"
+#include "runtime/scripted.h"
 
 bool run_vclock = false;
-uint32_t vclock_phase = 0;
 
 namespace {
 

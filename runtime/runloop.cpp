@@ -20,8 +20,9 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "machine/pacer.h"
 #include "machine/ti86.h"
+#include "runtime/pacer.h"
+#include "runtime/run.h"
 
 // The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
 int windowx = (GRAPHICS_FRAME_WIDTH - 128) / 2;

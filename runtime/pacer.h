@@ -15,7 +15,8 @@
 
 #include <cstdint>
 
-constexpr uint32_t TI86_TSTATES_PER_TICK = 30000;  // 6 MHz at 200 ticks a second
+#include "machine/ti86.h"  // TI86_TSTATES_PER_TICK
+
 // What one pass of a halted processor costs: the NOP it executes.
 constexpr uint32_t TI86_HALTED_PASS_TSTATES = 4;
 constexpr int TI86_SPEED_MIN = 1, TI86_SPEED_MAX = 10000;  // percent
