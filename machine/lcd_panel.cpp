@@ -77,6 +77,10 @@ void TI86_lcd_tick() {
 }
 
 void TI86_lcd_levels(uint8_t* levels) {
+    if (TI86_lcd_off()) {  // switched off through port 3 (-exact): blank
+        std::memset(levels, 0, TI86_LCD_PIXELS);
+        return;
+    }
     if (!TI86_gray) {
         each_pixel([levels](int i, int on) { levels[i] = on ? 255 : 0; });
         return;

@@ -1,6 +1,7 @@
 // One frame of the plain run: the LCD inside its border, the status band
 // across the top 9 rows and the status line on it ("*" while ON is held,
-// the instruction rate, the speed, and a short note when there is one). And what the
+// the instruction rate, the speed, and a short note when there is one, or
+// "OFF" while the calculator is switched off). And what the
 // plain run does between passes of instruction steps, whichever clock it
 // follows: redraws 13 ticks apart (the test on t1 is strict), the frames
 // of a recording, the number of steps of the last 200 ticks as the
@@ -19,8 +20,11 @@ void TI86_draw_frame() {
     draw_TI86_screen(windowx, windowy);
     hline(0, 0, 9 * max_x);
     gprintf(0, 0, 1, "%c CPS:%i %s", TI86_on_held() ? '*' : ' ', frame_rate, TI86_speed_text());
-    // After room for a rate of ten digits and the widest speed.
-    if (const char* note = TI86_status_note_text(); *note) gprintf(8 * 24, 0, 1, "%s", note);
+    // After room for a rate of ten digits and the widest speed; a calculator
+    // switched off says so there while no note is shown.
+    const char* note = TI86_status_note_text();
+    if (!*note && TI86_powered_off()) note = "OFF";
+    if (*note) gprintf(8 * 24, 0, 1, "%s", note);
 }
 
 int TI86_end_of_pass(int steps, void (*show)()) {
