@@ -29,6 +29,7 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "host/window.h"
+#include "host/write_error.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
 #include "runtime/pacer.h"
@@ -78,10 +79,12 @@ constexpr TI86_window_backend sdl_window = {open_window, closegraph, graphics_wi
 
 void warn(const std::string& text) { fprintf(stderr, "%s\n", text.c_str()); }
 
-// A failure's message line on standard output, its cause on standard error.
-void report(const std::string& message, const std::string& problem) {
-    fprintf(stdout, "%s\n", message.c_str());
-    fflush(stdout);
+// A failure's message line on standard output (standard error for the
+// key script's, which are the user's own input), its cause on standard
+// error.
+void report(const std::string& message, const std::string& problem, FILE* message_to = stdout) {
+    fprintf(message_to, "%s\n", message.c_str());
+    fflush(message_to);
     if (!problem.empty()) fprintf(stderr, "%s\n", problem.c_str());
 }
 
@@ -95,7 +98,7 @@ void take_down() {
 // the exit status after a failure, which is undone and reported.
 int start_up() {
     if (read_key_script() != 0) {
-        report(keys_message, keys_problem);
+        report(keys_message, keys_problem, stderr);
         return 1;
     }
     TI86_window = &sdl_window;
@@ -151,8 +154,9 @@ int run_mode() {
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
     TI86_schedule_key_script(keys, timer_value, run_type == 0);
     int status = 0;
+    errno = 0;
     if (gif_option && TI86_record_start(gif_option) != 0) {
-        fprintf(stderr, "*** Error Writing GIF (%s)\n", gif_option);
+        fprintf(stderr, "*** Error Writing GIF (%s)\n", host_write_failure(gif_option).c_str());
         status = 1;
     }
 
@@ -165,16 +169,18 @@ int run_mode() {
 
     if (TI86_recording()) {
         const std::string recorded = TI86_record_name();
+        errno = 0;
         if (TI86_record_stop() != 0) {
-            fprintf(stderr, "*** Error Writing GIF (%s)\n", recorded.c_str());
+            fprintf(stderr, "*** Error Writing GIF (%s)\n", host_write_failure(recorded).c_str());
             status = 1;
         }
     }
     if (TI86_key_script_failures()) status = 1;
     if (TI86_before_shutdown) TI86_before_shutdown();
     if (save_on_leaving() != 0) status = 1;
+    errno = 0;
     if (shot_name[0] && save_png(shot_name) != 0) {
-        fprintf(stderr, "*** Error Writing Screenshot (%s)\n", shot_name);
+        fprintf(stderr, "*** Error Writing Screenshot (%s)\n", host_write_failure(shot_name).c_str());
         status = 1;
     }
     host_script_clear();

@@ -1,56 +1,58 @@
 // The keypad matrix. The calculator writes a group mask to port 1 (a 0 bit
 // selects a group: bit 0 group 0 up to bit 6 group 6; bit 7 selects none)
 // and reads back one bit per key position, 0 where a key of any selected
-// group is held. Each position is one PC key; 0 marks a position without
-// a key, which always reads 1. A few more PC keys stand for a position as
-// well (extra_keys).
+// group is held. Each position is the PC key (or keys) that the key table
+// gives it; a position without a key always reads 1.
 #include "host/keyboard.h"
+#include "machine/keypad_table.h"
 #include "machine/ti86.h"
 
 namespace {
 
-constexpr uint8_t none = 0;
+constexpr int groups = 7;
+constexpr int max_keys = 16;  // PC keys of one group
 
-// keypad_map[group][bit]: the PC key that stands for that position.
-constexpr uint8_t keypad_map[7][8] = {
-    // bit 0      bit 1          bit 2      bit 3        bit 4      bit 5      bit 6     bit 7
-    {KEY_DOWN,   KEY_LEFT,      KEY_RIGHT, KEY_UP,      none,      none,      none,     none},
-    {KEY_ENTER,  KEY_EQU,       KEY_MINUS, KEY_PADSTAR, KEY_SLASH, KEY_TILDA, KEY_NUM,  none},
-    {KEY_N,      KEY_3,         KEY_6,     KEY_9,       KEY_RBRAK, KEY_T,     KEY_F9,   none},
-    {KEY_PERIOD, KEY_2,         KEY_5,     KEY_8,       KEY_LBRAK, KEY_C,     KEY_F8,   KEY_DEL},
-    {KEY_0,      KEY_1,         KEY_4,     KEY_7,       KEY_E,     KEY_S,     KEY_F7,   KEY_X},
-    {none,       KEY_SEMICOLON, KEY_COMMA, KEY_APOS,    KEY_L,     KEY_K,     KEY_G,    KEY_CAPS},
-    {KEY_F5,     KEY_F4,        KEY_F3,    KEY_F2,      KEY_F1,    KEY_RSHFT, KEY_ESC,  KEY_TAB},
+// The table's keys by matrix position: the PC keys of each group, with the
+// bit each one pulls down. Built on the first read.
+struct pc_key_bit {
+    uint8_t key, bit;
+};
+struct matrix_map {
+    pc_key_bit keys[groups][max_keys];
+    int count[groups] = {};
+    uint8_t on_key = 0;
 };
 
-// PC keys that stand for a position beside its own key in keypad_map: the
-// number block's + and - act as the calculator's + and -.
-struct ExtraKey {
-    uint8_t key, group, bit;
-};
-constexpr ExtraKey extra_keys[] = {
-    {KEY_PADPLUS, 1, 1},
-    {KEY_PADMINUS, 1, 2},
-};
+matrix_map build_map() {
+    matrix_map m;
+    for (int i = 0; i < TI86_KEY_COUNT; i++) {
+        const TI86_key& k = TI86_keys[i];
+        if (k.group == TI86_KEY_OUTSIDE_MATRIX) {
+            m.on_key = k.pc_key;
+            continue;
+        }
+        for (uint8_t pc : {k.pc_key, k.pc_key_too})
+            if (pc && m.count[k.group] < max_keys) m.keys[k.group][m.count[k.group]++] = {pc, uint8_t(k.bit)};
+    }
+    return m;
+}
 
-// The ON key is the PC's backslash key.
-constexpr uint8_t on_key = KEY_BKSLASH;
+const matrix_map& keypad_map() {
+    static const matrix_map map = build_map();
+    return map;
+}
 
 }  // namespace
 
 uint8_t TI86_keypad() {
+    const matrix_map& map = keypad_map();
     unsigned held = 0;
-    for (int group = 0; group < 7; group++) {
+    for (int group = 0; group < groups; group++) {
         if (TI86_keypadmask & (1u << group)) continue;
-        for (int bit = 0; bit < 8; bit++) {
-            const uint8_t key = keypad_map[group][bit];
-            if (key != none && keyboard_state[key]) held |= 1u << bit;
-        }
+        for (int i = 0; i < map.count[group]; i++)
+            if (keyboard_state[map.keys[group][i].key]) held |= 1u << map.keys[group][i].bit;
     }
-    for (const ExtraKey& extra : extra_keys)
-        if (!(TI86_keypadmask & (1u << extra.group)) && keyboard_state[extra.key])
-            held |= 1u << extra.bit;
     return static_cast<uint8_t>(~held);
 }
 
-bool TI86_on_held() { return keyboard_state[on_key] != 0; }
+bool TI86_on_held() { return keyboard_state[keypad_map().on_key] != 0; }

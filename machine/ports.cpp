@@ -78,7 +78,13 @@ void colour_component(uint8_t v) {
 void Voutp(uint32_t port, uint32_t val) {
     const uint8_t v = static_cast<uint8_t>(val);
     switch (port & 0xFF) {
-        case 0: TI86_graphwindow = static_cast<uint16_t>(0xC000 + (v & 0x3F) * 0x100); break;
+        case 0: {
+            const uint16_t window = static_cast<uint16_t>(0xC000 + (v & 0x3F) * 0x100);
+            // The panel showed the old picture up to now.
+            if (TI86_gray && window != TI86_graphwindow) TI86_lcd_sample();
+            TI86_graphwindow = window;
+            break;
+        }
         case 1: TI86_keypadmask = v; break;
         case 2: contrast_level = v & 0x1F; break;
         case 3: onstate = v & 0x0F; break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../host/compose.h"
 #include "../host/graphics.h"
 
 // ---- Memory and page switching ---------------------------------------------
@@ -50,6 +51,27 @@ extern RGB_color LCDBG;
 extern RGB_color LCDFG;
 void TI86_default_colours();  // LCDBG (48, 54, 46), LCDFG (12, 13, 6)
 void draw_TI86_screen(int x, int y);
+
+// ---- The LCD as a panel shows it (machine/lcd_panel.cpp) ---------------------
+constexpr int TI86_LCD_WIDTH = GRAPHICS_LCD_WIDTH;
+constexpr int TI86_LCD_HEIGHT = GRAPHICS_LCD_HEIGHT;
+constexpr int TI86_LCD_PIXELS = GRAPHICS_LCD_PIXELS;
+// "-gray": the panel's greyscale, sampled at every tick and blended over
+// the last ticks, with the contrast latch applied.
+extern bool TI86_gray;
+// The darkness of each pixel, 0 clear to 255 dark, row after row from the
+// top-left: the LCD memory as it is now, or with TI86_gray the panel's
+// blend of the last ticks.
+void TI86_lcd_levels(uint8_t* levels);
+// A greyscale sample of the LCD memory; port 0 takes one before it moves
+// the LCD away from a picture.
+void TI86_lcd_sample();
+// At every tick of the 200 Hz clock under TI86_gray: the tick's own sample,
+// and the tick's share of each pixel joins the blend.
+void TI86_lcd_tick();
+// A share of dark samples (0 to 255) as the contrast latch shows it.
+uint8_t TI86_contrast_level(uint8_t share, uint8_t contrast);
+void TI86_lcd_panel_reset();  // no samples yet (for tests and restarts)
 
 // ---- ROM image and state file ------------------------------------------------
 extern char romname[256];

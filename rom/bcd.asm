@@ -4,7 +4,9 @@
 ;
 ; The operations work on N_A and N_B and leave the result in N_A. A result
 ; too large to show (10^100 and up) is an overflow; one below 10^-99 becomes
-; zero. Errors leave through eval_fail.
+; zero. Errors leave through eval_fail. A product, quotient or normal form
+; that drops a non-zero digit sets num_lost, so that a whole power can tell
+; whether it came out exact.
 
 ; The byte steps of the hot loops are written out nine times over, not
 ; looped: these macros spell them once. The assembler's macros take a single
@@ -244,6 +246,11 @@ nm_right:
         ld a,(ix + NUM_MANT)
         or a
         jr z,nm_left
+        ld a,(ix + NUM_MANT + 8)
+        and 0x0F
+        jr z,nm_shift
+        ld (num_lost),a
+nm_shift:
         push ix
         pop hl
         call mant_shr
@@ -560,6 +567,18 @@ nu_sum:
         dec hl
         dec de
         djnz nu_sum
+        ; the digits below the sixteen kept
+        ld hl,N_ACC_LO + 9
+        ld b,8
+        xor a
+nu_lost:
+        or (hl)
+        inc hl
+        djnz nu_lost
+        or a
+        jr z,nu_exact
+        ld (num_lost),a
+nu_exact:
         ld hl,N_ACC_LO
         ld de,N_P + NUM_MANT
         ld bc,9
@@ -670,6 +689,12 @@ nd_placed:
         dec c
         jr nz,nd_digit
         pop hl
+        ; a remainder left over: the quotient goes on past its digits
+        ld hl,N_A
+        call mant_is_zero
+        jr z,nd_exact
+        ld (num_lost),a
+nd_exact:
         jp finish_result
 
 ; B = 2 B, plus 1 with N_A -= (HL) when (HL) is not above N_A.

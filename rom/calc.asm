@@ -737,7 +737,7 @@ token_names:
         dw s_ans, s_ee, s_pi, s_sqrt, s_log, s_tenx, s_ln, s_exp
         dw s_sin, s_cos, s_tan, s_asin, s_acos, s_atan
 s_ans:          db "Ans", 0
-s_ee:           db "E", 0
+s_ee:           db CH_EE, 0
 s_pi:           db CH_PI, 0
 s_sqrt:         db CH_ROOT, "(", 0
 s_log:          db "log(", 0

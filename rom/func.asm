@@ -189,8 +189,11 @@ sq_changed:
         jp result_to_x
 
 ; N_A = N_A ^ N_B. Whole exponents up to 9999 multiply by squaring, from
-; the top bit of the exponent down (a negative one raises 1 / x), so that
-; 2^10 is 1024 exactly and a negative base keeps its sign rule.
+; the top bit of the exponent down (a negative one raises 1 / x), as long
+; as every step is exact, so that 2^10 is 1024 exactly and a negative base
+; keeps its sign rule. Once a step drops a digit the power is e^(y ln x)
+; instead, whose error grows with y ln x rather than with y: 1.0001^9999
+; stays right to the last digit shown.
 num_pow:
         ld hl,N_A
         ld de,N_S1
@@ -212,6 +215,10 @@ np_exponent:
         call small_int
         jr c,np_real
         push de
+        xor a
+        ld (num_lost),a
+        ld hl,N_S1
+        call f_ld
         ld a,(N_S2 + NUM_SIGN)
         or a
         jr z,np_base
@@ -219,11 +226,9 @@ np_exponent:
         call f_ld
         ld hl,N_S1
         call f_div
-        ld de,N_S1
-        call f_st
 np_base:
-        ld hl,N_S1
-        call f_ld
+        ld de,N_S3
+        call f_st               ; the factor, x or 1 / x
         pop de
         ; DE >= 1: the top bit is the base itself
         ld b,16
@@ -233,6 +238,9 @@ np_top:
         rl d
         jr nc,np_top
 np_bit:
+        ld a,(num_lost)
+        or a
+        jr nz,np_real
         ld a,b
         or a
         ret z
@@ -245,7 +253,7 @@ np_bit:
         rl d
         push de
         jr nc,np_next
-        ld hl,N_S1
+        ld hl,N_S3
         call f_mul
 np_next:
         pop de

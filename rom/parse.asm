@@ -135,10 +135,10 @@ parse_expr:
         call parse_term
 px_loop:
         call peek_token
-        ld hl,num_add
+        ld hl,line_add
         cp '+'
         jr z,px_op
-        ld hl,num_sub
+        ld hl,line_sub
         cp '-'
         ret nz
 px_op:
@@ -172,6 +172,51 @@ pt_op:
         pop hl
         call binary_op
         jr pt_loop
+
+; N_A = N_A + N_B and N_A - N_B as the line's + and - work: a sum that
+; cancels all but the last two of the sixteen digits of its larger operand
+; is 0, those two being guard digits that only carry rounding (so that
+; 1/3*3-1 is 0, while 1-.99999999999999 keeps its 1E-14).
+line_sub:
+        ld a,(N_B + NUM_SIGN)
+        cpl
+        ld (N_B + NUM_SIGN),a
+line_add:
+        ld hl,N_A
+        call mant_is_zero
+        jp z,num_add
+        ld hl,N_B
+        call mant_is_zero
+        jp z,num_add
+        ; DE = the larger exponent
+        ld hl,(N_A + NUM_EXP)
+        ld de,(N_B + NUM_EXP)
+        or a
+        sbc hl,de
+        add hl,de               ; keeps the sign of the difference
+        jp m,la_sum
+        ex de,hl
+la_sum:
+        push de
+        call num_add
+        pop de
+        ld hl,N_A
+        call mant_is_zero
+        ret z
+        ; zero when exponent - larger exponent + 15 <= 0
+        ld hl,(N_A + NUM_EXP)
+        or a
+        sbc hl,de
+        ld de,15
+        add hl,de
+        bit 7,h
+        jr nz,la_noise
+        ld a,h
+        or l
+        ret nz
+la_noise:
+        ld hl,N_A
+        jp num_zero
 
 ; Z set when token A begins an operand (keeps HL).
 starts_operand:

@@ -1,4 +1,4 @@
-// Key scripts. Every calculator key is one PC key of the keypad matrix
+// Key scripts. Every calculator key is one PC key of the key table
 // (backslash for ON); a script names calculator keys, and each becomes the
 // make and break bytes that the PC keyboard would send for that PC key,
 // 0xE0 in front of the keys of the cursor block as a real keyboard sends
@@ -14,39 +14,12 @@
 #include "host/keyboard.h"
 #include "host/screenshot.h"
 #include "host/vectors.h"
+#include "host/write_error.h"
+#include "machine/keypad_table.h"
 #include "machine/ti86.h"
 #include "runtime/run.h"
 
 namespace {
-
-struct key_name {
-    const char* name;
-    uint8_t code;
-    bool extended;
-};
-
-// The legends of the keypad, group by group, then other spellings.
-constexpr key_name key_names[] = {
-    {"DOWN", KEY_DOWN, true}, {"LEFT", KEY_LEFT, true}, {"RIGHT", KEY_RIGHT, true}, {"UP", KEY_UP, true},
-    {"ENTER", KEY_ENTER, false}, {"+", KEY_EQU, false}, {"-", KEY_MINUS, false},
-    {"x", KEY_PADSTAR, false}, {"\xC3\xB7", KEY_SLASH, false}, {"^", KEY_TILDA, false},
-    {"CLEAR", KEY_NUM, false},
-    {"(-)", KEY_N, false}, {"3", KEY_3, false}, {"6", KEY_6, false}, {"9", KEY_9, false},
-    {")", KEY_RBRAK, false}, {"TAN", KEY_T, false}, {"CUSTOM", KEY_F9, false},
-    {".", KEY_PERIOD, false}, {"2", KEY_2, false}, {"5", KEY_5, false}, {"8", KEY_8, false},
-    {"(", KEY_LBRAK, false}, {"COS", KEY_C, false}, {"PRGM", KEY_F8, false}, {"DEL", KEY_DEL, true},
-    {"0", KEY_0, false}, {"1", KEY_1, false}, {"4", KEY_4, false}, {"7", KEY_7, false},
-    {"EE", KEY_E, false}, {"SIN", KEY_S, false}, {"STAT", KEY_F7, false}, {"x-VAR", KEY_X, false},
-    {"STO>", KEY_SEMICOLON, false}, {",", KEY_COMMA, false}, {"x\xC2\xB2", KEY_APOS, false},
-    {"LN", KEY_L, false}, {"LOG", KEY_K, false}, {"GRAPH", KEY_G, false}, {"ALPHA", KEY_CAPS, false},
-    {"F5", KEY_F5, false}, {"F4", KEY_F4, false}, {"F3", KEY_F3, false}, {"F2", KEY_F2, false},
-    {"F1", KEY_F1, false}, {"2nd", KEY_RSHFT, false}, {"EXIT", KEY_ESC, false}, {"MORE", KEY_TAB, false},
-    {"ON", KEY_BKSLASH, false},
-    {"*", KEY_PADSTAR, false}, {"/", KEY_SLASH, false}, {"x^2", KEY_APOS, false}, {"STO", KEY_SEMICOLON, false},
-};
-
-// The characters that stand for their keys outside braces.
-constexpr const char* plain_keys = "0123456789.+-*/^(),";
 
 constexpr long largest_count = 100000000;  // ticks: almost six days
 
@@ -59,11 +32,7 @@ bool same_name(const char* a, const std::string& b) {
     return true;
 }
 
-const key_name* find_key(const std::string& name) {
-    for (const key_name& k : key_names)
-        if (same_name(k.name, name)) return &k;
-    return nullptr;
-}
+const TI86_key* find_key(const std::string& name) { return TI86_key_named(name.data(), name.size()); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -90,19 +59,42 @@ long tick_count(const std::string& text) {
     return n <= largest_count ? n : -1;
 }
 
-void add_byte(key_script& s, long tick, const key_name& k, bool down) {
-    if (k.extended) s.events.push_back({tick, 0xE0, ""});
-    s.events.push_back({tick, uint8_t(down ? k.code : k.code | 0x80), ""});
+void add_byte(key_script& s, long tick, const TI86_key& k, bool down) {
+    if (k.cursor_block) s.events.push_back({tick, 0xE0, ""});
+    s.events.push_back({tick, uint8_t(down ? k.pc_key : k.pc_key | 0x80), ""});
 }
 
-void add_key(key_script& s, const key_name& k, long down_ticks) {
+void add_key(key_script& s, const TI86_key& k, long down_ticks) {
     add_byte(s, s.length, k, true);
     add_byte(s, s.length + down_ticks, k, false);
     s.length += down_ticks + TI86_SCRIPT_KEY_UP_TICKS;
 }
 
+// The item as a message shows it: control bytes, a quote, a backslash and
+// bytes that are no UTF-8 as \xNN.
+std::string shown(const std::string& item) {
+    std::string out;
+    for (size_t i = 0; i < item.size(); i++) {
+        const uint8_t c = uint8_t(item[i]);
+        size_t n = c >= 0xC2 && c <= 0xF4 ? (c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2) : 1;
+        for (size_t k = 1; k < n; k++)
+            if (i + k >= item.size() || (uint8_t(item[i + k]) & 0xC0) != 0x80) n = 1;
+        if (n > 1) {
+            out += item.substr(i, n);
+            i += n - 1;
+        } else if (c < 0x20 || c == 0x7F || c >= 0x80 || c == '"' || c == '\\') {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 std::string error(const char* what, const std::string& item, size_t at) {
-    return std::string(what) + " \"" + item + "\" at " + std::to_string(at + 1);
+    return std::string(what) + " \"" + shown(item) + "\" at " + std::to_string(at + 1);
 }
 
 // One item between braces, `inside` being the text between them.
@@ -123,14 +115,14 @@ std::string braced_item(const std::string& inside, const std::string& item, size
         return "";
     }
     if (!w.empty() && same_name("hold", w[0])) {
-        const key_name* k = w.size() >= 2 ? find_key(w[1]) : nullptr;
+        const TI86_key* k = w.size() >= 2 ? find_key(w[1]) : nullptr;
         if (!k) return error("unknown key", item, at);
         const long n = w.size() == 3 ? tick_count(w[2]) : -1;
         if (n < 1) return error("bad tick count", item, at);
         add_key(s, *k, n);
         return "";
     }
-    const key_name* k = w.size() == 1 ? find_key(w[0]) : nullptr;
+    const TI86_key* k = w.size() == 1 ? find_key(w[0]) : nullptr;
     if (!k) return error("unknown key", item, at);
     add_key(s, *k, TI86_SCRIPT_KEY_DOWN_TICKS);
     return "";
@@ -146,8 +138,9 @@ void take_shot(int index) {
         graphics_capture_presented();
     }
     const char* name = shot_files[size_t(index)].c_str();
+    errno = 0;
     if (save_png(name) != 0) {
-        fprintf(stderr, "*** Error Writing Screenshot (%s)\n", name);
+        fprintf(stderr, "*** Error Writing Screenshot (%s)\n", host_write_failure(name).c_str());
         shot_failures++;
     }
 }
@@ -167,8 +160,8 @@ std::string TI86_parse_key_script(const std::string& text, key_script& script) {
             const std::string message = braced_item(text.substr(i + 1, end - i - 1), item, i, script);
             if (!message.empty()) return message;
             i = end + 1;
-        } else if (strchr(plain_keys, c)) {
-            add_key(script, *find_key(std::string(1, c)), TI86_SCRIPT_KEY_DOWN_TICKS);
+        } else if (const TI86_key* k = TI86_key_typed(c)) {
+            add_key(script, *k, TI86_SCRIPT_KEY_DOWN_TICKS);
             i++;
         } else {
             // A character of several bytes is named whole.

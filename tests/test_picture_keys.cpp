@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "host/keyboard.h"
+#include "host/pcx.h"
 #include "machine/ti86.h"
+#include "tests/keypad_positions.h"
 
 namespace {
 
@@ -35,18 +37,6 @@ std::vector<picture_key> read_keys() {
     }
     std::fclose(f);
     return keys;
-}
-
-// The matrix positions (group * 8 + bit) that read as held.
-std::set<int> held_positions() {
-    std::set<int> held;
-    for (int group = 0; group < 7; group++) {
-        TI86_keypadmask = uint8_t(~(1u << group));
-        const uint8_t bits = TI86_keypad();
-        for (int bit = 0; bit < 8; bit++)
-            if (!(bits & (1u << bit))) held.insert(group * 8 + bit);
-    }
-    return held;
 }
 
 TEST(PictureKeys, EveryKeyOnThePicturePressesItsOwnCalculatorKey) {
@@ -82,6 +72,44 @@ TEST(PictureKeys, EveryKeyOnThePicturePressesItsOwnCalculatorKey) {
                                b.y + b.h <= a.y;
             EXPECT_TRUE(apart) << a.legend << " and " << b.legend << " overlap";
         }
+}
+
+// The rows of a key's legend that hold ink at column x of the picture (every
+// column when x is negative): pixels clear of the key's edge and rounded
+// corners that differ from its face.
+std::set<int> ink_rows(const pcx_picture& pic, const picture_key& k, int x = -1) {
+    const int width = pic.header.width + 1;
+    auto at = [&](int px, int py) { return pic.buffer[size_t(py) * size_t(width) + size_t(px)]; };
+    const uint8_t face = at(k.x + 4, k.y + 2);
+    std::set<int> rows;
+    for (int py = k.y + 2; py < k.y + k.h - 1; py++)
+        for (int px = k.x + 4; px < k.x + k.w - 4; px++)
+            if ((x < 0 || px == x) && at(px, py) != face) rows.insert(py - k.y);
+    return rows;
+}
+
+TEST(PictureKeys, NegationAndEeLegendsAreDrawnApartFromMinusAndTheLetterE) {
+    const std::vector<picture_key> keys = read_keys();
+    auto key = [&](const std::string& legend) {
+        for (const auto& k : keys)
+            if (k.legend == legend) return k;
+        ADD_FAILURE() << "no key " << legend;
+        return picture_key{};
+    };
+    pcx_picture pic{};
+    ASSERT_EQ(PCX_load(LORVANE_RUN_DIR "/lcd.pcx", &pic), 0);
+    // The sign between the parentheses of (-) stands above the minus of -.
+    const picture_key neg = key("(-)"), minus = key("-");
+    const std::set<int> sign = ink_rows(pic, neg, neg.x + neg.w / 2), dash = ink_rows(pic, minus);
+    ASSERT_EQ(sign.size(), 1u);
+    ASSERT_EQ(dash.size(), 1u);
+    EXPECT_LT(*sign.begin(), *dash.begin());
+    // The small E of EE is two rows shorter than the capital E of EXIT.
+    const std::set<int> ee = ink_rows(pic, key("EE")), exit = ink_rows(pic, key("EXIT"));
+    ASSERT_FALSE(ee.empty());
+    ASSERT_FALSE(exit.empty());
+    EXPECT_EQ(*ee.rbegin() - *ee.begin() + 2, *exit.rbegin() - *exit.begin());
+    PCX_delete(&pic);
 }
 
 }  // namespace

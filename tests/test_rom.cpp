@@ -23,6 +23,7 @@ using romrun::right;
 #define INVERSE "\x87"
 #define ROOT "\x88"
 #define PI "\x89"
+#define EE "\x8a"
 
 struct Screen;
 
@@ -107,8 +108,8 @@ TEST_F(RomSumTest, SmallAndLargeNumbersAndErrors) {
         {"5*+2", "5*+2", "ERROR: SYNTAX"},
         {"0.005/{(-)}4", "0.005/" NEG "4", NEG "0.00125"},
         // EE, and the largest number shown against the first one too large
-        {"9.5{EE}99+4.9{EE}98", "9.5E99+4.9E98", "9.99E99"},
-        {"9.5{EE}99+5{EE}98", "9.5E99+5E98", "ERROR: OVERFLOW"},
+        {"9.5{EE}99+4.9{EE}98", "9.5" EE "99+4.9" EE "98", "9.99E99"},
+        {"9.5{EE}99+5{EE}98", "9.5" EE "99+5" EE "98", "ERROR: OVERFLOW"},
     });
 }
 
@@ -239,6 +240,35 @@ TEST_F(RomTest, FunctionsAndModesShowByName) {
          {{0, "LORVANE CALC  F1:KEYS"}, {5, "log(" CURSOR}}},
     };
     run_screens(cases);
+}
+
+// The LCD's pixels as text art, '#' dark: cells `first` to `first + count
+// - 1` of text row `row`, six pixels a cell, one string a pixel row.
+std::vector<std::string> cells_art(const Lcd& lcd, int row, int first, int count) {
+    std::vector<std::string> art(8);
+    for (int line = 0; line < 8; line++)
+        for (int col = first; col < first + count; col++)
+            for (int bit = 0; bit < 6; bit++)
+                art[size_t(line)] += lcd.cell_line(row, col, line) & (0x80 >> bit) ? '#' : '.';
+    return art;
+}
+
+TEST_F(RomTest, TheLetterEAndEeAndNegationAndMinusLookApart) {
+    // ALPHA ^ types the letter E, then EE, (-) and -: four glyphs apart.
+    const Lcd lcd = run("{ALPHA}^{EE}{(-)}-");
+    // clang-format off
+    const std::vector<std::string> expected = {
+        "#####...................",
+        "#............###........",
+        "#......###..............",
+        "####...#..........#####.",
+        "#......##...............",
+        "#......#................",
+        "#####..###..............",
+        "........................",
+    };
+    // clang-format on
+    EXPECT_EQ(cells_art(lcd, 5, 0, 4), expected);
 }
 
 TEST_F(RomTest, StoredLettersAndTheAngleUnitSurviveLeavingAndResuming) {
@@ -430,6 +460,16 @@ const Calculation calculations[] = {
     {"0^{(-)}1", "ERROR: DIVIDE BY 0", "0 to the power -1"},
     {"2^100", "1.26765060023E30", "a large whole power"},
     {"10^400", "ERROR: OVERFLOW", "a power far too large"},
+    {"1/3*3-1", "0", "a third times three, less one"},
+    {"2/3*3-2", "0", "two thirds times three, less two"},
+    {"1/9*9-1", "0", "a ninth times nine, less one"},
+    {"1-.99999999999999", "1E" NEG "14", "a difference in the fourteenth digit stays"},
+    {"1.0001^9999", "2.71787413941", "a whole power close to e"},
+    {".9999^9999", "0.367897836217", "a whole power close to 1/e"},
+    {"({(-)}2.6)^{(-)}20", "5.01802754114E" NEG "9", "a negative base to a negative even power"},
+    {"({(-)}3)^{(-)}3", NEG "0.037037037037", "a negative base to a negative odd power"},
+    {"2^30-1073741823", "1", "a whole power multiplied out exactly"},
+    {"3^33", "5.55906056656E15", "a whole power of sixteen digits"},
     {"{SIN}1", "0.841470984808", "sin"},
     {"{COS}1", "0.540302305868", "cos"},
     {"{TAN}1", "1.55740772465", "tan"},

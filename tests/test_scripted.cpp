@@ -326,10 +326,13 @@ TEST_F(Scripted, AnUnknownKeyStopsStartUp) {
     ten_tick_machine();
     fflush(stdout);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const int status = run({"-vclock", "-keys", "12{SQRT}"});
+    const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "*** Key Script Error: unknown key \"{SQRT}\" at 3\n");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "*** Key Script Error: unknown key \"{SQRT}\" at 3\n");
     EXPECT_TRUE(lcd_at_end.empty());  // nothing ran
 }
 

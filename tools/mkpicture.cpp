@@ -15,6 +15,7 @@
 // Palette entry 0 is the status line's background (the top 9 rows); entries
 // 1 and 2 belong to the LCD and are replaced at start-up, so the picture uses
 // them only inside the LCD window.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,8 @@
 #include "host/font.h"
 #include "host/keyboard.h"
 #include "host/png_write.h"
+#include "host/write_error.h"
+#include "machine/keypad_table.h"
 
 namespace {
 
@@ -165,6 +168,20 @@ void slab(int x0, int y0, int x1, int y1, int r, uint8_t face, uint8_t light, ui
         }
 }
 
+// Two legends that the 8 x 8 font has no glyph for, drawn as the LCD shows
+// them: the raised negation sign of (-), apart from the minus of -, and the
+// small E of EE, apart from the letter E that ALPHA types.
+constexpr char legend_neg = '\x16';
+constexpr char legend_ee = '\x17';
+constexpr uint8_t neg_glyph[8] = {0x00, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr uint8_t ee_glyph[8] = {0x00, 0x00, 0x78, 0x40, 0x70, 0x40, 0x78, 0x00};
+
+const uint8_t* glyph8(unsigned char ch) {
+    if (ch == uint8_t(legend_neg)) return neg_glyph;
+    if (ch == uint8_t(legend_ee)) return ee_glyph;
+    return &font8x8[ch * 8];
+}
+
 // Text in the 8 x 8 font, `advance` pixels a character, `scale` times as big.
 int text_width(const std::string& s, int advance = 7, int scale = 1) {
     return s.empty() ? 0 : (int(s.size()) * advance - (advance - 7)) * scale;
@@ -173,7 +190,7 @@ int text_width(const std::string& s, int advance = 7, int scale = 1) {
 void text(int x, int y, const std::string& s, uint8_t c, int advance = 7, int scale = 1) {
     for (unsigned char ch : s) {
         for (int row = 0; row < 8; row++) {
-            const uint8_t bits = font8x8[ch * 8 + row];
+            const uint8_t bits = glyph8(ch)[row];
             for (int col = 0; col < 8; col++)
                 if (bits & (0x80 >> col)) fill(x + col * scale, y + row * scale,
                                                x + (col + 1) * scale, y + (row + 1) * scale, c);
@@ -250,18 +267,32 @@ void small_text(int x, int y, const std::string& s, uint8_t c) {
 
 // ---- The calculator ------------------------------------------------------------------
 
-enum class Style { dark, grey, number, second, alpha };
-
-struct Key {
-    const char* legend;
-    const char* pc;  // the PC key, as the hint shows it
-    Style style;
-    uint8_t make;    // that PC key's scan code
-    // Above the key: the 2nd function the built-in ROM has, in the 2nd
-    // key's colour on the left, and the letter ALPHA types on the right.
-    const char* second = "";
-    char letter = 0;
-};
+// A legend of the table in the picture's font: the 8 x 8 font's ÷, ² and
+// the triangle of STO>, and the small font's superscript -1, root and pi.
+std::string in_font(const std::string& utf8, bool small) {
+    struct Glyph {
+        const char* utf8;
+        char glyph;
+    };
+    constexpr Glyph large_glyphs[] = {{"\xC3\xB7", '\xF6'}, {"\xC2\xB2", '\xFD'}, {">", '\x10'}};
+    constexpr Glyph small_glyphs[] = {
+        {"\xE2\x81\xBB\xC2\xB9", small_inverse}, {"\xE2\x88\x9A", small_root}, {"\xCF\x80", small_pi}};
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        bool found = false;
+        for (const Glyph& g : small ? small_glyphs : large_glyphs) {
+            const size_t n = strlen(g.utf8);
+            if (utf8.compare(i, n, g.utf8) == 0) {
+                out += g.glyph;
+                i += n;
+                found = true;
+                break;
+            }
+        }
+        if (!found) out += utf8[i++];
+    }
+    return out;
+}
 
 // Where each key was drawn, for KEYS.json.
 struct Drawn_key {
@@ -275,19 +306,19 @@ constexpr int body_x0 = 86, body_x1 = 554, body_y0 = 14, body_y1 = 478;
 constexpr int col_x0 = 102, col_pitch = 88, key_w = 46;
 constexpr int rows_y0 = 288, row_pitch = 19, key_h = 12;
 
-void draw_key(int x, int y, int w, int h, const std::string& legend, Style style, uint8_t make) {
-    drawn_keys.push_back({legend, x, y, w, h, make});
+void draw_key(int x, int y, int w, int h, const TI86_key& key, const std::string& legend) {
+    drawn_keys.push_back({key.legend, x, y, w, h, key.pc_key});
     uint8_t face = dark_key, light = dark_key_light, dark = dark_key_dark, ink = white_text;
-    switch (style) {
-        case Style::dark: break;
-        case Style::grey: face = grey_key, light = grey_key_light, dark = grey_key_dark,
-                          ink = black_text; break;
-        case Style::number: face = num_key, light = num_key_light, dark = num_key_dark,
-                            ink = black_text; break;
-        case Style::second: face = second_key, light = second_key_light,
-                            dark = second_key_dark, ink = black_text; break;
-        case Style::alpha: face = alpha_key, light = alpha_key_light, dark = alpha_key_dark;
-                           break;
+    switch (key.look) {
+        case TI86_key_look::dark: break;
+        case TI86_key_look::grey:
+            face = grey_key, light = grey_key_light, dark = grey_key_dark, ink = black_text;
+            break;
+        case TI86_key_look::number: face = num_key, light = num_key_light, dark = num_key_dark, ink = black_text; break;
+        case TI86_key_look::second:
+            face = second_key, light = second_key_light, dark = second_key_dark, ink = black_text;
+            break;
+        case TI86_key_look::alpha: face = alpha_key, light = alpha_key_light, dark = alpha_key_dark; break;
     }
     // A soft shadow on the body below the key.
     for (int i = x + 2; i < x + w; i++) put(i, y + h, body_dark);
@@ -296,18 +327,24 @@ void draw_key(int x, int y, int w, int h, const std::string& legend, Style style
     centred_text(x + w / 2, y + (h - 8) / 2 + 1, legend, ink, advance);
 }
 
-// One row of keys from the left column on, each with its PC key beside it.
-template <int N>
-void draw_row(int row, const Key (&keys)[N]) {
-    const int y = rows_y0 + row * row_pitch;
-    for (int i = 0; i < N; i++) {
-        const int x = col_x0 + i * col_pitch;
-        draw_key(x, y, key_w, key_h, keys[i].legend, keys[i].style, keys[i].make);
-        text(x + key_w + 4, y + (key_h - 8) / 2 + 1, keys[i].pc, hint_text);
-        small_text(x + 1, y - 6, keys[i].second, second_key);
-        const std::string letter(keys[i].letter ? 1 : 0, keys[i].letter);
-        small_text(x + key_w - 1 - small_width(letter), y - 6, letter, alpha_key_light);
-    }
+// A key's legend in the picture's font; (-) and EE with the glyphs the
+// LCD shows for them.
+std::string legend_in_font(const char* legend) {
+    if (std::strcmp(legend, "(-)") == 0) return std::string("(") + legend_neg + ")";
+    if (std::strcmp(legend, "EE") == 0) return std::string(2, legend_ee);
+    return in_font(legend, false);
+}
+
+// A key of the rows, with its PC key beside it and, above it, its 2nd
+// function on the left and its ALPHA letter on the right.
+void draw_row_key(const TI86_key& key) {
+    const int x = col_x0 + key.col * col_pitch;
+    const int y = rows_y0 + key.row * row_pitch;
+    draw_key(x, y, key_w, key_h, key, legend_in_font(key.legend));
+    text(x + key_w + 4, y + (key_h - 8) / 2 + 1, key.pc_label, hint_text);
+    small_text(x + 1, y - 6, in_font(key.second, true), second_key);
+    const std::string letter(key.letter ? 1 : 0, key.letter);
+    small_text(x + key_w - 1 - small_width(letter), y - 6, letter, alpha_key_light);
 }
 
 // The four-way cursor pad beside 2nd, EXIT, MORE and ALPHA, x-VAR, DEL.
@@ -317,10 +354,18 @@ void draw_cursor_pad() {
     const int kw = 26, kh = 13;
     slab(cx - 52, top - 3, cx + 52, top + 2 * row_pitch + 3, 12, body_dark, body_dark, body_light,
          1);
-    draw_key(cx - kw / 2, top, kw, kh, "\x18", Style::dark, KEY_UP);
-    draw_key(cx - kw / 2, top + 2 * row_pitch - kh, kw, kh, "\x19", Style::dark, KEY_DOWN);
-    draw_key(cx - kw / 2 - 30, top + row_pitch - kh / 2, kw, kh, "\x1B", Style::dark, KEY_LEFT);
-    draw_key(cx - kw / 2 + 30, top + row_pitch - kh / 2, kw, kh, "\x1A", Style::dark, KEY_RIGHT);
+    struct Place {
+        int x, y;
+        const char* arrow;
+    };
+    // By the table's pad column: up, down, left, right.
+    const Place places[4] = {{cx - kw / 2, top, "\x18"},
+                             {cx - kw / 2, top + 2 * row_pitch - kh, "\x19"},
+                             {cx - kw / 2 - 30, top + row_pitch - kh / 2, "\x1B"},
+                             {cx - kw / 2 + 30, top + row_pitch - kh / 2, "\x1A"}};
+    for (int col = 0; col < 4; col++)
+        if (const TI86_key* key = TI86_key_at(TI86_KEY_CURSOR_PAD, col))
+            draw_key(places[col].x, places[col].y, kw, kh, *key, places[col].arrow);
     centred_text(cx, top + row_pitch - 3, "\x07", hint_text);
     text(cx + 56, top + row_pitch - 8, "arrow", hint_text);
     text(cx + 56, top + row_pitch + 1, "keys", hint_text);
@@ -358,56 +403,16 @@ void draw_calculator() {
     text(lcd_x - 30, lcd_y - 22, "TI-86", title_text, 8);
     text(lcd_x + 128 + 30 - text_width("LORVANE", 6), lcd_y - 22, "LORVANE", note_text, 6);
 
-    // Ten rows of keys, as on the calculator. A punctuation key's hint shows
+    // Ten rows of keys, as on the calculator. A punctuation key's label shows
     // both legends of its PC keycap: the lone glyphs (` ' . ,) are only a few
     // pixels, and either legend works, since shift is not in the matrix.
-    draw_row(0, {{"F1", "F1", Style::grey, KEY_F1},
-                 {"F2", "F2", Style::grey, KEY_F2},
-                 {"F3", "F3", Style::grey, KEY_F3},
-                 {"F4", "F4", Style::grey, KEY_F4},
-                 {"F5", "F5", Style::grey, KEY_F5}});
-    draw_row(1, {{"2nd", "RShft", Style::second, KEY_RSHFT},
-                 {"EXIT", "Esc", Style::dark, KEY_ESC},
-                 {"MORE", "Tab", Style::dark, KEY_TAB, "MODE"}});
-    draw_row(2, {{"ALPHA", "Caps", Style::alpha, KEY_CAPS},
-                 {"x-VAR", "X", Style::dark, KEY_X},
-                 {"DEL", "Del", Style::dark, KEY_DEL}});
-    draw_cursor_pad();
-    draw_row(3, {{"GRAPH", "G", Style::dark, KEY_G},
-                 {"STAT", "F7", Style::dark, KEY_F7},
-                 {"PRGM", "F8", Style::dark, KEY_F8},
-                 {"CUSTOM", "F9", Style::dark, KEY_F9},
-                 {"CLEAR", "NumLk", Style::dark, KEY_NUM}});
-    draw_row(4, {{"LOG", "K", Style::dark, KEY_K, "10^x", 'A'},
-                 {"SIN", "S", Style::dark, KEY_S, "SIN\x01", 'B'},
-                 {"COS", "C", Style::dark, KEY_C, "COS\x01", 'C'},
-                 {"TAN", "T", Style::dark, KEY_T, "TAN\x01", 'D'},
-                 {"^", "`~", Style::dark, KEY_TILDA, "\x03", 'E'}});
-    draw_row(5, {{"LN", "L", Style::dark, KEY_L, "e^x", 'F'},
-                 {"EE", "E", Style::dark, KEY_E, "x\x01", 'G'},
-                 {"(", "[{", Style::dark, KEY_LBRAK, "", 'H'},
-                 {")", "]}", Style::dark, KEY_RBRAK, "", 'I'},
-                 {"\xF6", "/?", Style::dark, KEY_SLASH, "", 'J'}});
-    draw_row(6, {{"x\xFD", "'\"", Style::dark, KEY_APOS, "\x02", 'K'},
-                 {"7", "7", Style::number, KEY_7, "", 'L'},
-                 {"8", "8", Style::number, KEY_8, "", 'M'},
-                 {"9", "9", Style::number, KEY_9, "", 'N'},
-                 {"x", "Pad*", Style::dark, KEY_PADSTAR, "", 'O'}});
-    draw_row(7, {{",", ",<", Style::dark, KEY_COMMA, "", 'P'},
-                 {"4", "4", Style::number, KEY_4, "", 'Q'},
-                 {"5", "5", Style::number, KEY_5, "", 'R'},
-                 {"6", "6", Style::number, KEY_6, "", 'S'},
-                 {"-", "-_", Style::dark, KEY_MINUS, "", 'T'}});
-    draw_row(8, {{"STO\x10", ";:", Style::dark, KEY_SEMICOLON},
-                 {"1", "1", Style::number, KEY_1, "", 'U'},
-                 {"2", "2", Style::number, KEY_2, "", 'V'},
-                 {"3", "3", Style::number, KEY_3, "", 'W'},
-                 {"+", "=+", Style::dark, KEY_EQU, "", 'X'}});
-    draw_row(9, {{"ON", "\\|", Style::dark, KEY_BKSLASH, "OFF"},
-                 {"0", "0", Style::number, KEY_0, "", 'Y'},
-                 {".", ".>", Style::number, KEY_PERIOD, "", 'Z'},
-                 {"(-)", "N", Style::number, KEY_N, "ANS"},
-                 {"ENTER", "Enter", Style::dark, KEY_ENTER}});
+    // The cursor pad, beside rows 1 and 2, is drawn before row 3, which
+    // covers the pad's lower edge.
+    for (int row = 0; row < TI86_KEY_ROWS; row++) {
+        if (row == 3) draw_cursor_pad();
+        for (int col = 0; col < TI86_KEY_COLS; col++)
+            if (const TI86_key* key = TI86_key_at(row, col)) draw_row_key(*key);
+    }
 }
 
 // ---- Files ---------------------------------------------------------------------------
@@ -459,23 +464,12 @@ bool write_bytes(const char* name, const std::vector<uint8_t>& bytes) {
     return fclose(f) == 0 && ok;
 }
 
-// A legend as JSON text: the font's few non-ASCII glyphs as the characters
-// they show.
+// A legend as JSON text (the table's legends are UTF-8).
 std::string json_legend(const std::string& legend) {
     std::string out = "\"";
-    for (unsigned char ch : legend) {
-        switch (ch) {
-            case 0x10: out += "\\u25b6"; break;  // the triangle of STO
-            case 0x18: out += "\\u2191"; break;
-            case 0x19: out += "\\u2193"; break;
-            case 0x1A: out += "\\u2192"; break;
-            case 0x1B: out += "\\u2190"; break;
-            case 0xF6: out += "\\u00f7"; break;
-            case 0xFD: out += "\\u00b2"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            default: out += char(ch);
-        }
+    for (char ch : legend) {
+        if (ch == '"' || ch == '\\') out += '\\';
+        out += ch;
     }
     return out + "\"";
 }
@@ -545,16 +539,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     draw_calculator();
+    errno = 0;
     if (!write_bytes(pcx, encode_pcx())) {
-        fprintf(stderr, "mkpicture: cannot write %s\n", pcx);
+        fprintf(stderr, "mkpicture: cannot write %s\n", host_write_failure(pcx).c_str());
         return 1;
     }
     if (preview && !write_preview(preview)) {
-        fprintf(stderr, "mkpicture: cannot write %s\n", preview);
+        fprintf(stderr, "mkpicture: cannot write %s\n", host_write_failure(preview).c_str());
         return 1;
     }
     if (keys && !write_bytes(keys, encode_keys())) {
-        fprintf(stderr, "mkpicture: cannot write %s\n", keys);
+        fprintf(stderr, "mkpicture: cannot write %s\n", host_write_failure(keys).c_str());
         return 1;
     }
     return 0;

@@ -247,6 +247,17 @@ CASES = [
     ("0^~1", lambda: "ERROR: DIVIDE BY 0", "0 to the power -1"),
     ("2^100", lambda: D(2) ** 100, "a large whole power"),
     ("10^400", lambda: "ERROR: OVERFLOW", "a power far too large"),
+    # guard digits: what cancels below the fourteenth digit is rounding
+    ("1/3*3-1", lambda: n(0), "a third times three, less one"),
+    ("2/3*3-2", lambda: n(0), "two thirds times three, less two"),
+    ("1/9*9-1", lambda: n(0), "a ninth times nine, less one"),
+    ("1-.99999999999999", lambda: D("1e-14"), "a difference in the fourteenth digit stays"),
+    ("1.0001^9999", lambda: D("1.0001") ** 9999, "a whole power close to e"),
+    (".9999^9999", lambda: D("0.9999") ** 9999, "a whole power close to 1/e"),
+    ("(~2.6)^~20", lambda: D("-2.6") ** -20, "a negative base to a negative even power"),
+    ("(~3)^~3", lambda: D(-1) / 27, "a negative base to a negative odd power"),
+    ("2^30-1073741823", lambda: n(1), "a whole power multiplied out exactly"),
+    ("3^33", lambda: D(3) ** 33, "a whole power of sixteen digits"),
     # angles in radians
     ("S1", lambda: sin(1), "sin"),
     ("C1", lambda: cos(1), "cos"),
