@@ -178,6 +178,16 @@ const Option options[] = {
          run_vclock = true;
          return Ask::run;
      }},
+    {{"-gray"},
+     Takes::nothing,
+     "",
+     "greyscale: the LCD blended over its last ticks, with contrast, redrawn 60 times a second",
+     0,
+     0,
+     [](const char*, long) {
+         TI86_gray = true;
+         return Ask::run;
+     }},
     {{"-exact"},
      Takes::nothing,
      "",

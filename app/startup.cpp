@@ -149,6 +149,7 @@ int run_mode() {
         return 0;
     }
     nt = lt = t1 = t2 = timer_value;
+    TI86_frames_reset();
     // A scripted run ends as the user would end it, by F12, so the loop
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
@@ -196,6 +197,7 @@ int lorvane_main(int argc, char** argv) {
     no_save = false;
     run_vclock = false;
     Z80_set_exact(0);
+    TI86_gray = false;
     keys_option = gif_option = nullptr;
     TI86_fresh = false;
     TI86_rom_in_data_folder = true;
@@ -205,6 +207,9 @@ int lorvane_main(int argc, char** argv) {
     if (asked != TI86_COMMAND_LINE_RUNS) return asked;
     // The emulated clock runs as fast as the host goes: no pace applies.
     if (run_vclock) TI86_paced = false;
+    // Greyscale belongs to the plain run: the monitor shows the memory as
+    // it is at each step.
+    if (run_type != 0) TI86_gray = false;
     // The backends hang in: the terminal, and the PNG and GIF writers.
     conio_term = &conio_curses_terminal;
     screenshot_writer = png_write_rgb;

@@ -75,10 +75,14 @@ void panel_text(int y, const char* text) {
     gprintf(0, y, 1, "%s", text);
 }
 
+// Under -exact the hardware row stands below it and follows the run too.
 void draw_asm_row() {
-    char line[64];
+    char line[96];
     debug_asm_row(line, sizeof line);
     panel_text(kAsmRowY, line);
+    if (!Z80_is_exact()) return;
+    debug_hardware_row(line, sizeof line);
+    panel_text(kAsmRowY + kLineHeight, line);
 }
 
 // In run mode, with the LCD: the PC row and the instruction row follow the

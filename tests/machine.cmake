@@ -21,6 +21,7 @@ foreach(args "x.pcx;-keys" "x.pcx;-h")
   set_tests_properties(mkpicture_usage${case} PROPERTIES
     PASS_REGULAR_EXPRESSION "usage: mkpicture")
 endforeach()
+lorvane_test(test_exact_ports lorvane_runtime)
 lorvane_test(test_key_table lorvane_runtime)
 target_compile_definitions(test_key_table PRIVATE LORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # The README's table of keys is the one keytable prints from the key table.

@@ -84,6 +84,37 @@ TEST_F(Xdebug, DumpLinesWrapAndShowEveryField) {
     EXPECT_EQ(row(13), ">");
 }
 
+// Under -exact a row more shows the hardware as a TI-86 has it, and the
+// command window starts a row lower.
+TEST_F(Xdebug, ExactAddsTheHardwareRowBelowThePorts) {
+    struct Case {
+        uint8_t enables, status;
+        int halted;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0x0B, 0x02, 0, "HW:   P3:$0A IE:$0B INT:1 P5:$C5 P6:$41 LCD:on"},
+        {0x01, 0x00, 1, "HW:   P3:$08 IE:$01 INT:0 P5:$C5 P6:$41 LCD:off OFF"},
+    };
+    Z80_set_exact(1);
+    TI86_bank_port[0] = 0xC5;
+    TI86_bank_port[1] = 0x41;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        conio_reset();
+        onstate = c.enables;
+        TI86_controller_restore(c.status, false);
+        halted = c.halted;
+        run("");
+        EXPECT_EQ(row(12).substr(0, 5), "PORT:");
+        EXPECT_EQ(row(13), c.shown);
+        EXPECT_EQ(row(14), ">");
+    }
+    Z80_set_exact(0);
+    TI86_reset_pages();
+    TI86_controller_reset();
+}
+
 TEST_F(Xdebug, FlagsRowForAllClearAndAllSet) {
     _F = 0;
     run("");
