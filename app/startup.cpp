@@ -32,6 +32,7 @@
 #include "host/write_error.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
+#include "runtime/link_files.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
 #include "runtime/scripted.h"
@@ -154,6 +155,12 @@ int run_mode() {
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
     TI86_schedule_key_script(keys, timer_value, run_type == 0);
+    // The files to send wait for the calculator; a refused one is named
+    // with its fault, and the others still go.
+    for (const char* file : send_options) {
+        std::string refusal;
+        if (!TI86_send_file(file, &refusal)) fprintf(stderr, "lorvane: %s\n", refusal.c_str());
+    }
     int status = 0;
     errno = 0;
     if (gif_option && TI86_record_start(gif_option) != 0) {
@@ -199,6 +206,7 @@ int lorvane_main(int argc, char** argv) {
     Z80_set_exact(0);
     TI86_gray = false;
     keys_option = gif_option = nullptr;
+    send_options.clear();
     TI86_fresh = false;
     TI86_rom_in_data_folder = true;
     TI86_data_folder[0] = '\0';
