@@ -1,21 +1,9 @@
-// The CB page: rotates, shifts and bit operations on B, C, D, E, H, L,
-// (HL) and A.
-//
-// Each handler is a one-line entry that hands its code to one template,
-// which picks the operand (B, C, D, E, H, L, (HL), A by the low three bits)
-// and the shared body in z80_cb.h by the upper five. H and L come through
-// the index selector, which is always HL on this page; (HL) is the byte at
-// HL itself.
-//
-// Write protection: rotates and shifts of (HL) are read-modify-writes that
-// fall back on tmpv, so a read-only byte still yields its flags; BIT only
-// reads; RES and SET are plain guarded writes.
+// The CB page. Rotates and shifts of a read-only (HL) still set their flags
+// (through tmpv); RES and SET are plain guarded writes.
 #include "z80_cb.h"
 
 namespace {
 
-// The byte after CB: the operation of its upper five bits on the operand
-// of its low three, (HL) under the write protection above.
 template <int code>
 inline void cb(Z80_pair* sel) {
     constexpr int r = code & 7;
@@ -354,7 +342,6 @@ Z80_HANDLER(_aFE) { cb<0xFE>(sel); }
 Z80_HANDLER(_aFF) { cb<0xFF>(sel); }
 // clang-format on
 
-// Row: the byte after CB divided by 16; column: its low hex digit.
 // clang-format off
 Z80_handler Z80_aredirect[256] = {
     //       x0    x1    x2    x3    x4    x5    x6    x7    x8    x9    xA    xB    xC    xD    xE    xF
@@ -376,3 +363,13 @@ Z80_handler Z80_aredirect[256] = {
     /* Fx */ _aF0, _aF1, _aF2, _aF3, _aF4, _aF5, _aF6, _aF7, _aF8, _aF9, _aFA, _aFB, _aFC, _aFD, _aFE, _aFF,
 };
 // clang-format on
+
+constexpr Z80_cost_page make_cb_costs() {
+    Z80_cost_page p{};
+    for (unsigned code = 0; code < 256; code++) {
+        const bool memory = (code & 7) == 6, bit = (code & 0xC0) == 0x40;
+        p[code] = memory ? (bit ? 12 : 15) : 8;
+    }
+    return p;
+}
+constexpr Z80_cost_page Z80_cb_costs = make_cb_costs();

@@ -1,13 +1,9 @@
-// The rotate, shift and bit bodies of the CB page, shared with the DDCB
-// page, which runs them on (IX+d), (IY+d) or a register copy of that byte.
+// The rotate, shift and bit bodies of the CB page, shared with DDCB.
 #pragma once
 
 #include "z80_internal.h"
 
-// ---- Rotates and shifts --------------------------------------------------
-//
-// S, Z and parity from the result, N cleared, C the bit moved out. H keeps
-// its value: this processor clears N only, as its accumulator rotates do.
+// H keeps its value: N is cleared only, as in the accumulator rotates.
 
 inline void Z80_shiftflags(uint8_t r, uint8_t carry) {
     _F = uint8_t((_F & (Z80_FLAG_H | Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(r) | carry);
@@ -62,10 +58,7 @@ inline void srls(uint8_t& v) {
     Z80_shiftflags(v, c);
 }
 
-// ---- Bit operations --------------------------------------------------------
-
-// BIT shares the flag ending of AND: H set, N and C cleared. S and P/V keep
-// their values.
+// S and P/V keep their values.
 inline void bits(uint8_t v, uint8_t mask) {
     _F = uint8_t((_F & (Z80_FLAG_S | Z80_FLAG_PV | Z80_FLAG_5 | Z80_FLAG_3)) | Z80_FLAG_H |
                  ((v & mask) ? 0 : Z80_FLAG_Z));
@@ -74,16 +67,10 @@ inline void bits(uint8_t v, uint8_t mask) {
 inline void ress(uint8_t& v, uint8_t mask) { v = uint8_t(v & ~mask); }
 inline void sets(uint8_t& v, uint8_t mask) { v = uint8_t(v | mask); }
 
-// ---- One operation per code ----------------------------------------------
-//
-// A code of the CB or DDCB page: bits 7 and 6 the group (rotate or shift,
-// BIT, RES, SET), bits 5 to 3 the rotate or shift, or the bit number; bits
-// 2 to 0 the operand, which the page itself picks.
+// Bits 7-6 of a code: shift, BIT, RES, SET; bits 5-3 which shift or bit.
 
-// The rotates and shifts by bits 5 to 3.
 inline constexpr void (*Z80_shifts[8])(uint8_t&) = {rlcs, rrcs, rls, rrs, slas, sras, slls, srls};
 
-// The operation of code on the byte v.
 template <int code>
 inline void cb_operation(uint8_t& v) {
     constexpr int y = (code >> 3) & 7;
@@ -94,5 +81,4 @@ inline void cb_operation(uint8_t& v) {
     else sets(v, mask);
 }
 
-// The DDCB page's entry: DD CB d op and FD CB d op.
 Z80_handler_fn _iCB;

@@ -1,25 +1,14 @@
-// The ED page: port transfers through C, 16-bit ADC and SBC, 16-bit loads,
-// NEG, the interrupt returns and modes, I and R, RRD and RLD, and the
-// block instructions.
+// The ED page. H, L and HL are the index selector (DD ED 42 is SBC IX,BC);
+// RRD, RLD and the block instructions use HL itself.
 //
-// H, L and HL here are the index selector, so DD ED 42 is SBC IX,BC; RRD,
-// RLD and the block instructions always use HL itself.
-//
-// Block instructions run to their end inside one call. Every byte goes
-// through the bank table on its own, so a run that leaves its first bank
-// follows the Z80 address into whatever page the next bank shows, and
-// never strays outside the mapped memory. The guard of the first
-// destination byte decides whether a transfer runs at all; bytes of a later
-// part of the run that fall into a read-only bank are dropped, as the real
-// bus drops them, while the counters and addresses still advance.
+// A repeated block instruction runs to its end in one call. The first
+// destination byte's guard decides whether it runs at all; later bytes in a
+// read-only bank are dropped, as the bus drops them, and counting goes on.
 #include "z80_internal.h"
 
 namespace {
 
-// ---- Bodies ----------------------------------------------------------------
-
-// IN r,(C): the port is C with a zero high byte. C is cleared along with H
-// and N.
+// The port is C with a zero high byte.
 inline void inCs(uint8_t& r) {
     uint8_t v = uint8_t(Z80_inp(_C));
     r = v;
@@ -28,7 +17,6 @@ inline void inCs(uint8_t& r) {
 
 inline void outCs(uint8_t v) { Z80_outp(_C, v); }
 
-// S and Z of a 16-bit result.
 inline uint8_t sz16(uint16_t r) {
     return uint8_t(((r >> 8) & Z80_FLAG_S) | (r ? 0 : Z80_FLAG_Z));
 }
@@ -53,23 +41,18 @@ inline void adch(Z80_pair* p, uint16_t rr) {
     _F = f;
 }
 
-// S, Z and parity from A, H, N and C cleared: the ending of RRD and RLD.
 inline void digitflags() {
     _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_szp(_A));
 }
 
-// LD A,I and LD A,R: P/V reports IFF2, every other flag stays.
 inline void ld_a_with_iff2(uint8_t v) {
     _A = v;
     _F = uint8_t((_F & ~Z80_FLAG_PV) | (__IFF2 ? Z80_FLAG_PV : 0));
 }
 
-// The counter flag of LDI, CPI and their kin: P/V = 1 once BC has reached 0,
-// the reverse of the sense the manual gives, for all of them alike.
+// P/V = 1 once BC has reached 0: the reverse of the manual's sense.
 inline uint8_t bc_done() { return _BC ? 0 : Z80_FLAG_PV; }
 
-// One byte of LDI or LDD: copied through the bank table, dropped when the
-// destination bank is read-only.
 inline void ld_byte(int dir) {
     Z80_wr8(_DE, Z80_rd8(_HL));
     _HL = uint16_t(_HL + dir);
@@ -83,17 +66,15 @@ inline void ldx(int dir) {
     _F = uint8_t((_F & ~(Z80_FLAG_H | Z80_FLAG_PV | Z80_FLAG_N)) | bc_done());
 }
 
-// LDIR and LDDR copy BC bytes one after the other, so an overlapping range
-// (DE = HL + 1) fills with the first byte. BC = 0 copies nothing.
+// Byte after byte, so DE = HL + 1 fills with the first; BC = 0 copies nothing.
 inline void ldxr(int dir) {
     if (!Z80_writable(_DE)) return;
+    Z80_repeats = _BC ? _BC - 1u : 0;
     for (unsigned k = _BC; k; k--) ld_byte(dir);
     _BC = 0;
     _F = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_PV | Z80_FLAG_N));
 }
 
-// One comparison of CPI or CPD: S, Z, H and N from CP, C kept, P/V the
-// counter.
 inline void cpx(int dir) {
     uint8_t carry = uint8_t(_F & Z80_FLAG_C);
     Z80_subflags(Z80_rd8(_HL), 0);
@@ -102,17 +83,16 @@ inline void cpx(int dir) {
     _F = uint8_t((_F & ~(Z80_FLAG_C | Z80_FLAG_PV)) | carry | bc_done());
 }
 
-// Until BC reaches 0 or a byte equals A; BC = 0 at the start allows 65536
-// comparisons.
 inline void cpxr(int dir) {
-    do cpx(dir);
+    uint32_t passes = 0;
+    do cpx(dir), passes++;
     while (!(_F & (Z80_FLAG_PV | Z80_FLAG_Z)));
+    Z80_repeats = passes - 1;
 }
 
-// The port of a block transfer: B * 256 + C, with B before its decrement.
+// B before its decrement.
 inline uint32_t block_port() { return _BC; }
 
-// B counts down; N set, Z reports B = 0, no other flag changes.
 inline void count_b() {
     _B = uint8_t(_B - 1);
     _F = uint8_t((_F & ~Z80_FLAG_Z) | Z80_FLAG_N | (_B ? 0 : Z80_FLAG_Z));
@@ -124,15 +104,16 @@ inline void in_byte(int dir) {
     count_b();
 }
 
-// INI and IND: a read-only destination means the port is not even read.
+// A read-only destination means the port is not even read.
 inline void inx(int dir) {
     if (!Z80_writable(_HL)) return;
     in_byte(dir);
 }
 
-// INIR and INDR: guarded at the first byte only; B = 0 gives 256 transfers.
+// Guarded at the first byte only.
 inline void inxr(int dir) {
     if (!Z80_writable(_HL)) return;
+    Z80_repeats = (_B ? _B : 256u) - 1;
     do in_byte(dir);
     while (_B);
 }
@@ -144,13 +125,11 @@ inline void outx(int dir) {
 }
 
 inline void outxr(int dir) {
+    Z80_repeats = (_B ? _B : 256u) - 1;
     do outx(dir);
     while (_B);
 }
 
-// ---- Handlers --------------------------------------------------------------
-
-// IN r,(C); 70 sets the flags only and keeps the byte in tmpv.
 Z80_PORT_HANDLER(_x40) { inCs(_B); }
 Z80_PORT_HANDLER(_x48) { inCs(_C); }
 Z80_PORT_HANDLER(_x50) { inCs(_D); }
@@ -160,7 +139,6 @@ Z80_PORT_HANDLER(_x68) { inCs(sel->b.l); }
 Z80_PORT_HANDLER(_x70) { inCs(tmpv); }
 Z80_PORT_HANDLER(_x78) { inCs(_A); }
 
-// OUT (C),r; 71 sends 0.
 Z80_PORT_HANDLER(_x41) { outCs(_B); }
 Z80_PORT_HANDLER(_x49) { outCs(_C); }
 Z80_PORT_HANDLER(_x51) { outCs(_D); }
@@ -170,7 +148,6 @@ Z80_PORT_HANDLER(_x69) { outCs(sel->b.l); }
 Z80_PORT_HANDLER(_x71) { outCs(0); }
 Z80_PORT_HANDLER(_x79) { outCs(_A); }
 
-// SBC HL,rr and ADC HL,rr.
 Z80_HANDLER(_x42) { sbch(sel, _BC); }
 Z80_HANDLER(_x52) { sbch(sel, _DE); }
 Z80_HANDLER(_x62) { sbch(sel, sel->w); }
@@ -180,19 +157,16 @@ Z80_HANDLER(_x5A) { adch(sel, _DE); }
 Z80_HANDLER(_x6A) { adch(sel, sel->w); }
 Z80_HANDLER(_x7A) { adch(sel, _SP); }
 
-// LD (nn),rr: PC is past nn before the guarded store.
 Z80_HANDLER(_x43) { Z80_wr16(Z80_imm16(op), _BC); }
 Z80_HANDLER(_x53) { Z80_wr16(Z80_imm16(op), _DE); }
 Z80_HANDLER(_x63) { Z80_wr16(Z80_imm16(op), sel->w); }
 Z80_HANDLER(_x73) { Z80_wr16(Z80_imm16(op), _SP); }
 
-// LD rr,(nn).
 Z80_HANDLER(_x4B) { _BC = Z80_rd16(Z80_imm16(op)); }
 Z80_HANDLER(_x5B) { _DE = Z80_rd16(Z80_imm16(op)); }
 Z80_HANDLER(_x6B) { sel->w = Z80_rd16(Z80_imm16(op)); }
 Z80_HANDLER(_x7B) { _SP = Z80_rd16(Z80_imm16(op)); }
 
-// NEG: 0 - A, with the flags of that subtraction.
 Z80_HANDLER(_x44) {
     uint8_t old = _A, r = uint8_t(-old);
     uint8_t f = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3)) | Z80_sz(r) | Z80_FLAG_N);
@@ -203,7 +177,6 @@ Z80_HANDLER(_x44) {
     _F = f;
 }
 
-// RETN restores IFF1 from the copy that interrupt acceptance left in IFF2;
 // RETI is a plain return.
 Z80_HANDLER(_x45) {
     _PC = Z80_pop();
@@ -211,7 +184,6 @@ Z80_HANDLER(_x45) {
 }
 Z80_HANDLER(_x4D) { Z80_ret(); }
 
-// IM 0, IM 1, IM 2.
 Z80_HANDLER(_x46) { __IM = 0; }
 Z80_HANDLER(_x56) { __IM = 1; }
 Z80_HANDLER(_x5E) { __IM = 2; }
@@ -222,8 +194,7 @@ Z80_R_HANDLER(_x4F) { _R = _A; }
 Z80_HANDLER(_x57) { ld_a_with_iff2(_I); }
 Z80_R_HANDLER(_x5F) { ld_a_with_iff2(_R); }
 
-// RRD: a plain guarded write, so a read-only byte leaves A and the flags
-// untouched as well.
+// RRD is a guarded write: a read-only byte leaves A and F as well.
 Z80_HANDLER(_x67) {
     if (!Z80_writable(_HL)) return;
     uint8_t* m = Z80_host(_HL);
@@ -233,7 +204,7 @@ Z80_HANDLER(_x67) {
     digitflags();
 }
 
-// RLD: a read-modify-write, so a read-only byte still changes A and flags.
+// RLD is a read-modify-write: a read-only byte still changes A and F.
 Z80_HANDLER(_x6F) {
     uint8_t* m = Z80_rmw(_HL);
     uint8_t old = *m;
@@ -242,7 +213,6 @@ Z80_HANDLER(_x6F) {
     digitflags();
 }
 
-// Block instructions: I forms count up, D forms down, R forms repeat.
 Z80_HANDLER(_xA0) { ldx(+1); }
 Z80_HANDLER(_xA8) { ldx(-1); }
 Z80_HANDLER(_xB0) { ldxr(+1); }
@@ -262,9 +232,6 @@ Z80_PORT_HANDLER(_xBB) { outxr(-1); }
 
 }  // namespace
 
-// Row: the byte after ED divided by 16; column: its low hex digit. Bytes
-// the page does not define are no-operations (_00) that consume both bytes;
-// the undocumented copies of NEG, IM and RET share the documented handler.
 // clang-format off
 Z80_handler Z80_xredirect[256] = {
     //       x0       x1       x2       x3       x4       x5       x6       x7       x8       x9       xA       xB       xC       xD       xE       xF
@@ -285,3 +252,33 @@ Z80_handler Z80_xredirect[256] = {
     /* Ex */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,
     /* Fx */ _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,     _00,};
 // clang-format on
+
+// A block instruction's entry is its last pass; each pass before costs 21.
+// clang-format off
+constexpr Z80_cost_page Z80_ed_costs = {
+    //       x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF
+    /* 0x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 1x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 2x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 3x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 4x */ 12, 12, 15, 20,  8, 14,  8,  9, 12, 12, 15, 20,  8, 14,  8,  9,
+    /* 5x */ 12, 12, 15, 20,  8, 14,  8,  9, 12, 12, 15, 20,  8, 14,  8,  9,
+    /* 6x */ 12, 12, 15, 20,  8, 14,  8, 18, 12, 12, 15, 20,  8, 14,  8, 18,
+    /* 7x */ 12, 12, 15, 20,  8, 14,  8,  8, 12, 12, 15, 20,  8, 14,  8,  8,
+    /* 8x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* 9x */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* Ax */ 16, 16, 16, 16,  8,  8,  8,  8, 16, 16, 16, 16,  8,  8,  8,  8,
+    /* Bx */ 16, 16, 16, 16,  8,  8,  8,  8, 16, 16, 16, 16,  8,  8,  8,  8,
+    /* Cx */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* Dx */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* Ex */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    /* Fx */  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+};
+// clang-format on
+
+constexpr Z80_cost_page make_ed_repeat() {
+    Z80_cost_page p{};
+    for (unsigned code : {0xB0, 0xB1, 0xB2, 0xB3, 0xB8, 0xB9, 0xBA, 0xBB}) p[code] = 21;
+    return p;
+}
+constexpr Z80_cost_page Z80_ed_repeat = make_ed_repeat();

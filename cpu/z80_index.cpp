@@ -1,19 +1,10 @@
-// The index pages: what follows a DD (IX) or FD (IY) prefix.
-//
-// Most bytes run the main page's handler unchanged: the prefix has set the
-// index selector, so every handler that works through it turns into its IX
-// or IY form (LD IX,nn, INC IXH, ADD IY,BC, EX DE,IX, ...), and a handler
-// that names no H, L or HL runs as if unprefixed. Only the instructions that
-// address memory through (HL) have their own handlers here, on (IX+d). In
-// the loads between a register and (IX+d), H and L are the real H and L.
-//
-// DD CB d op and FD CB d op reach the DDCB page through _iCB, which picks
-// the target byte and hands it to the rotate, shift or bit body of op.
+// After DD or FD. Most bytes run the main page's handler with IX or IY as
+// the selector; only the (HL) forms have handlers of their own, on (IX+d),
+// where H and L stay the real H and L.
 #include "z80_cb.h"
 
 namespace {
 
-// IX + d, with d the signed byte at the operand position; PC moves past it.
 inline uint16_t index_address(Z80_operand op, Z80_pair* sel) {
     return uint16_t(sel->w + int8_t(Z80_imm8(op)));
 }
@@ -22,13 +13,9 @@ inline uint8_t index_byte(Z80_operand op, Z80_pair* sel) {
     return Z80_rd8(index_address(op, sel));
 }
 
-// INC and DEC (IX+d): read-modify-writes, so a read-only byte still sets
-// the flags.
 Z80_HANDLER(_i34) { incs(*Z80_rmw(index_address(op, sel))); }
 Z80_HANDLER(_i35) { decs(*Z80_rmw(index_address(op, sel))); }
 
-// LD (IX+d),n: n follows d and is read at its own address; PC is past both
-// before the guarded store.
 Z80_HANDLER(_i36) {
     uint16_t a = index_address(op, sel);
     uint8_t n = Z80_rd8(uint16_t(op.pc + 1));
@@ -36,7 +23,6 @@ Z80_HANDLER(_i36) {
     Z80_wr8(a, n);
 }
 
-// LD r,(IX+d), to the real registers.
 Z80_HANDLER(_i46) { _B = index_byte(op, sel); }
 Z80_HANDLER(_i4E) { _C = index_byte(op, sel); }
 Z80_HANDLER(_i56) { _D = index_byte(op, sel); }
@@ -45,7 +31,6 @@ Z80_HANDLER(_i66) { _H = index_byte(op, sel); }
 Z80_HANDLER(_i6E) { _L = index_byte(op, sel); }
 Z80_HANDLER(_i7E) { _A = index_byte(op, sel); }
 
-// LD (IX+d),r, from the real registers: guarded writes.
 Z80_HANDLER(_i70) { Z80_wr8(index_address(op, sel), _B); }
 Z80_HANDLER(_i71) { Z80_wr8(index_address(op, sel), _C); }
 Z80_HANDLER(_i72) { Z80_wr8(index_address(op, sel), _D); }
@@ -54,7 +39,6 @@ Z80_HANDLER(_i74) { Z80_wr8(index_address(op, sel), _H); }
 Z80_HANDLER(_i75) { Z80_wr8(index_address(op, sel), _L); }
 Z80_HANDLER(_i77) { Z80_wr8(index_address(op, sel), _A); }
 
-// The accumulator operations with (IX+d).
 Z80_HANDLER(_i86) { adds(index_byte(op, sel)); }
 Z80_HANDLER(_i8E) { adcs(index_byte(op, sel)); }
 Z80_HANDLER(_i96) { subs(index_byte(op, sel)); }
@@ -66,7 +50,6 @@ Z80_HANDLER(_iBE) { cps(index_byte(op, sel)); }
 
 // ---- DDCB page ---------------------------------------------------------------
 
-// Rotates and shifts.
 void _ia00(uint8_t* t) { cb_operation<0x00>(*t); }
 void _ia08(uint8_t* t) { cb_operation<0x08>(*t); }
 void _ia10(uint8_t* t) { cb_operation<0x10>(*t); }
@@ -76,7 +59,6 @@ void _ia28(uint8_t* t) { cb_operation<0x28>(*t); }
 void _ia30(uint8_t* t) { cb_operation<0x30>(*t); }
 void _ia38(uint8_t* t) { cb_operation<0x38>(*t); }
 
-// BIT 0 to 7.
 void _ia40(uint8_t* t) { cb_operation<0x40>(*t); }
 void _ia48(uint8_t* t) { cb_operation<0x48>(*t); }
 void _ia50(uint8_t* t) { cb_operation<0x50>(*t); }
@@ -86,7 +68,6 @@ void _ia68(uint8_t* t) { cb_operation<0x68>(*t); }
 void _ia70(uint8_t* t) { cb_operation<0x70>(*t); }
 void _ia78(uint8_t* t) { cb_operation<0x78>(*t); }
 
-// RES 0 to 7.
 void _ia80(uint8_t* t) { cb_operation<0x80>(*t); }
 void _ia88(uint8_t* t) { cb_operation<0x88>(*t); }
 void _ia90(uint8_t* t) { cb_operation<0x90>(*t); }
@@ -96,7 +77,6 @@ void _iaA8(uint8_t* t) { cb_operation<0xA8>(*t); }
 void _iaB0(uint8_t* t) { cb_operation<0xB0>(*t); }
 void _iaB8(uint8_t* t) { cb_operation<0xB8>(*t); }
 
-// SET 0 to 7.
 void _iaC0(uint8_t* t) { cb_operation<0xC0>(*t); }
 void _iaC8(uint8_t* t) { cb_operation<0xC8>(*t); }
 void _iaD0(uint8_t* t) { cb_operation<0xD0>(*t); }
@@ -106,16 +86,11 @@ void _iaE8(uint8_t* t) { cb_operation<0xE8>(*t); }
 void _iaF0(uint8_t* t) { cb_operation<0xF0>(*t); }
 void _iaF8(uint8_t* t) { cb_operation<0xF8>(*t); }
 
-// The register targets of the DDCB page by op AND 7; 6 is the memory byte.
 uint8_t* const ddcb_registers[8] = {&_B, &_C, &_D, &_E, &_H, &_L, nullptr, &_A};
 
 }  // namespace
 
-// DD CB d op: the byte at IX + d goes to the target that op's low three
-// bits name. A register target gets a copy and the operation works there,
-// memory is never written. The memory target is the byte itself, or tmpv
-// when its bank is read-only and the operation would write (anything but
-// BIT), so a refused rotate still sets its flags.
+// A register target gets a copy, and memory is never written.
 Z80_HANDLER(_iCB) {
     uint16_t a = index_address(op, sel);
     uint8_t code = Z80_rd8(uint16_t(op.pc + 1));
@@ -132,10 +107,6 @@ Z80_HANDLER(_iCB) {
     Z80_iaredirect[code >> 3](target);
 }
 
-// Row: the byte after DD or FD divided by 16; column: its low hex digit.
-// The _i entries are the (IX+d) forms and the DDCB page; every other entry
-// is the main page's handler, working through the selector. DD and FD chain
-// back into the prefix handlers, so the last prefix of a run decides.
 // clang-format off
 Z80_handler Z80_iredirect[256] = {
     //       x0     x1     x2     x3     x4     x5     x6     x7     x8     x9     xA     xB     xC     xD     xE     xF
@@ -156,7 +127,6 @@ Z80_handler Z80_iredirect[256] = {
     /* Ex */ _E0,   _E1,   _E2,   _E3,   _E4,   _E5,   _E6,   _E7,   _E8,   _E9,   _EA,   _EB,   _EC,   _ED,   _EE,   _EF,
     /* Fx */ _F0,   _F1,   _F2,   _F3,   _F4,   _F5,   _F6,   _F7,   _F8,   _F9,   _FA,   _FB,   _FC,   _FD,   _FE,   _FF,};
 
-// By op >> 3: rotates and shifts, BIT 0-7, RES 0-7, SET 0-7.
 Z80_ia_handler Z80_iaredirect[32] = {
     //       x0     x8
     /* 0x */ _ia00, _ia08,
@@ -177,3 +147,18 @@ Z80_ia_handler Z80_iaredirect[32] = {
     /* Fx */ _iaF0, _iaF8,
 };
 // clang-format on
+
+// 0: the main page's cost and the prefix's 4.
+constexpr Z80_cost_page make_index_costs() {
+    Z80_cost_page p{};
+    for (unsigned code = 0x40; code < 0xC0; code++) {
+        const bool memory = (code & 7) == 6 || (code >= 0x70 && code < 0x78);
+        if (memory && code != 0x76) p[code] = 19;
+    }
+    p[0x34] = p[0x35] = 23;
+    p[0x36] = 19;
+    return p;
+}
+constexpr Z80_cost_page Z80_index_costs = make_index_costs();
+
+uint32_t Z80_ddcb_cost(uint8_t code) { return (code & 0xC0) == 0x40 ? 20 : 23; }

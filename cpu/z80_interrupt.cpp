@@ -1,9 +1,4 @@
-// Maskable interrupts: acceptance in modes 0, 1 and 2, the timer-vector
-// handler that makes one attempt per host tick, and its installation.
-//
-// The host's ticks are serviced between two instruction steps, so an
-// acceptance never sees half an instruction. Non-maskable interrupts are
-// not modelled.
+// Maskable interrupts: one attempt per host tick, between two steps.
 #include "cpu/z80_internal.h"
 #include "host/vectors.h"
 
@@ -11,11 +6,9 @@ uint32_t Z80_accepted = 0;
 
 namespace {
 
-// The handler found on the timer vector; every tick is passed on to it.
 host_handler old_vector;
 
-// The interrupt's push lowers SP before it looks at the bank: a refused
-// stack keeps SP lowered and PC where it was.
+// A refused stack keeps SP lowered and PC where it was.
 bool push_return_address() {
     _SP = uint16_t(_SP - 2);
     return Z80_wr16(_SP, _PC);

@@ -1,10 +1,5 @@
-// The unprefixed opcode page: handlers _00 to _FF and their table.
-//
-// Every handler that names H, L or HL works through the index selector
-// `sel`, so the same code serves IX and IY after a DD or FD prefix; the
-// (HL) memory forms always use HL itself (the index page has its own
-// (IX+d) handlers). Handlers of one group are one-line entries that pick
-// their operand and go on to a shared body.
+// The unprefixed page. H, L and HL are the index selector, so the same
+// handlers serve IX and IY after DD or FD; (HL) is always HL itself.
 #include "cpu/z80_internal.h"
 
 namespace {
@@ -20,21 +15,6 @@ inline void alu(Z80_pair* sel) {
     body(source<s>(sel));
 }
 
-// Condition codes of JP cc, CALL cc and RET cc; JR knows the first four.
-enum { NZ, Z, NC, C, PO, PE, P, M };
-
-template <int cc>
-inline bool holds() {
-    if constexpr (cc == NZ) return !(_F & Z80_FLAG_Z);
-    if constexpr (cc == Z) return _F & Z80_FLAG_Z;
-    if constexpr (cc == NC) return !(_F & Z80_FLAG_C);
-    if constexpr (cc == C) return _F & Z80_FLAG_C;
-    if constexpr (cc == PO) return !(_F & Z80_FLAG_PV);
-    if constexpr (cc == PE) return _F & Z80_FLAG_PV;
-    if constexpr (cc == P) return !(_F & Z80_FLAG_S);
-    if constexpr (cc == M) return _F & Z80_FLAG_S;
-}
-
 inline void jr(Z80_operand op, bool taken) {
     int8_t e = int8_t(Z80_imm8(op));
     if (taken) _PC = uint16_t(op.pc + 1 + e);
@@ -45,8 +25,7 @@ inline void jp(Z80_operand op, bool taken) {
     if (taken) _PC = nn;
 }
 
-// A return address that cannot be pushed cancels the jump: the CALL or RST
-// then behaves as if its condition had failed.
+// A return address that cannot be pushed cancels the jump.
 inline void call(Z80_operand op, bool taken) {
     uint16_t nn = Z80_imm16(op);
     if (taken && Z80_push(uint16_t(op.pc + 2))) _PC = nn;
@@ -62,14 +41,11 @@ inline void exchange(uint16_t& a, uint16_t& b) {
     b = t;
 }
 
-// The accumulator rotates clear N and set C from the bit rotated out; H and
-// the other flags stay as they were.
+// H stays as it was.
 inline void rotate_flags(unsigned carry) {
     _F = uint8_t((_F & ~(Z80_FLAG_N | Z80_FLAG_C)) | carry);
 }
 
-// Both branches of DAA end alike: S, Z and parity from the new A, C when the
-// correction holds 0x60 (so a set C stays set), N kept.
 inline void daa_result(uint8_t r, uint8_t corr, bool h) {
     uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_N));
     if (h) f |= Z80_FLAG_H;
@@ -78,15 +54,12 @@ inline void daa_result(uint8_t r, uint8_t corr, bool h) {
     _F = uint8_t(f | Z80_szp(r));
 }
 
-// DAA's correction: 0x06 for the low digit, 0x60 for the high one.
 inline uint8_t daa_correction(uint8_t a, uint8_t low) {
     uint8_t corr = (_F & Z80_FLAG_H) || low > 9 ? 0x06 : 0x00;
     if ((_F & Z80_FLAG_C) || a > 0x99) corr |= 0x60;
     return corr;
 }
 
-// DAA's addition branch (N = 0): A plus the correction, H from the low
-// digit.
 inline void add_27() {
     uint8_t a = _A, low = a & 0x0F, corr = daa_correction(a, low);
     daa_result(uint8_t(a + corr), corr, low > 9);
@@ -97,7 +70,7 @@ inline void add_27() {
 void Z80_ret(Z80_operand, Z80_pair*) { _PC = Z80_pop(); }
 
 // ---- 00 to 3F ----
-Z80_HANDLER(_00) {}  // NOP; also every undefined ED byte
+Z80_HANDLER(_00) {}
 Z80_HANDLER(_01) { _BC = Z80_imm16(op); }
 Z80_HANDLER(_11) { _DE = Z80_imm16(op); }
 Z80_HANDLER(_21) { sel->w = Z80_imm16(op); }
@@ -176,14 +149,15 @@ Z80_HANDLER(_29) { addh(sel, sel->w); }
 Z80_HANDLER(_39) { addh(sel, _SP); }
 
 Z80_HANDLER(_10) {  // DJNZ: no flags
+    const bool goes = Z80_goes(0x10);
     _B = uint8_t(_B - 1);
-    jr(op, _B != 0);
+    jr(op, goes);
 }
 Z80_HANDLER(_18) { jr(op, true); }
-Z80_HANDLER(_20) { jr(op, holds<NZ>()); }
-Z80_HANDLER(_28) { jr(op, holds<Z>()); }
-Z80_HANDLER(_30) { jr(op, holds<NC>()); }
-Z80_HANDLER(_38) { jr(op, holds<C>()); }
+Z80_HANDLER(_20) { jr(op, Z80_goes(0x20)); }
+Z80_HANDLER(_28) { jr(op, Z80_goes(0x28)); }
+Z80_HANDLER(_30) { jr(op, Z80_goes(0x30)); }
+Z80_HANDLER(_38) { jr(op, Z80_goes(0x38)); }
 
 Z80_HANDLER(_27) {  // DAA
     if (!(_F & Z80_FLAG_N)) {
@@ -203,184 +177,181 @@ Z80_HANDLER(_3F) {  // CCF: H takes the old carry
     _F = uint8_t((_F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C)) | (c ? Z80_FLAG_H : Z80_FLAG_C));
 }
 
-// ---- 40 to 7F: LD r,r'; the (HL) forms 70 to 77 are guarded writes ----
-Z80_HANDLER(_40) { ld8<0, 0>(sel); }  // LD B,B
-Z80_HANDLER(_41) { ld8<0, 1>(sel); }  // LD B,C
-Z80_HANDLER(_42) { ld8<0, 2>(sel); }  // LD B,D
-Z80_HANDLER(_43) { ld8<0, 3>(sel); }  // LD B,E
-Z80_HANDLER(_44) { ld8<0, 4>(sel); }  // LD B,H
-Z80_HANDLER(_45) { ld8<0, 5>(sel); }  // LD B,L
-Z80_HANDLER(_46) { ld8<0, 6>(sel); }  // LD B,(HL)
-Z80_HANDLER(_47) { ld8<0, 7>(sel); }  // LD B,A
-Z80_HANDLER(_48) { ld8<1, 0>(sel); }  // LD C,B
-Z80_HANDLER(_49) { ld8<1, 1>(sel); }  // LD C,C
-Z80_HANDLER(_4A) { ld8<1, 2>(sel); }  // LD C,D
-Z80_HANDLER(_4B) { ld8<1, 3>(sel); }  // LD C,E
-Z80_HANDLER(_4C) { ld8<1, 4>(sel); }  // LD C,H
-Z80_HANDLER(_4D) { ld8<1, 5>(sel); }  // LD C,L
-Z80_HANDLER(_4E) { ld8<1, 6>(sel); }  // LD C,(HL)
-Z80_HANDLER(_4F) { ld8<1, 7>(sel); }  // LD C,A
-Z80_HANDLER(_50) { ld8<2, 0>(sel); }  // LD D,B
-Z80_HANDLER(_51) { ld8<2, 1>(sel); }  // LD D,C
-Z80_HANDLER(_52) { ld8<2, 2>(sel); }  // LD D,D
-Z80_HANDLER(_53) { ld8<2, 3>(sel); }  // LD D,E
-Z80_HANDLER(_54) { ld8<2, 4>(sel); }  // LD D,H
-Z80_HANDLER(_55) { ld8<2, 5>(sel); }  // LD D,L
-Z80_HANDLER(_56) { ld8<2, 6>(sel); }  // LD D,(HL)
-Z80_HANDLER(_57) { ld8<2, 7>(sel); }  // LD D,A
-Z80_HANDLER(_58) { ld8<3, 0>(sel); }  // LD E,B
-Z80_HANDLER(_59) { ld8<3, 1>(sel); }  // LD E,C
-Z80_HANDLER(_5A) { ld8<3, 2>(sel); }  // LD E,D
-Z80_HANDLER(_5B) { ld8<3, 3>(sel); }  // LD E,E
-Z80_HANDLER(_5C) { ld8<3, 4>(sel); }  // LD E,H
-Z80_HANDLER(_5D) { ld8<3, 5>(sel); }  // LD E,L
-Z80_HANDLER(_5E) { ld8<3, 6>(sel); }  // LD E,(HL)
-Z80_HANDLER(_5F) { ld8<3, 7>(sel); }  // LD E,A
-Z80_HANDLER(_60) { ld8<4, 0>(sel); }  // LD H,B
-Z80_HANDLER(_61) { ld8<4, 1>(sel); }  // LD H,C
-Z80_HANDLER(_62) { ld8<4, 2>(sel); }  // LD H,D
-Z80_HANDLER(_63) { ld8<4, 3>(sel); }  // LD H,E
-Z80_HANDLER(_64) { ld8<4, 4>(sel); }  // LD H,H
-Z80_HANDLER(_65) { ld8<4, 5>(sel); }  // LD H,L
-Z80_HANDLER(_66) { ld8<4, 6>(sel); }  // LD H,(HL)
-Z80_HANDLER(_67) { ld8<4, 7>(sel); }  // LD H,A
-Z80_HANDLER(_68) { ld8<5, 0>(sel); }  // LD L,B
-Z80_HANDLER(_69) { ld8<5, 1>(sel); }  // LD L,C
-Z80_HANDLER(_6A) { ld8<5, 2>(sel); }  // LD L,D
-Z80_HANDLER(_6B) { ld8<5, 3>(sel); }  // LD L,E
-Z80_HANDLER(_6C) { ld8<5, 4>(sel); }  // LD L,H
-Z80_HANDLER(_6D) { ld8<5, 5>(sel); }  // LD L,L
-Z80_HANDLER(_6E) { ld8<5, 6>(sel); }  // LD L,(HL)
-Z80_HANDLER(_6F) { ld8<5, 7>(sel); }  // LD L,A
-Z80_HANDLER(_70) { ld8<6, 0>(sel); }  // LD (HL),B
-Z80_HANDLER(_71) { ld8<6, 1>(sel); }  // LD (HL),C
-Z80_HANDLER(_72) { ld8<6, 2>(sel); }  // LD (HL),D
-Z80_HANDLER(_73) { ld8<6, 3>(sel); }  // LD (HL),E
-Z80_HANDLER(_74) { ld8<6, 4>(sel); }  // LD (HL),H
-Z80_HANDLER(_75) { ld8<6, 5>(sel); }  // LD (HL),L
-Z80_HANDLER(_77) { ld8<6, 7>(sel); }  // LD (HL),A
-Z80_HANDLER(_78) { ld8<7, 0>(sel); }  // LD A,B
-Z80_HANDLER(_79) { ld8<7, 1>(sel); }  // LD A,C
-Z80_HANDLER(_7A) { ld8<7, 2>(sel); }  // LD A,D
-Z80_HANDLER(_7B) { ld8<7, 3>(sel); }  // LD A,E
-Z80_HANDLER(_7C) { ld8<7, 4>(sel); }  // LD A,H
-Z80_HANDLER(_7D) { ld8<7, 5>(sel); }  // LD A,L
-Z80_HANDLER(_7E) { ld8<7, 6>(sel); }  // LD A,(HL)
-Z80_HANDLER(_7F) { ld8<7, 7>(sel); }  // LD A,A
+// ---- 40 to 7F ----
+Z80_HANDLER(_40) { ld8<rB, rB>(sel); }
+Z80_HANDLER(_41) { ld8<rB, rC>(sel); }
+Z80_HANDLER(_42) { ld8<rB, rD>(sel); }
+Z80_HANDLER(_43) { ld8<rB, rE>(sel); }
+Z80_HANDLER(_44) { ld8<rB, rH>(sel); }
+Z80_HANDLER(_45) { ld8<rB, rL>(sel); }
+Z80_HANDLER(_46) { ld8<rB, rM>(sel); }
+Z80_HANDLER(_47) { ld8<rB, rA>(sel); }
+Z80_HANDLER(_48) { ld8<rC, rB>(sel); }
+Z80_HANDLER(_49) { ld8<rC, rC>(sel); }
+Z80_HANDLER(_4A) { ld8<rC, rD>(sel); }
+Z80_HANDLER(_4B) { ld8<rC, rE>(sel); }
+Z80_HANDLER(_4C) { ld8<rC, rH>(sel); }
+Z80_HANDLER(_4D) { ld8<rC, rL>(sel); }
+Z80_HANDLER(_4E) { ld8<rC, rM>(sel); }
+Z80_HANDLER(_4F) { ld8<rC, rA>(sel); }
+Z80_HANDLER(_50) { ld8<rD, rB>(sel); }
+Z80_HANDLER(_51) { ld8<rD, rC>(sel); }
+Z80_HANDLER(_52) { ld8<rD, rD>(sel); }
+Z80_HANDLER(_53) { ld8<rD, rE>(sel); }
+Z80_HANDLER(_54) { ld8<rD, rH>(sel); }
+Z80_HANDLER(_55) { ld8<rD, rL>(sel); }
+Z80_HANDLER(_56) { ld8<rD, rM>(sel); }
+Z80_HANDLER(_57) { ld8<rD, rA>(sel); }
+Z80_HANDLER(_58) { ld8<rE, rB>(sel); }
+Z80_HANDLER(_59) { ld8<rE, rC>(sel); }
+Z80_HANDLER(_5A) { ld8<rE, rD>(sel); }
+Z80_HANDLER(_5B) { ld8<rE, rE>(sel); }
+Z80_HANDLER(_5C) { ld8<rE, rH>(sel); }
+Z80_HANDLER(_5D) { ld8<rE, rL>(sel); }
+Z80_HANDLER(_5E) { ld8<rE, rM>(sel); }
+Z80_HANDLER(_5F) { ld8<rE, rA>(sel); }
+Z80_HANDLER(_60) { ld8<rH, rB>(sel); }
+Z80_HANDLER(_61) { ld8<rH, rC>(sel); }
+Z80_HANDLER(_62) { ld8<rH, rD>(sel); }
+Z80_HANDLER(_63) { ld8<rH, rE>(sel); }
+Z80_HANDLER(_64) { ld8<rH, rH>(sel); }
+Z80_HANDLER(_65) { ld8<rH, rL>(sel); }
+Z80_HANDLER(_66) { ld8<rH, rM>(sel); }
+Z80_HANDLER(_67) { ld8<rH, rA>(sel); }
+Z80_HANDLER(_68) { ld8<rL, rB>(sel); }
+Z80_HANDLER(_69) { ld8<rL, rC>(sel); }
+Z80_HANDLER(_6A) { ld8<rL, rD>(sel); }
+Z80_HANDLER(_6B) { ld8<rL, rE>(sel); }
+Z80_HANDLER(_6C) { ld8<rL, rH>(sel); }
+Z80_HANDLER(_6D) { ld8<rL, rL>(sel); }
+Z80_HANDLER(_6E) { ld8<rL, rM>(sel); }
+Z80_HANDLER(_6F) { ld8<rL, rA>(sel); }
+Z80_HANDLER(_70) { ld8<rM, rB>(sel); }
+Z80_HANDLER(_71) { ld8<rM, rC>(sel); }
+Z80_HANDLER(_72) { ld8<rM, rD>(sel); }
+Z80_HANDLER(_73) { ld8<rM, rE>(sel); }
+Z80_HANDLER(_74) { ld8<rM, rH>(sel); }
+Z80_HANDLER(_75) { ld8<rM, rL>(sel); }
+Z80_HANDLER(_77) { ld8<rM, rA>(sel); }
+Z80_HANDLER(_78) { ld8<rA, rB>(sel); }
+Z80_HANDLER(_79) { ld8<rA, rC>(sel); }
+Z80_HANDLER(_7A) { ld8<rA, rD>(sel); }
+Z80_HANDLER(_7B) { ld8<rA, rE>(sel); }
+Z80_HANDLER(_7C) { ld8<rA, rH>(sel); }
+Z80_HANDLER(_7D) { ld8<rA, rL>(sel); }
+Z80_HANDLER(_7E) { ld8<rA, rM>(sel); }
+Z80_HANDLER(_7F) { ld8<rA, rA>(sel); }
 
-// ---- 80 to BF: accumulator operations ----
-Z80_HANDLER(_80) { alu<adds, 0>(sel); }  // ADD A,B
-Z80_HANDLER(_81) { alu<adds, 1>(sel); }  // ADD A,C
-Z80_HANDLER(_82) { alu<adds, 2>(sel); }  // ADD A,D
-Z80_HANDLER(_83) { alu<adds, 3>(sel); }  // ADD A,E
-Z80_HANDLER(_84) { alu<adds, 4>(sel); }  // ADD A,H
-Z80_HANDLER(_85) { alu<adds, 5>(sel); }  // ADD A,L
-Z80_HANDLER(_86) { alu<adds, 6>(sel); }  // ADD A,(HL)
-Z80_HANDLER(_87) { alu<adds, 7>(sel); }  // ADD A,A
-Z80_HANDLER(_88) { alu<adcs, 0>(sel); }  // ADC A,B
-Z80_HANDLER(_89) { alu<adcs, 1>(sel); }  // ADC A,C
-Z80_HANDLER(_8A) { alu<adcs, 2>(sel); }  // ADC A,D
-Z80_HANDLER(_8B) { alu<adcs, 3>(sel); }  // ADC A,E
-Z80_HANDLER(_8C) { alu<adcs, 4>(sel); }  // ADC A,H
-Z80_HANDLER(_8D) { alu<adcs, 5>(sel); }  // ADC A,L
-Z80_HANDLER(_8E) { alu<adcs, 6>(sel); }  // ADC A,(HL)
-Z80_HANDLER(_8F) { alu<adcs, 7>(sel); }  // ADC A,A
-Z80_HANDLER(_90) { alu<subs, 0>(sel); }  // SUB B
-Z80_HANDLER(_91) { alu<subs, 1>(sel); }  // SUB C
-Z80_HANDLER(_92) { alu<subs, 2>(sel); }  // SUB D
-Z80_HANDLER(_93) { alu<subs, 3>(sel); }  // SUB E
-Z80_HANDLER(_94) { alu<subs, 4>(sel); }  // SUB H
-Z80_HANDLER(_95) { alu<subs, 5>(sel); }  // SUB L
-Z80_HANDLER(_96) { alu<subs, 6>(sel); }  // SUB (HL)
-Z80_HANDLER(_97) { alu<subs, 7>(sel); }  // SUB A
-Z80_HANDLER(_98) { alu<sbcs, 0>(sel); }  // SBC A,B
-Z80_HANDLER(_99) { alu<sbcs, 1>(sel); }  // SBC A,C
-Z80_HANDLER(_9A) { alu<sbcs, 2>(sel); }  // SBC A,D
-Z80_HANDLER(_9B) { alu<sbcs, 3>(sel); }  // SBC A,E
-Z80_HANDLER(_9C) { alu<sbcs, 4>(sel); }  // SBC A,H
-Z80_HANDLER(_9D) { alu<sbcs, 5>(sel); }  // SBC A,L
-Z80_HANDLER(_9E) { alu<sbcs, 6>(sel); }  // SBC A,(HL)
-Z80_HANDLER(_9F) { alu<sbcs, 7>(sel); }  // SBC A,A
-Z80_HANDLER(_A0) { alu<ands, 0>(sel); }  // AND B
-Z80_HANDLER(_A1) { alu<ands, 1>(sel); }  // AND C
-Z80_HANDLER(_A2) { alu<ands, 2>(sel); }  // AND D
-Z80_HANDLER(_A3) { alu<ands, 3>(sel); }  // AND E
-Z80_HANDLER(_A4) { alu<ands, 4>(sel); }  // AND H
-Z80_HANDLER(_A5) { alu<ands, 5>(sel); }  // AND L
-Z80_HANDLER(_A6) { alu<ands, 6>(sel); }  // AND (HL)
-Z80_HANDLER(_A7) { alu<ands, 7>(sel); }  // AND A
-Z80_HANDLER(_A8) { alu<xors, 0>(sel); }  // XOR B
-Z80_HANDLER(_A9) { alu<xors, 1>(sel); }  // XOR C
-Z80_HANDLER(_AA) { alu<xors, 2>(sel); }  // XOR D
-Z80_HANDLER(_AB) { alu<xors, 3>(sel); }  // XOR E
-Z80_HANDLER(_AC) { alu<xors, 4>(sel); }  // XOR H
-Z80_HANDLER(_AD) { alu<xors, 5>(sel); }  // XOR L
-Z80_HANDLER(_AE) { alu<xors, 6>(sel); }  // XOR (HL)
-Z80_HANDLER(op_AF) { alu<xors, 7>(sel); }  // XOR A
-Z80_HANDLER(_B0) { alu<ors, 0>(sel); }  // OR B
-Z80_HANDLER(_B1) { alu<ors, 1>(sel); }  // OR C
-Z80_HANDLER(_B2) { alu<ors, 2>(sel); }  // OR D
-Z80_HANDLER(_B3) { alu<ors, 3>(sel); }  // OR E
-Z80_HANDLER(_B4) { alu<ors, 4>(sel); }  // OR H
-Z80_HANDLER(_B5) { alu<ors, 5>(sel); }  // OR L
-Z80_HANDLER(_B6) { alu<ors, 6>(sel); }  // OR (HL)
-Z80_HANDLER(_B7) { alu<ors, 7>(sel); }  // OR A
-Z80_HANDLER(_B8) { alu<cps, 0>(sel); }  // CP B
-Z80_HANDLER(_B9) { alu<cps, 1>(sel); }  // CP C
-Z80_HANDLER(_BA) { alu<cps, 2>(sel); }  // CP D
-Z80_HANDLER(_BB) { alu<cps, 3>(sel); }  // CP E
-Z80_HANDLER(op_BC) { alu<cps, 4>(sel); }  // CP H
-Z80_HANDLER(_BD) { alu<cps, 5>(sel); }  // CP L
-Z80_HANDLER(_BE) { alu<cps, 6>(sel); }  // CP (HL)
-Z80_HANDLER(_BF) { alu<cps, 7>(sel); }  // CP A
+// ---- 80 to BF ----
+Z80_HANDLER(_80) { alu<adds, rB>(sel); }
+Z80_HANDLER(_81) { alu<adds, rC>(sel); }
+Z80_HANDLER(_82) { alu<adds, rD>(sel); }
+Z80_HANDLER(_83) { alu<adds, rE>(sel); }
+Z80_HANDLER(_84) { alu<adds, rH>(sel); }
+Z80_HANDLER(_85) { alu<adds, rL>(sel); }
+Z80_HANDLER(_86) { alu<adds, rM>(sel); }
+Z80_HANDLER(_87) { alu<adds, rA>(sel); }
+Z80_HANDLER(_88) { alu<adcs, rB>(sel); }
+Z80_HANDLER(_89) { alu<adcs, rC>(sel); }
+Z80_HANDLER(_8A) { alu<adcs, rD>(sel); }
+Z80_HANDLER(_8B) { alu<adcs, rE>(sel); }
+Z80_HANDLER(_8C) { alu<adcs, rH>(sel); }
+Z80_HANDLER(_8D) { alu<adcs, rL>(sel); }
+Z80_HANDLER(_8E) { alu<adcs, rM>(sel); }
+Z80_HANDLER(_8F) { alu<adcs, rA>(sel); }
+Z80_HANDLER(_90) { alu<subs, rB>(sel); }
+Z80_HANDLER(_91) { alu<subs, rC>(sel); }
+Z80_HANDLER(_92) { alu<subs, rD>(sel); }
+Z80_HANDLER(_93) { alu<subs, rE>(sel); }
+Z80_HANDLER(_94) { alu<subs, rH>(sel); }
+Z80_HANDLER(_95) { alu<subs, rL>(sel); }
+Z80_HANDLER(_96) { alu<subs, rM>(sel); }
+Z80_HANDLER(_97) { alu<subs, rA>(sel); }
+Z80_HANDLER(_98) { alu<sbcs, rB>(sel); }
+Z80_HANDLER(_99) { alu<sbcs, rC>(sel); }
+Z80_HANDLER(_9A) { alu<sbcs, rD>(sel); }
+Z80_HANDLER(_9B) { alu<sbcs, rE>(sel); }
+Z80_HANDLER(_9C) { alu<sbcs, rH>(sel); }
+Z80_HANDLER(_9D) { alu<sbcs, rL>(sel); }
+Z80_HANDLER(_9E) { alu<sbcs, rM>(sel); }
+Z80_HANDLER(_9F) { alu<sbcs, rA>(sel); }
+Z80_HANDLER(_A0) { alu<ands, rB>(sel); }
+Z80_HANDLER(_A1) { alu<ands, rC>(sel); }
+Z80_HANDLER(_A2) { alu<ands, rD>(sel); }
+Z80_HANDLER(_A3) { alu<ands, rE>(sel); }
+Z80_HANDLER(_A4) { alu<ands, rH>(sel); }
+Z80_HANDLER(_A5) { alu<ands, rL>(sel); }
+Z80_HANDLER(_A6) { alu<ands, rM>(sel); }
+Z80_HANDLER(_A7) { alu<ands, rA>(sel); }
+Z80_HANDLER(_A8) { alu<xors, rB>(sel); }
+Z80_HANDLER(_A9) { alu<xors, rC>(sel); }
+Z80_HANDLER(_AA) { alu<xors, rD>(sel); }
+Z80_HANDLER(_AB) { alu<xors, rE>(sel); }
+Z80_HANDLER(_AC) { alu<xors, rH>(sel); }
+Z80_HANDLER(_AD) { alu<xors, rL>(sel); }
+Z80_HANDLER(_AE) { alu<xors, rM>(sel); }
+Z80_HANDLER(op_AF) { alu<xors, rA>(sel); }
+Z80_HANDLER(_B0) { alu<ors, rB>(sel); }
+Z80_HANDLER(_B1) { alu<ors, rC>(sel); }
+Z80_HANDLER(_B2) { alu<ors, rD>(sel); }
+Z80_HANDLER(_B3) { alu<ors, rE>(sel); }
+Z80_HANDLER(_B4) { alu<ors, rH>(sel); }
+Z80_HANDLER(_B5) { alu<ors, rL>(sel); }
+Z80_HANDLER(_B6) { alu<ors, rM>(sel); }
+Z80_HANDLER(_B7) { alu<ors, rA>(sel); }
+Z80_HANDLER(_B8) { alu<cps, rB>(sel); }
+Z80_HANDLER(_B9) { alu<cps, rC>(sel); }
+Z80_HANDLER(_BA) { alu<cps, rD>(sel); }
+Z80_HANDLER(_BB) { alu<cps, rE>(sel); }
+Z80_HANDLER(op_BC) { alu<cps, rH>(sel); }
+Z80_HANDLER(_BD) { alu<cps, rL>(sel); }
+Z80_HANDLER(_BE) { alu<cps, rM>(sel); }
+Z80_HANDLER(_BF) { alu<cps, rA>(sel); }
 
-// HALT: PC already points after it; the step only counts R from now on,
-// and a batch returns to its caller.
 Z80_PORT_HANDLER(_76) {
     halted = 1;
     Z80_end_batch();
 }
 
 // ---- C0 to FF ----
-// RET is the shared body Z80_ret; the tables hold _C9, which ends the step.
 Z80_HANDLER(_C9) { Z80_ret(); }
-Z80_HANDLER(_C0) { if (holds<NZ>()) Z80_ret(); }
-Z80_HANDLER(_C8) { if (holds<Z>()) Z80_ret(); }
-Z80_HANDLER(_D0) { if (holds<NC>()) Z80_ret(); }
-Z80_HANDLER(_D8) { if (holds<C>()) Z80_ret(); }
-Z80_HANDLER(_E0) { if (holds<PO>()) Z80_ret(); }
-Z80_HANDLER(_E8) { if (holds<PE>()) Z80_ret(); }
-Z80_HANDLER(_F0) { if (holds<P>()) Z80_ret(); }
-Z80_HANDLER(_F8) { if (holds<M>()) Z80_ret(); }
+Z80_HANDLER(_C0) { if (Z80_goes(0xC0)) Z80_ret(); }
+Z80_HANDLER(_C8) { if (Z80_goes(0xC8)) Z80_ret(); }
+Z80_HANDLER(_D0) { if (Z80_goes(0xD0)) Z80_ret(); }
+Z80_HANDLER(_D8) { if (Z80_goes(0xD8)) Z80_ret(); }
+Z80_HANDLER(_E0) { if (Z80_goes(0xE0)) Z80_ret(); }
+Z80_HANDLER(_E8) { if (Z80_goes(0xE8)) Z80_ret(); }
+Z80_HANDLER(_F0) { if (Z80_goes(0xF0)) Z80_ret(); }
+Z80_HANDLER(_F8) { if (Z80_goes(0xF8)) Z80_ret(); }
 
 Z80_HANDLER(_C1) { _BC = Z80_pop(); }
 Z80_HANDLER(_D1) { _DE = Z80_pop(); }
 Z80_HANDLER(_E1) { sel->w = Z80_pop(); }
-Z80_HANDLER(_F1) { _AF = Z80_pop(); }  // F as a whole byte, bits 5 and 3 included
+Z80_HANDLER(_F1) { _AF = Z80_pop(); }
 Z80_HANDLER(_C5) { Z80_push(_BC); }
 Z80_HANDLER(_D5) { Z80_push(_DE); }
 Z80_HANDLER(_E5) { Z80_push(sel->w); }
 Z80_HANDLER(_F5) { Z80_push(_AF); }
 
 Z80_HANDLER(_C3) { jp(op, true); }
-Z80_HANDLER(_C2) { jp(op, holds<NZ>()); }
-Z80_HANDLER(_CA) { jp(op, holds<Z>()); }
-Z80_HANDLER(_D2) { jp(op, holds<NC>()); }
-Z80_HANDLER(_DA) { jp(op, holds<C>()); }
-Z80_HANDLER(_E2) { jp(op, holds<PO>()); }
-Z80_HANDLER(_EA) { jp(op, holds<PE>()); }
-Z80_HANDLER(_F2) { jp(op, holds<P>()); }
-Z80_HANDLER(_FA) { jp(op, holds<M>()); }
+Z80_HANDLER(_C2) { jp(op, Z80_goes(0xC2)); }
+Z80_HANDLER(_CA) { jp(op, Z80_goes(0xCA)); }
+Z80_HANDLER(_D2) { jp(op, Z80_goes(0xD2)); }
+Z80_HANDLER(_DA) { jp(op, Z80_goes(0xDA)); }
+Z80_HANDLER(_E2) { jp(op, Z80_goes(0xE2)); }
+Z80_HANDLER(_EA) { jp(op, Z80_goes(0xEA)); }
+Z80_HANDLER(_F2) { jp(op, Z80_goes(0xF2)); }
+Z80_HANDLER(_FA) { jp(op, Z80_goes(0xFA)); }
 
 Z80_HANDLER(_CD) { call(op, true); }
-Z80_HANDLER(_C4) { call(op, holds<NZ>()); }
-Z80_HANDLER(_CC) { call(op, holds<Z>()); }
-Z80_HANDLER(_D4) { call(op, holds<NC>()); }
-Z80_HANDLER(_DC) { call(op, holds<C>()); }
-Z80_HANDLER(_E4) { call(op, holds<PO>()); }
-Z80_HANDLER(_EC) { call(op, holds<PE>()); }
-Z80_HANDLER(_F4) { call(op, holds<P>()); }
-Z80_HANDLER(_FC) { call(op, holds<M>()); }
+Z80_HANDLER(_C4) { call(op, Z80_goes(0xC4)); }
+Z80_HANDLER(_CC) { call(op, Z80_goes(0xCC)); }
+Z80_HANDLER(_D4) { call(op, Z80_goes(0xD4)); }
+Z80_HANDLER(_DC) { call(op, Z80_goes(0xDC)); }
+Z80_HANDLER(_E4) { call(op, Z80_goes(0xE4)); }
+Z80_HANDLER(_EC) { call(op, Z80_goes(0xEC)); }
+Z80_HANDLER(_F4) { call(op, Z80_goes(0xF4)); }
+Z80_HANDLER(_FC) { call(op, Z80_goes(0xFC)); }
 
 Z80_HANDLER(_C7) { rst(op, 0x00); }
 Z80_HANDLER(_CF) { rst(op, 0x08); }
@@ -400,7 +371,6 @@ Z80_HANDLER(_EE) { xors(Z80_imm8(op)); }
 Z80_HANDLER(_F6) { ors(Z80_imm8(op)); }
 Z80_HANDLER(_FE) { cps(Z80_imm8(op)); }
 
-// The port number carries A in its high byte, as on the Z80's address bus.
 Z80_PORT_HANDLER(_D3) {  // OUT (n),A
     uint8_t n = Z80_imm8(op);
     Z80_outp(uint32_t(_A) << 8 | n, _A);
@@ -423,7 +393,7 @@ Z80_HANDLER(_E9) { _PC = sel->w; }
 Z80_HANDLER(_EB) { exchange(_DE, sel->w); }
 Z80_HANDLER(_F9) { _SP = sel->w; }
 
-// DI and EI touch only IFF1; EI has no delay.
+// DI and EI touch only IFF1; EI has no delay (-exact does it as the chip).
 Z80_HANDLER(_F3) { __IFF1 = 0; }
 Z80_HANDLER(_FB) { __IFF1 = 1; }
 
@@ -446,5 +416,48 @@ Z80_handler Z80_redirect[256] = {
 /* Dx */ _D0, _D1, _D2, _D3, _D4, _D5, _D6, _D7, _D8, _D9, _DA, _DB, _DC, _DD, op_DE, _DF,
 /* Ex */ _E0, _E1, _E2, _E3, _E4, _E5, _E6, _E7, _E8, _E9, _EA, _EB, _EC, _ED, _EE, _EF,
 /* Fx */ _F0, _F1, _F2, _F3, _F4, _F5, _F6, _F7, _F8, _F9, _FA, _FB, _FC, _FD, _FE, _FF,
+};
+// clang-format on
+
+// T-states, and what a conditional jump, call or return that goes costs
+// more. Prefixes are 0: their pages hold the whole cost.
+// clang-format off
+constexpr Z80_cost_page Z80_main_costs = {
+    //       x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF
+    /* 0x */  4, 10,  7,  6,  4,  4,  7,  4,  4, 11,  7,  6,  4,  4,  7,  4,
+    /* 1x */  8, 10,  7,  6,  4,  4,  7,  4, 12, 11,  7,  6,  4,  4,  7,  4,
+    /* 2x */  7, 10, 16,  6,  4,  4,  7,  4,  7, 11, 16,  6,  4,  4,  7,  4,
+    /* 3x */  7, 10, 13,  6, 11, 11, 10,  4,  7, 11, 13,  6,  4,  4,  7,  4,
+    /* 4x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 5x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 6x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 7x */  7,  7,  7,  7,  7,  7,  4,  7,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 8x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* 9x */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* Ax */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* Bx */  4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,
+    /* Cx */  5, 10, 10, 10, 10, 11,  7, 11,  5, 10, 10,  0, 10, 17,  7, 11,
+    /* Dx */  5, 10, 10, 11, 10, 11,  7, 11,  5,  4, 10, 11, 10,  0,  7, 11,
+    /* Ex */  5, 10, 10, 19, 10, 11,  7, 11,  5,  4, 10,  4, 10,  0,  7, 11,
+    /* Fx */  5, 10, 10,  4, 10, 11,  7, 11,  5,  6, 10,  4, 10,  0,  7, 11,
+};
+constexpr Z80_cost_page Z80_main_taken = {
+    //       x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF
+    /* 0x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 1x */  5,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 2x */  5,  0,  0,  0,  0,  0,  0,  0,  5,  0,  0,  0,  0,  0,  0,  0,
+    /* 3x */  5,  0,  0,  0,  0,  0,  0,  0,  5,  0,  0,  0,  0,  0,  0,  0,
+    /* 4x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 5x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 6x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 7x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 8x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* 9x */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* Ax */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* Bx */  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    /* Cx */  6,  0,  0,  0,  7,  0,  0,  0,  6,  0,  0,  0,  7,  0,  0,  0,
+    /* Dx */  6,  0,  0,  0,  7,  0,  0,  0,  6,  0,  0,  0,  7,  0,  0,  0,
+    /* Ex */  6,  0,  0,  0,  7,  0,  0,  0,  6,  0,  0,  0,  7,  0,  0,  0,
+    /* Fx */  6,  0,  0,  0,  7,  0,  0,  0,  6,  0,  0,  0,  7,  0,  0,  0,
 };
 // clang-format on

@@ -1,19 +1,6 @@
-// The batch entry: up to n instructions in one call, for the plain run.
-//
-// A batch is a series of chains. Each chain starts with an ordinary step;
-// its handler, instead of returning, starts the next instruction itself
-// (z80_internal.h) until the chain has run its length, so the instructions
-// of a chain follow each other without a return or a loop in between. The
-// handlers jump to each other as tail calls. Where a compiler makes them
-// plain calls (an unoptimised build), every instruction of a chain keeps a
-// frame on the host stack until the chain ends, which is why a chain is
-// short; in an optimised build the return at its end is one in hundreds of
-// instructions.
-//
-// A batch ends early, always between two instructions: after HALT, after an
-// instruction at whose end pending ticks were serviced, and after an
-// instruction during which a port hook called Z80_end_batch. Halted passes
-// count R and service ticks exactly as halted steps do.
+// The batch entry: a series of chains of handlers that jump to each other.
+// A chain is short because an unoptimised build makes those jumps calls,
+// with a frame per instruction until the chain ends.
 #include <algorithm>
 
 #include "cpu/z80_internal.h"
@@ -35,12 +22,9 @@ namespace {
 
 constexpr uint32_t max_chain = 256;
 
-// The instructions of the running chain that did not run because the
-// batch ended early.
 uint32_t chain_unrun = 0;
 
-// Halted steps, up to n of them: each counts R and is a safe point, where a
-// serviced tick ends the batch (its interrupt may have ended the halt).
+// A serviced tick ends the batch: its interrupt may have ended the halt.
 uint32_t halted_passes(uint32_t n) {
     for (uint32_t pass = 1;; pass++) {
         _R = uint8_t(_R + 1);

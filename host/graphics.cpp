@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "compose.h"
 #include "font.h"
 
 namespace {
@@ -27,6 +28,19 @@ uint8_t char_set[2048];
 uint16_t svga_pal[256];
 RGB_palette host_palette;
 int graphics_scale = 0;
+
+namespace {
+// Room for a window's title bar; its side frames are a pixel or two at
+// most, or none, and a window may touch the area's edges.
+constexpr int title_bar_height = 48;
+}  // namespace
+
+int graphics_scale_that_fits(int usable_width, int usable_height) {
+    const int by_width = usable_width / GRAPHICS_FRAME_WIDTH;
+    const int by_height = (usable_height - title_bar_height) / GRAPHICS_FRAME_HEIGHT;
+    const int fits = by_width < by_height ? by_width : by_height;
+    return fits > 1 ? fits : 1;
+}
 
 const uint8_t* presented_pixels = nullptr;
 const RGB_palette* presented_palette = nullptr;
@@ -78,6 +92,7 @@ void clearscreen(int color) {
     // The drawing routines know the buffer as 640 x 480 bytes whatever the
     // depth, so that is what is cleared.
     std::memset(video_buffer, color & 0xFF, GRAPHICS_FRAME_BYTES);
+    graphics_drop_lcd();
 }
 
 void setclr(long index, const RGB_color* color) {
@@ -103,6 +118,8 @@ void graphics_capture_presented() {
     presented_palette_copy = host_palette;
     presented_pixels = presented_copy.data();
     presented_palette = &presented_palette_copy;
+    graphics_capture_lcd();
+    graphics_compose();
 }
 
 void putscreen() {
@@ -126,4 +143,5 @@ void graphics_reset() {
     presented_copy.shrink_to_fit();
     presented_pixels = nullptr;
     presented_palette = nullptr;
+    graphics_compose_reset();
 }

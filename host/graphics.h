@@ -39,6 +39,9 @@ extern RGB_palette host_palette;   // what setclr programmed (the DAC)
 // Window scale chosen on the command line; 0 picks the largest integer
 // scale that fits the desktop.
 extern int graphics_scale;
+// The largest whole scale, at least 1, whose window (the frame at that scale
+// and a title bar above it) fits a desktop area of that size.
+int graphics_scale_that_fits(int usable_width, int usable_height);
 
 // Presents the frame buffer (256-colour depth); without a window it only
 // keeps the presented copy below.
@@ -59,8 +62,9 @@ int graphics_alloc();
 // caller put into video_buffer itself is left alone) and nulls video_buffer.
 void graphics_free();
 
-// Keeps a copy of the frame buffer and palette as the presented picture;
-// putscreen does this before it presents.
+// Keeps a copy of the frame buffer, the palette and the LCD's levels as
+// the presented picture, and composes it (host/compose.h); putscreen does
+// this before it presents.
 void graphics_capture_presented();
 
 // The picture that putscreen last presented: palette indices and the
@@ -68,12 +72,15 @@ void graphics_capture_presented();
 extern const uint8_t* presented_pixels;
 extern const RGB_palette* presented_palette;
 
-// What an open window provides: present shows the presented copy below,
-// close takes the window down (and frees the frame buffer, as closegraph
-// does). Null while no window is open.
+// What an open window provides: present shows the composed picture
+// (presented_rgb), close takes the window down (and frees the frame
+// buffer, as closegraph does), and area, when not null, gives the size it
+// has for the picture (false when it cannot tell). Null while no window is
+// open.
 struct graphics_window {
     void (*present)();
     void (*close)();
+    bool (*area)(int* width, int* height);
 };
 extern const graphics_window* graphics_open_window;
 

@@ -1,11 +1,11 @@
 // The window: the SDL2 backend of the graphics module.
 //
-// While the window is open, each frame that putscreen presents is turned
-// from palette indices into colours (6-bit DAC components widened to 8
-// bits) and shown scaled to the window by whole factors with
-// nearest-neighbour sampling, so every calculator pixel stays a crisp
-// square. It never waits for the display's refresh: the callers pace it by
-// the tick counter.
+// While the window is open, each frame that putscreen presents, composed
+// in its view (compose.h), is shown at the largest whole factor that fits
+// the window, centred, with nearest-neighbour sampling, so every calculator
+// pixel stays a crisp square. The user may resize the window; the LCD view
+// is composed again for the new size. It never waits for the display's
+// refresh: the callers pace it by the tick counter.
 //
 // The window's key events are turned into the bytes a PC keyboard sends in
 // scan-code set 1 (make code, break = make | 0x80, 0xE0 in front of the
@@ -20,6 +20,9 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
+#include "compose.h"
 #include "graphics.h"
 #include "keyboard.h"
 #include "set1_keys.h"
@@ -33,20 +36,22 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 int window_scale = 0;
 std::string window_problem;  // why the last initgraph opened no window
-uint32_t converted[GRAPHICS_FRAME_BYTES];  // the last frame in the window's colours
-// The palette indices and colours of the frame in the window, to tell a
-// frame that changes nothing.
-uint8_t shown_pixels[GRAPHICS_FRAME_BYTES];
-uint32_t shown_colours[256];
-bool frame_shown = false;
+int texture_width = 0, texture_height = 0;
+// The composed picture in the window, to tell a frame that changes nothing.
+std::vector<uint32_t> shown;
+int shown_width = 0, shown_height = 0;
+std::vector<uint32_t> converted;  // the shown picture as the texture takes it
 
 void show_last_frame() {
     if (!renderer || !texture) return;
+    const SDL_Rect part = {0, 0, shown_width, shown_height};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer, texture, &part, nullptr);
     SDL_RenderPresent(renderer);
 }
+
+void present_frame();
 
 void pump_window_events() {
     SDL_Event e;
@@ -62,8 +67,12 @@ void pump_window_events() {
             host_keyboard_byte(KEY_F12);  // the key that leaves the emulator
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // The LCD view takes the scale of the new size.
+                graphics_compose();
+                present_frame();
+            }
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 show_last_frame();
             break;
         default: break;
@@ -88,10 +97,7 @@ constexpr SDL_Rect headless_desktop = {0, 0, 3840, 2160};
 int fitting_scale() {
     SDL_Rect usable = headless_desktop;
     if (has_desktop() && SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    // Leave room for the window's title bar and frame.
-    const int by_width = (usable.w - 16) / GRAPHICS_FRAME_WIDTH;
-    const int by_height = (usable.h - 48) / GRAPHICS_FRAME_HEIGHT;
-    return std::max(1, std::min({by_width, by_height, largest_scale}));
+    return std::min(graphics_scale_that_fits(usable.w, usable.h), largest_scale);
 }
 
 int pick_scale() {
@@ -107,7 +113,9 @@ void destroy_window() {
     renderer = nullptr;
     window = nullptr;
     window_scale = 0;
-    frame_shown = false;
+    texture_width = texture_height = 0;
+    shown.clear();
+    shown_width = shown_height = 0;
 }
 
 bool open_window() {
@@ -148,10 +156,14 @@ bool open_window() {
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // The renderer shows the picture at the largest whole factor that
+        // fits, centred.
         SDL_RenderSetLogicalSize(renderer, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
         SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
+        texture_width = GRAPHICS_FRAME_WIDTH;
+        texture_height = GRAPHICS_FRAME_HEIGHT;
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texture_width,
+                                    texture_height);
     }
     if (!texture) {
         window_problem = std::string("no window: ") + SDL_GetError();
@@ -164,29 +176,44 @@ bool open_window() {
     return true;
 }
 
+// A texture that holds a picture of w x h, grown when a larger one comes.
+bool texture_for(int w, int h) {
+    if (texture && w <= texture_width && h <= texture_height) return true;
+    if (texture) SDL_DestroyTexture(texture);
+    texture_width = std::max(w, texture_width);
+    texture_height = std::max(h, texture_height);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texture_width,
+                                texture_height);
+    return texture != nullptr;
+}
+
 void present_frame() {
-    if (!texture) return;
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        const RGB_color& c = presented_palette->color[i];
-        colours[i] = 0xFF000000u | uint32_t(dac_to_8bit(c.r)) << 16 |
-                     uint32_t(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
-    }
+    if (!renderer || !presented_rgb) return;
+    const size_t pixels = size_t(presented_width) * size_t(presented_height);
     // An idle calculator presents the same picture every 13 ticks; showing
     // it again would change nothing on screen (a window uncovered redraws
     // from the texture on its own), and it costs more than the comparison.
-    if (frame_shown && memcmp(colours, shown_colours, sizeof colours) == 0 &&
-        memcmp(presented_pixels, shown_pixels, GRAPHICS_FRAME_BYTES) == 0)
+    if (presented_width == shown_width && presented_height == shown_height && shown.size() == pixels &&
+        memcmp(presented_rgb, shown.data(), pixels * sizeof(uint32_t)) == 0)
         return;
-    memcpy(shown_colours, colours, sizeof colours);
-    memcpy(shown_pixels, presented_pixels, GRAPHICS_FRAME_BYTES);
-    frame_shown = true;
-    for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) converted[i] = colours[presented_pixels[i]];
-    SDL_UpdateTexture(texture, nullptr, converted, GRAPHICS_FRAME_WIDTH * int(sizeof(uint32_t)));
+    if (!texture_for(presented_width, presented_height)) return;
+    if (presented_width != shown_width || presented_height != shown_height)
+        SDL_RenderSetLogicalSize(renderer, presented_width, presented_height);
+    shown.assign(presented_rgb, presented_rgb + pixels);
+    shown_width = presented_width;
+    shown_height = presented_height;
+    converted.resize(pixels);
+    for (size_t i = 0; i < pixels; ++i) converted[i] = 0xFF000000u | presented_rgb[i];
+    const SDL_Rect part = {0, 0, shown_width, shown_height};
+    SDL_UpdateTexture(texture, &part, converted.data(), shown_width * int(sizeof(uint32_t)));
     show_last_frame();
 }
 
-constexpr graphics_window sdl_window = {present_frame, closegraph};
+bool window_area(int* width, int* height) {
+    return renderer && SDL_GetRendererOutputSize(renderer, width, height) == 0 && *width > 0 && *height > 0;
+}
+
+constexpr graphics_window sdl_window = {present_frame, closegraph, window_area};
 
 }  // namespace
 

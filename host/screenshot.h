@@ -1,4 +1,4 @@
-// PNG screenshots of what putscreen last presented.
+// PNG screenshots of what putscreen last presented, as the window shows it.
 #pragma once
 
 #include <cstdint>

@@ -20,10 +20,14 @@
 //   0x60017  1   version (3)
 //   0x60018  24  BC DE HL AF SP PC IX IY BC' DE' HL' AF', 16 bits each
 //   0x60030  6   I, R, IFF1, IFF2, IM, halted
-//   0x60036  8   banks 0 to 3 of the bank table: page (0 to 23), writable (0, 1)
+//   0x60036  8   banks 0 to 3 of the bank table: page (0 to 23, or 24 for
+//                an unused bank under -exact), writable (0, 1)
 //   0x6003E  4   T-states since the last tick of the emulated clock (below 30,000)
 //   0x60042  1   the processor's mode: 0 this emulator's rules, 1 a real Z80's (-exact)
-//   0x60043  4   CRC-32 of the 48 bytes before it
+//   0x60043  4   the hardware under -exact: port 3's status bits (0 to 3),
+//                ON as the last tick saw it (0, 1), the bytes last written
+//                to ports 5 and 6
+//   0x60047  4   CRC-32 of the 52 bytes before it
 //
 // Older versions still load: version 2 (51 bytes) has no mode and resumes
 // in the mode of the command line, version 1 (47 bytes) has no T-state
@@ -73,6 +77,7 @@ constexpr size_t record_size = TI86_RESUME_RECORD_SIZE;
 constexpr size_t record_v2_size = 51;  // without the mode
 constexpr size_t record_v1_size = 47;  // without the T-state count either
 constexpr size_t record_banks = 35;    // where the bank table starts in a record
+constexpr size_t record_hardware = 48;  // where the hardware under -exact starts
 
 std::string problem;  // what TI86_file_problem reports
 
@@ -150,12 +155,14 @@ void append_record(std::vector<uint8_t>& out) {
         // makes the loader refuse the record rather than map a wrong page.
         const ptrdiff_t at = Z80_mblocks[bank] - TI86_memory;
         const bool in_memory = Z80_mblocks[bank] && at >= 0 &&
-                               at < ptrdiff_t(TI86_MEMORY_SIZE) && at % TI86_PAGE_SIZE == 0;
+                               at <= ptrdiff_t(TI86_OPEN_BUS_PAGE * TI86_PAGE_SIZE) && at % TI86_PAGE_SIZE == 0;
         out.push_back(in_memory ? static_cast<uint8_t>(at / TI86_PAGE_SIZE) : 0xFF);
         out.push_back(Z80_maccess[bank] ? 1 : 0);
     }
     put32(out, vclock_phase);
     out.push_back(Z80_is_exact() ? 1 : 0);
+    for (uint8_t b : {TI86_int_status, uint8_t(TI86_on_seen ? 1 : 0), TI86_bank_port[0], TI86_bank_port[1]})
+        out.push_back(b);
     put32(out, crc32(out.data() + start, record_size - 4));
 }
 
@@ -171,12 +178,15 @@ std::string record_fault(const uint8_t* r, size_t size) {
     if (get32(r + size - 4) != crc32(r, size - 4)) return "the resume record's checksum is wrong";
     if (r[31] > 1 || r[32] > 1 || r[33] > 2 || r[34] > 1)
         return "the resume record's interrupt state is out of range";
+    const unsigned last_page = size >= record_size ? TI86_OPEN_BUS_PAGE : all_pages - 1;
     for (int bank = 0; bank < 4; bank++)
-        if (r[record_banks + 2 * bank] >= all_pages || r[record_banks + 1 + 2 * bank] > 1)
+        if (r[record_banks + 2 * bank] > last_page || r[record_banks + 1 + 2 * bank] > 1)
             return "the resume record's bank mapping is out of range";
     if (size >= record_v2_size && get32(r + record_banks + 8) >= TI86_TSTATES_PER_TICK)
         return "the resume record's T-state count is out of range";
     if (size >= record_size && r[record_banks + 12] > 1) return "the resume record's processor mode is out of range";
+    if (size >= record_size && (r[record_hardware] > 3 || r[record_hardware + 1] > 1))
+        return "the resume record's interrupt controller is out of range";
     return "";
 }
 
@@ -194,7 +204,12 @@ void apply_record(const uint8_t* r, size_t size) {
         p += 2;
     }
     vclock_phase = size >= record_v2_size ? get32(p) : 0;
-    if (size >= record_size && p[4]) Z80_set_exact(1);
+    if (size < record_size) return;
+    if (p[4]) Z80_set_exact(1);
+    p = r + record_hardware;
+    TI86_controller_restore(p[0], p[1] != 0);
+    TI86_bank_port[0] = p[2];
+    TI86_bank_port[1] = p[3];
 }
 
 // Reads what follows the fields: nothing, or a resume record.
@@ -244,6 +259,10 @@ int load_state() {
         return 2;
     }
     read_fields(f);
+    // What ports 5 and 6 read back under -exact, unless the record says.
+    TI86_bank_port[0] = TI86_getpage(1);
+    TI86_bank_port[1] = TI86_getpage(2);
+    TI86_controller_restore(0, false);
     read_record(f, path);
     fclose(f);
     return 0;

@@ -4,7 +4,11 @@
 // picture follows the current page mapping, and the address wraps from
 // 0xFFFF to 0x0000. Background and pixels are palette entries 1 and 2, so a
 // colour change through ports 42 and 43 recolours what is already drawn.
-#include "cpu/z80.h"
+//
+// The picture is taken once as the panel's levels (lcd_panel.cpp): the
+// frame buffer gets them in its two colours (a level of half or more is
+// dark), and the front end composes the levels themselves over it.
+#include "host/compose.h"
 #include "host/graphhl.h"
 #include "host/graphics.h"
 #include "machine/ti86.h"
@@ -29,17 +33,14 @@ void draw_TI86_screen(int x, int y) {
     // The 128 x 64 area and a one-pixel border of background; rect's second
     // corner lies after the last pixel.
     rect(x - 1, y - 1, x + 129, y + 65, 1);
+    uint8_t levels[TI86_LCD_PIXELS];
+    TI86_lcd_levels(levels);
     int p = xytoi(x, y);
-    uint16_t a = TI86_graphwindow;
-    for (int row = 0; row < 64; row++) {
-        for (int col = 0; col < 16; col++) {
-            const uint8_t byte = Z80_peek(a);
-            for (int bit = 7; bit >= 0; bit--) {
-                if (byte & (1u << bit)) pixel(p, 2);
-                p++;
-            }
-            a = static_cast<uint16_t>(a + 1);
-        }
-        p += max_x - 128;
+    const uint8_t* level = levels;
+    for (int row = 0; row < TI86_LCD_HEIGHT; row++) {
+        for (int col = 0; col < TI86_LCD_WIDTH; col++, p++)
+            if (*level++ >= 128) pixel(p, 2);
+        p += max_x - TI86_LCD_WIDTH;
     }
+    graphics_put_lcd(levels, x, y);
 }

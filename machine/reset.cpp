@@ -9,6 +9,8 @@ void TI86_reset() {
     TI86_reset_pages();
     TI86_reset_ports();
     TI86_default_colours();
+    TI86_gray = false;
+    TI86_lcd_panel_reset();
     romname[0] = '\0';
     TI86_data_folder[0] = '\0';
     TI86_state_folder[0] = '\0';

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../host/compose.h"
 #include "../host/graphics.h"
 
 // ---- Memory and page switching ---------------------------------------------
@@ -16,6 +17,7 @@ extern uint8_t* TI86_memory;  // 24 pages of 16 KB: ROM 0 to 15, RAM 16 to 23
 extern uint8_t AcPgs[4];      // page code per bank: 0x10 set = RAM page
 constexpr uint32_t TI86_PAGE_SIZE = 0x4000;
 constexpr uint32_t TI86_MEMORY_SIZE = 0x60000;
+constexpr uint32_t TI86_OPEN_BUS_PAGE = 24;  // an unused bank (-exact): 0xFF, read-only
 
 int InitMem();  // 0 ok, 1 memory (the picture is the run-time's, runtime/run.h)
 void DelMem();
@@ -45,11 +47,59 @@ uint8_t TI86_keypad();  // the byte that port 1 reads
 bool TI86_on_held();    // the ON key, which sits outside the matrix
 void TI86_reset_ports();  // latches and the colour sequence as at program start
 
+// ---- The hardware as a TI-86 has it (-exact) ---------------------------------
+// Port 3's interrupt controller: the status bits of the sources that fired
+// (bit 0 ON, bit 1 periodic) and ON as the last tick saw it. The enable
+// bits and the LCD bit are `onstate`.
+extern uint8_t TI86_int_status;
+extern bool TI86_on_seen;
+uint8_t TI86_controller_read();         // IN from port 3
+void TI86_controller_write(uint8_t v);  // OUT to port 3: enables, acknowledges
+void TI86_controller_tick();            // the sources, once per tick of the 200 Hz clock
+// Puts back a saved status and drives the interrupt line from it.
+void TI86_controller_restore(uint8_t status, bool on_seen);
+void TI86_controller_reset();  // nothing fired, the line released
+bool TI86_lcd_off();           // port 3 bit 3 written 0: the screen is blank
+bool TI86_powered_off();       // the LCD off and the processor halted: "OFF"
+// The controller's handler on the timer vector, in front of the processor's.
+int TI86_init_controller();
+void TI86_close_controller();
+// The bytes last written to ports 5 and 6, which they read back.
+extern uint8_t TI86_bank_port[2];
+// Ports 5 and 6: bits 7-6 choose ROM (00, page = bits 0-3), RAM (01, page
+// = bits 0-2) or an unused bank (10, 11: reads 0xFF, ignores writes).
+void TI86_setpage_exact(int bank, uint8_t value);
+bool TI86_unused_bank(uint16_t address);  // the address lies in such a bank
+
 // ---- LCD -------------------------------------------------------------------
 extern RGB_color LCDBG;
 extern RGB_color LCDFG;
 void TI86_default_colours();  // LCDBG (48, 54, 46), LCDFG (12, 13, 6)
 void draw_TI86_screen(int x, int y);
+
+// ---- The LCD as a panel shows it (machine/lcd_panel.cpp) ---------------------
+constexpr int TI86_LCD_WIDTH = GRAPHICS_LCD_WIDTH;
+constexpr int TI86_LCD_HEIGHT = GRAPHICS_LCD_HEIGHT;
+constexpr int TI86_LCD_PIXELS = GRAPHICS_LCD_PIXELS;
+// "-gray": the panel's greyscale, sampled at every tick and blended over
+// the last ticks, with the contrast latch applied.
+extern bool TI86_gray;
+// The ticks a pixel's shade is blended over (60 ms): whole cycles of two,
+// three and four pictures flipped at every tick, so their shades hold.
+constexpr int TI86_LCD_PANEL_TICKS = 12;
+// The darkness of each pixel, 0 clear to 255 dark, row after row from the
+// top-left: the LCD memory as it is now, or with TI86_gray the panel's
+// blend of the last ticks.
+void TI86_lcd_levels(uint8_t* levels);
+// A greyscale sample of the LCD memory; port 0 takes one before it moves
+// the LCD away from a picture.
+void TI86_lcd_sample();
+// At every tick of the 200 Hz clock under TI86_gray: the tick's own sample,
+// and the tick's share of each pixel joins the blend.
+void TI86_lcd_tick();
+// A share of dark samples (0 to 255) as the contrast latch shows it.
+uint8_t TI86_contrast_level(uint8_t share, uint8_t contrast);
+void TI86_lcd_panel_reset();  // no samples yet (for tests and restarts)
 
 // ---- ROM image and state file ------------------------------------------------
 extern char romname[256];
@@ -81,7 +131,7 @@ int SaveCalc();
 // The size of the file SaveCalc writes: the pages, the fields and the
 // resume record of the newest version.
 constexpr uint32_t TI86_STATE_FIELDS_END = 0x60013;
-constexpr uint32_t TI86_RESUME_RECORD_SIZE = 52;
+constexpr uint32_t TI86_RESUME_RECORD_SIZE = 56;
 // What the last LoadCalc or SaveCalc found wrong, one line per problem
 // naming the file: after a failure its cause, after a load that succeeded a
 // warning; "" when there was nothing to say.

@@ -324,6 +324,7 @@ TEST_F(Resume, DamagedRecordLoadsAsAFileWithoutOne) {
         {"a bank outside the memory", [] { Z80_mblocks[2] = nullptr; }, keep},
         {"a T-state count of a whole tick", [] { vclock_phase = TI86_TSTATES_PER_TICK; }, keep},
         {"processor mode 2", none, [](std::vector<uint8_t>& f) { f[state_size + 47] = 2; }},
+        {"an external interrupt fired", [] { TI86_int_status = 0x04; }, keep},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +416,33 @@ TEST_F(Resume, ProcessorModeResumes) {
         Z80_set_exact(0);
         std::filesystem::remove("ti86.sta");
     }
+}
+
+// The hardware under -exact comes back too: what port 3 holds pending (and
+// so the interrupt line), ON as last seen, and ports 5 and 6 with an unused
+// bank mapped.
+TEST_F(Resume, ExactHardwareResumes) {
+    restart_and_load(1);
+    start(busy_program, 70);
+    Z80_set_exact(1);
+    Voutp(3, 0x0B);
+    TI86_controller_tick();
+    TI86_on_seen = true;
+    Voutp(5, 0xC5);
+    Voutp(6, 0x7F);
+    ASSERT_EQ(SaveCalc(), 0);
+    Z80_set_exact(0);
+    restart_and_load();
+    EXPECT_STREQ(TI86_file_problem(), "");
+    EXPECT_TRUE(Z80_is_exact());
+    EXPECT_EQ(TI86_int_status, 0x02);
+    EXPECT_TRUE(Z80_int_line());
+    EXPECT_TRUE(TI86_on_seen);
+    EXPECT_EQ(Vinp(5), 0xC5u);
+    EXPECT_EQ(Vinp(6), 0x7Fu);
+    EXPECT_TRUE(TI86_unused_bank(0x4000));
+    EXPECT_EQ(Z80_mblocks[2], TI86_memory + 23 * TI86_PAGE_SIZE);
+    Z80_set_exact(0);
 }
 
 // ---- Saving never loses the last good state --------------------------------------

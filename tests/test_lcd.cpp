@@ -128,3 +128,129 @@ TEST(BuiltPicture, FramesTheLcdExactly) {
 }
 
 }  // namespace
+
+// The panel's levels: the memory as it is without greyscale; with it the
+// share of the last ticks' samples, which games flipping pictures at the
+// interrupt rely on for their shades.
+namespace {
+
+class Panel : public Lcd {
+protected:
+    // Picture n at 0xC000 + n * 0x400, pixel 0 dark in pictures of `mask`.
+    static void pictures(int count, int mask_of_pixel0) {
+        for (int n = 0; n < count; n++) z80(uint16_t(0xC000 + n * 0x400)) = (mask_of_pixel0 >> n) & 1 ? 0x80 : 0;
+    }
+    static int level0() {
+        uint8_t levels[TI86_LCD_PIXELS];
+        TI86_lcd_levels(levels);
+        return levels[0];
+    }
+};
+
+TEST_F(Panel, WithoutGreyscaleTheLevelsAreTheMemoryNow) {
+    TI86_graphwindow = 0xC000;
+    z80(0xC000) = 0x81;
+    z80(0xC3FF) = 0x01;
+    uint8_t levels[TI86_LCD_PIXELS];
+    TI86_lcd_levels(levels);
+    EXPECT_EQ(levels[0], 255);
+    EXPECT_EQ(levels[1], 0);
+    EXPECT_EQ(levels[7], 255);
+    EXPECT_EQ(levels[TI86_LCD_PIXELS - 1], 255);
+    TI86_lcd_tick();  // no blend without greyscale
+    z80(0xC000) = 0;
+    EXPECT_EQ(level0(), 0);
+}
+
+// Pictures flipped through port 0 at every tick, as a game's interrupt
+// does: the pixel's shade is its share of the pictures, the same at every
+// tick once the panel has seen a whole persistence.
+TEST_F(Panel, FlippingPicturesAtEveryTickGivesSteadyShades) {
+    struct {
+        int count, mask;  // pictures, and those with the pixel dark
+        int level;
+    } cases[] = {
+        {1, 1, 255}, {1, 0, 0},                            // a still picture
+        {2, 1, 128}, {2, 2, 128}, {2, 3, 255}, {2, 0, 0},  // four shades
+        {3, 1, 85},  {3, 6, 170}, {3, 7, 255},             // eight with two bits
+        {4, 1, 64},  {4, 5, 128}, {4, 7, 192},
+    };
+    for (auto c : cases) {
+        TI86_reset_ports();
+        TI86_lcd_panel_reset();
+        TI86_gray = true;
+        pictures(c.count, c.mask);
+        int n = 0;
+        std::vector<int> seen;
+        for (int tick = 0; tick < 60; tick++) {
+            TI86_lcd_tick();
+            n = (n + 1) % c.count;
+            Voutp(0, uint32_t(n * 4));  // 0xC000 + n * 0x400
+            if (tick >= 24) seen.push_back(level0());
+        }
+        for (int level : seen) EXPECT_EQ(level, c.level) << c.count << " pictures, mask " << c.mask;
+    }
+}
+
+TEST_F(Panel, RewritingTheMemoryEveryOtherTickBlendsToo) {
+    TI86_gray = true;
+    TI86_graphwindow = 0xC000;
+    for (int tick = 0; tick < 40; tick++) {
+        z80(0xC000) = tick % 2 ? 0x80 : 0;
+        TI86_lcd_tick();
+    }
+    EXPECT_EQ(level0(), 128);
+}
+
+// A picture shown only between two ticks still reaches the panel, since
+// port 0 takes a sample before it moves away from it.
+TEST_F(Panel, APictureShownBetweenTicksIsSeen) {
+    TI86_gray = true;
+    Voutp(0, 0);  // 0xC000: pixel 0 clear
+    z80(0xC400) = 0x80;
+    for (int tick = 0; tick < 24; tick++) {
+        TI86_lcd_tick();
+        Voutp(0, 4);  // 0xC400 for a moment
+        Voutp(0, 0);
+    }
+    EXPECT_GT(level0(), 0);
+    EXPECT_LT(level0(), 255);
+    // Writing the same window again is no move, and takes no sample.
+    TI86_lcd_panel_reset();
+    for (int tick = 0; tick < 24; tick++) {
+        TI86_lcd_tick();
+        Voutp(0, 0);
+    }
+    EXPECT_EQ(level0(), 0);
+}
+
+TEST_F(Panel, TheContrastDarkensOrLightensEveryShadeInOrder) {
+    // The middle and a latch never written show the shares as they are.
+    for (int share : {0, 85, 128, 255}) {
+        EXPECT_EQ(TI86_contrast_level(uint8_t(share), 16), share);
+        EXPECT_EQ(TI86_contrast_level(uint8_t(share), 0xFF), share);
+    }
+    EXPECT_EQ(TI86_contrast_level(255, 0), 0);   // nothing shows
+    EXPECT_GT(TI86_contrast_level(0, 31), 200);  // nearly dark
+    for (int share : {0, 64, 128, 200, 255}) {
+        int before = -1;
+        for (int c = 0; c <= 31; c++) {
+            const int level = TI86_contrast_level(uint8_t(share), uint8_t(c));
+            EXPECT_GE(level, before) << share << " at " << c;
+            if (share == 128) {
+                EXPECT_GT(level, before) << c;
+            }
+            before = level;
+        }
+    }
+    // Port 2 reaches the levels.
+    TI86_gray = true;
+    TI86_graphwindow = 0xC000;
+    z80(0xC000) = 0x80;
+    for (int tick = 0; tick < 12; tick++) TI86_lcd_tick();
+    Voutp(2, 8);
+    EXPECT_EQ(level0(), TI86_contrast_level(255, 8));
+    EXPECT_LT(level0(), 255);
+}
+
+}  // namespace

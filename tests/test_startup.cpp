@@ -480,6 +480,20 @@ TEST_F(StartUp, FailedSaveOnLeavingKeepsTheOldStateAndEndsWithStatus1) {
     EXPECT_TRUE(read_file("ti86.sta") == state);
 }
 
+TEST_F(StartUp, FailedWritesNameTheFileAndTheReason) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    std::filesystem::create_directory("folder.png");
+    const Leaving l = leave_run({"-vclock", "-ticks", "5", "-nosave", "-shot", "none/shot.png", "-gif", "none/run.gif",
+                                 "-keys", "{shot folder.png}"});
+    EXPECT_EQ(l.status, 1);
+    EXPECT_EQ(l.err,
+              "ti86.rom: 30 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)\n"
+              "*** Error Writing GIF (none/run.gif: No such file or directory)\n"
+              "*** Error Writing Screenshot (folder.png: Is a directory)\n"
+              "*** Error Writing Screenshot (none/shot.png: No such file or directory)\n");
+}
+
 TEST_F(StartUp, StateThatCannotBeReadIsNotReplacedOnLeaving) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
@@ -580,6 +594,7 @@ struct ProgramCase {
     std::string err;  // first line of standard error; {dir} is the folder
     bool usage_follows;  // the usage text after that line on standard error
     const char* x_display = nullptr;  // with status -2: DISPLAY names this display
+    const char* err_after = "";       // standard error after its first line, without the usage
 };
 
 // Start-ups of the program in a folder of its own, from a copy of the
@@ -747,13 +762,16 @@ TEST_F(StartUp, ProgramStartUps) {
          "no display: DISPLAY=:4242 cannot be opened (to run without a window, set SDL_VIDEODRIVER=dummy)",
          false,
          ":4242"},
+        // The key script's messages go to standard error, with the cause.
         {"key script file missing",
          picture_and_rom,
          {"-keys", "@none.keys"},
          1,
-         "*** Error Reading Key Script (none.keys)\n",
-         "none.keys: not found",
-         false},
+         "",
+         "*** Error Reading Key Script (none.keys)",
+         false,
+         nullptr,
+         "none.keys: not found\n"},
         {"folder for a key script",
          [&] {
              picture_and_rom();
@@ -761,8 +779,27 @@ TEST_F(StartUp, ProgramStartUps) {
          },
          {"-keys", "@k"},
          1,
-         "*** Error Reading Key Script (k)\n",
-         "k: a folder, not a key script",
+         "",
+         "*** Error Reading Key Script (k)",
+         false,
+         nullptr,
+         "k: a folder, not a key script\n"},
+        {"key script with a NUL byte",
+         [&] {
+             picture_and_rom();
+             write_file("nul.keys", {'1', 0, '2'});
+         },
+         {"-keys", "@nul.keys"},
+         1,
+         "",
+         "*** Key Script Error: unknown key \"\\x00\" at 2",
+         false},
+        {"key script error",
+         picture_and_rom,
+         {"-keys", "1{SQRT}"},
+         1,
+         "",
+         "*** Key Script Error: unknown key \"{SQRT}\" at 2",
          false},
         {"misspelt option", picture_and_rom, {"-tick", "400"}, 2, "", "lorvane: unknown option -tick", true},
         {"no option", picture_and_rom, {"debug"}, 2, "", "lorvane: unknown option debug", true},
@@ -778,7 +815,28 @@ TEST_F(StartUp, ProgramStartUps) {
          {"-ticks", "-5"},
          2,
          "",
-         "lorvane: -ticks needs a whole number, not \"-5\"",
+         "lorvane: -ticks is out of range: \"-5\" (0 to 2147483647)",
+         true},
+        {"ticks beyond a long",
+         picture_and_rom,
+         {"-ticks", "99999999999999999999999"},
+         2,
+         "",
+         "lorvane: -ticks is out of range: \"99999999999999999999999\" (0 to 2147483647)",
+         true},
+        {"scale below 0",
+         picture_and_rom,
+         {"-scale", "-1"},
+         2,
+         "",
+         "lorvane: -scale is out of range: \"-1\" (0 to 2147483647)",
+         true},
+        {"sign alone",
+         picture_and_rom,
+         {"-ticks", "-"},
+         2,
+         "",
+         "lorvane: -ticks needs a whole number, not \"-\"",
          true},
         {"value missing", picture_and_rom, {"/debug", "-rom"}, 2, "", "lorvane: -rom needs a value (FILE)", true},
         {"empty screenshot name", picture_and_rom, {"-shot", ""}, 2, "", "lorvane: -shot needs a value (FILE)", true},
@@ -788,7 +846,7 @@ TEST_F(StartUp, ProgramStartUps) {
          {"-speed", "10001"},
          2,
          "",
-         "lorvane: -speed is out of range: \"10001\"",
+         "lorvane: -speed is out of range: \"10001\" (1 to 10000)",
          true},
         {"ROM name too long",
          picture_and_rom,
@@ -825,7 +883,7 @@ TEST_F(StartUp, ProgramStartUps) {
         const size_t line_end = r.err.find('\n');
         EXPECT_EQ(r.err.substr(0, line_end), err);
         const std::string rest = line_end == std::string::npos ? "" : r.err.substr(line_end + 1);
-        EXPECT_EQ(rest, c.usage_follows ? usage : "");
+        EXPECT_EQ(rest, c.usage_follows ? usage : c.err_after);
     }
 }
 

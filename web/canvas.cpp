@@ -1,19 +1,22 @@
 // The page's canvas, in place of the window: while it is open each frame
-// that putscreen presents is turned from palette indices into RGBA through
-// the palette (6-bit components widened to 8 bits, as the window does) and
-// handed to the page, which puts the 640 x 480 picture on the canvas in one
-// call. A screenshot (F10) is the canvas, downloaded as a PNG file.
+// that putscreen presents, composed in its view as for the window
+// (host/compose.h), is turned into RGBA and handed to the page, which puts
+// it on the canvas in one call. The page says how much room it has for the
+// LCD view. A screenshot (F10) is the canvas, downloaded as a PNG file.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "host/compose.h"
 #include "host/graphics.h"
 #include "host/screenshot.h"
 #include "web/canvas.h"
 
 namespace {
 
-uint32_t rgba[GRAPHICS_FRAME_BYTES];  // the last frame as the canvas takes it: R, G, B, A bytes
+std::vector<uint32_t> rgba;           // the last frame as the canvas takes it: R, G, B, A bytes
+int room_width = 0, room_height = 0;  // what the page has for the LCD view, 0 when it has not said
 
 // The page's drawing function (page.js sets Module.present).
 EM_JS(void, show_on_page, (const uint8_t* pixels, int width, int height), {
@@ -26,18 +29,25 @@ EM_JS(void, download_picture, (const char* name), {
 });
 
 void present_frame() {
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        const RGB_color& c = presented_palette->color[i];
-        // Little-endian words: the lowest byte, red, comes first.
-        colours[i] = 0xFF000000u | uint32_t(dac_to_8bit(c.b)) << 16 |
-                     uint32_t(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.r);
+    if (!presented_rgb) return;
+    const size_t pixels = size_t(presented_width) * size_t(presented_height);
+    rgba.resize(pixels);
+    // Little-endian words: the lowest byte, red, comes first.
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint32_t c = presented_rgb[i];
+        rgba[i] = 0xFF000000u | uint32_t(rgb_blue(c)) << 16 | uint32_t(rgb_green(c)) << 8 | rgb_red(c);
     }
-    for (int i = 0; i < GRAPHICS_FRAME_BYTES; ++i) rgba[i] = colours[presented_pixels[i]];
-    show_on_page(reinterpret_cast<const uint8_t*>(rgba), GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
+    show_on_page(reinterpret_cast<const uint8_t*>(rgba.data()), presented_width, presented_height);
 }
 
-constexpr graphics_window page_canvas = {present_frame, close_canvas};
+bool page_room(int* width, int* height) {
+    if (room_width <= 0 || room_height <= 0) return false;
+    *width = room_width;
+    *height = room_height;
+    return true;
+}
+
+constexpr graphics_window page_canvas = {present_frame, close_canvas, page_room};
 
 }  // namespace
 
@@ -53,8 +63,13 @@ void close_canvas() {
     graphics_free();
 }
 
+void canvas_room(int width, int height) {
+    room_width = width;
+    room_height = height;
+}
+
 int save_png(const char* filename) {
-    if (!presented_pixels || graphics_open_window != &page_canvas) return 1;
+    if (!presented_rgb || graphics_open_window != &page_canvas) return 1;
     download_picture(filename);
     return 0;
 }

@@ -4,3 +4,5 @@
 // 0 on success; 1 when the frame buffer cannot be allocated.
 int open_canvas();
 void close_canvas();
+// The room the page has for the LCD view, in canvas pixels.
+void canvas_room(int width, int height);
