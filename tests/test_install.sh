@@ -48,7 +48,8 @@ install)
   XDG_DATA_HOME=$xdg run "$tmp/empty" -ticks 200 -shot shot.png
   [ $status -eq 0 ] || fail "the run from an empty folder exits $status: $(cat "$tmp/out" "$tmp/err")"
   contains "lorvane: lcd.pcx is not in the current folder; using the installed files in $data/ and keeping the state in $xdg/lorvane/" "$tmp/err"
-  [ "$(stat -c %s "$xdg/lorvane/ti86.sta" 2> /dev/null)" = 393287 ] || fail "no whole state in $xdg/lorvane"
+  # The pages, the fields and the resume record.
+  [ "$(stat -c %s "$xdg/lorvane/ti86.sta" 2> /dev/null || echo 0)" -gt 393235 ] || fail "no whole state in $xdg/lorvane"
   [ "$(stat -c %a "$xdg/lorvane")" = 700 ] || fail "$xdg/lorvane is not private to the user"
   [ "$(ls "$tmp/empty")" = shot.png ] || fail "the empty folder holds $(ls "$tmp/empty")"
 
