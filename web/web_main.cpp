@@ -193,12 +193,7 @@ void shut_down() {
 
 // Every module as at program start, so a restart begins afresh.
 void reset_modules() {
-    host_vectors_reset();
-    timer_reset();
-    keyboard_reset();
-    graphics_reset();
-    TI86_runtime_reset();  // the speed and the status line's counters too
-    Z80_regs = Z80_regfile{};
+    TI86_program_reset();  // the speed and the status line's counters too
     for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
 }
 
