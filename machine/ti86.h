@@ -84,6 +84,9 @@ constexpr int TI86_LCD_PIXELS = GRAPHICS_LCD_PIXELS;
 // "-gray": the panel's greyscale, sampled at every tick and blended over
 // the last ticks, with the contrast latch applied.
 extern bool TI86_gray;
+// The ticks a pixel's shade is blended over (60 ms): whole cycles of two,
+// three and four pictures flipped at every tick, so their shades hold.
+constexpr int TI86_LCD_PANEL_TICKS = 12;
 // The darkness of each pixel, 0 clear to 255 dark, row after row from the
 // top-left: the LCD memory as it is now, or with TI86_gray the panel's
 // blend of the last ticks.

@@ -226,6 +226,7 @@ int start(const char* rom) {
         return 5;
     }
     nt = lt = t1 = t2 = timer_value;
+    TI86_frames_reset();
     f6_was_down = false;
     set_paced(paced);
     redraw();
