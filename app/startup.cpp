@@ -198,6 +198,7 @@ int lorvane_main(int argc, char** argv) {
     run_vclock = false;
     Z80_set_exact(0);
     TI86_gray = false;
+    graphics_view = GRAPHICS_VIEW_PICTURE;
     keys_option = gif_option = nullptr;
     TI86_fresh = false;
     TI86_rom_in_data_folder = true;
