@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 // ---- Command line ------------------------------------------------------------
 extern int run_type;  // 0 plain run, 1 monitor, 2 console debugger
@@ -12,6 +13,7 @@ extern char shot_name[256];     // "-shot FILE": PNG of the last screen at the e
 extern bool no_save;            // "-nosave": leave without saving the state
 extern const char* keys_option; // "-keys SCRIPT" or "-keys @FILE", or null
 extern const char* gif_option;  // "-gif FILE": GIF of the LCD for the whole run, or null
+extern std::vector<const char*> send_options;  // "-send FILE", in the order given
 // What TI86_command_line returns when the program is to start.
 constexpr int TI86_COMMAND_LINE_RUNS = -1;
 // Reads the options into run_type, romname, run_ticks, shot_name, no_save,

@@ -28,6 +28,7 @@ char shot_name[256] = "";
 bool no_save = false;
 const char* keys_option = nullptr;
 const char* gif_option = nullptr;
+std::vector<const char*> send_options;
 
 namespace {
 
@@ -245,6 +246,16 @@ const Option options[] = {
      0,
      [](const char* text, long) {
          gif_option = text;
+         return Ask::run;
+     }},
+    {{"-send"},
+     Takes::file,
+     "FILE",
+     "send a TI-86 variable file to the calculator once it runs (may repeat)",
+     0,
+     0,
+     [](const char* text, long) {
+         send_options.push_back(text);
          return Ask::run;
      }},
     {{"-h", "--help", "/?"},

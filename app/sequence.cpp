@@ -8,6 +8,7 @@
 #include "host/pcx.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "runtime/link_files.h"
 #include "machine/ti86.h"
 #include "runtime/run.h"
 
@@ -15,9 +16,11 @@ const TI86_window_backend* TI86_window = nullptr;
 
 namespace {
 
+// The ports, and the computer at the other end of the link cable.
 int set_ports() {
     Z80_outp = Voutp;
     Z80_inp = Vinp;
+    TI86_link_plug_in();
     return 0;
 }
 

@@ -32,6 +32,7 @@
 #include "host/write_error.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
+#include "runtime/link_files.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
 #include "runtime/scripted.h"
@@ -149,11 +150,16 @@ int run_mode() {
         return 0;
     }
     nt = lt = t1 = t2 = timer_value;
-    TI86_frames_reset();
     // A scripted run ends as the user would end it, by F12, so the loop
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
     TI86_schedule_key_script(keys, timer_value, run_type == 0);
+    // The files to send wait for the calculator; a refused one is named
+    // with its fault, and the others still go.
+    for (const char* file : send_options) {
+        std::string refusal;
+        if (!TI86_send_file(file, &refusal)) fprintf(stderr, "lorvane: %s\n", refusal.c_str());
+    }
     int status = 0;
     errno = 0;
     if (gif_option && TI86_record_start(gif_option) != 0) {
@@ -200,6 +206,7 @@ int lorvane_main(int argc, char** argv) {
     TI86_gray = false;
     graphics_view = GRAPHICS_VIEW_PICTURE;
     keys_option = gif_option = nullptr;
+    send_options.clear();
     TI86_fresh = false;
     TI86_rom_in_data_folder = true;
     TI86_data_folder[0] = '\0';

@@ -9,7 +9,7 @@
 //   3     ON latch (v & 0x0F)                  latch, bit 3 = 0 while ON is held
 //   4     power mode                           power mode
 //   5, 6  page of bank 1, bank 2               page read-back
-//   7     link output                          link input (always 0)
+//   7     link wires (link.h)                  link wires
 //   42    LCD colour select (0, 1; 2 resets)   42
 //   43    LCD colour component (r, g, b)       43
 //   other nothing                              the port number
@@ -27,6 +27,7 @@
 #include "cpu/z80.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
+#include "machine/link.h"
 #include "machine/ti86.h"
 
 namespace {
@@ -114,7 +115,7 @@ void Voutp(uint32_t port, uint32_t val) {
         // batch keeps nothing of the old mapping.
         case 5: select_page(exact, 1, v); break;
         case 6: select_page(exact, 2, v); break;
-        case 7: linkout = v; break;
+        case 7: TI86_link_write(v); break;
         case 42:
             if (!exact) colour_select(v);
             break;
@@ -138,7 +139,7 @@ uint32_t Vinp(uint32_t port) {
         case 4: return powermode;
         case 5: return exact ? TI86_bank_port[0] : TI86_getpage(1);
         case 6: return exact ? TI86_bank_port[1] : TI86_getpage(2);
-        case 7: return link;
+        case 7: return TI86_link_read();
         default: return p;
     }
 }
@@ -151,6 +152,7 @@ void TI86_reset_ports() {
     powermode = power_on_powermode;
     linkout = power_on_linkout;
     link = power_on_link;
+    TI86_link_reset();
     clr_count = no_component;
     clr_target = power_on_target;
     TI86_controller_reset();

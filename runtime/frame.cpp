@@ -4,13 +4,13 @@
 // "OFF" while the calculator is switched off). And what the
 // plain run does between passes of instruction steps, whichever clock it
 // follows: redraws 13 ticks apart (the test on t1 is strict), or 60 times a
-// second of that clock with greyscale, the panel's sample at every tick,
-// the frames of a recording, the number of steps of the last 200 ticks as
+// second of that clock with greyscale, the frames of a recording, the number of steps of the last 200 ticks as
 // the instruction rate, and F12.
 #include "host/graphhl.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
+#include "machine/link.h"
 #include "machine/ti86.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr long gray_frames_per_second = 60;
-long sampled_tick = 0;  // the panel has had its sample of every tick up to here
 
 // The tick after which the next redraw falls, from the redraw at tick v:
 // 12 ticks on, or with greyscale the last tick before the next 1/60 s.
@@ -29,19 +28,8 @@ long next_redraw_after(long v) {
     return (frame * refresh_rate + gray_frames_per_second - 1) / gray_frames_per_second - 1;
 }
 
-// The panel's sample of each tick serviced since the last pass; ticks
-// that came together show the same memory, and more than a persistence of
-// them shows nothing new.
-void sample_ticks() {
-    const long now = timer_value;
-    if (!TI86_gray || now == sampled_tick) return;
-    if (now - sampled_tick > TI86_LCD_PANEL_TICKS || now < sampled_tick) sampled_tick = now - TI86_LCD_PANEL_TICKS;
-    for (; sampled_tick != now; sampled_tick++) TI86_lcd_tick();
-}
-
 }  // namespace
 
-void TI86_frames_reset() { sampled_tick = timer_value; }
 
 void TI86_draw_frame() {
     draw_TI86_screen(windowx, windowy);
@@ -55,7 +43,6 @@ void TI86_draw_frame() {
 }
 
 int TI86_end_of_pass(int steps, void (*show)()) {
-    sample_ticks();
     if (timer_value > t1) {
         TI86_draw_frame();
         show();
@@ -64,6 +51,7 @@ int TI86_end_of_pass(int steps, void (*show)()) {
     }
     // A recording looks at the LCD at every pass, so at every tick.
     TI86_record_poll();
+    TI86_link_poll();
     frm_rate += steps;
     const long v = timer_value;
     if (v >= nt) {

@@ -1,6 +1,7 @@
 // Puts the machine and the run-time back as at program start, so that each
 // test begins from the same state.
 #include "machine/ti86.h"
+#include "runtime/link_files.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
 #include "runtime/scripted.h"
@@ -11,9 +12,9 @@ void TI86_runtime_reset() {
     TI86_save_key_reset();
     lcdx = lcdy = 0;
     t1 = t2 = nt = lt = 0;
-    TI86_frames_reset();
     frm_rate = frame_rate = 0;
     TI86_status_note_reset();
     TI86_speed_reset();
     TI86_scripted_reset();
+    TI86_link_files_reset();
 }

@@ -33,6 +33,7 @@
 #include "machine/ti86.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
+#include "runtime/runloop.h"
 #include "web/canvas.h"
 
 namespace {
@@ -51,8 +52,7 @@ bool running = false;
 bool paced = true;  // the page's choice, kept across restarts
 double last_frame_ms = 0;
 double tick_carry = 0;  // ticks due but not yet whole
-TI86_pacer pacer;
-bool f6_was_down = false;
+TI86_run loop;          // the page's run on the one run loop; it never waits
 long pressed_at[128];   // tick at which each key last went down
 long release_due[128];  // tick at which a held-back release goes out, 0 for none
 bool release_extended[128];  // that release comes with 0xE0 in front
@@ -62,11 +62,16 @@ EM_JS(void, show_speed, (int on), {
     if (Module.speedChanged) Module.speedChanged(on !== 0);
 });
 
-void set_paced(bool on) {
-    paced = TI86_paced = on;
-    if (on) TI86_pacer_start(pacer, uint32_t(TI86_speed), timer_value);
+// After a switch of the speed, by F6 or by the page.
+void speed_changed() {
+    paced = TI86_paced;
     tick_carry = 0;
-    show_speed(on);
+    show_speed(paced);
+}
+
+void set_paced(bool on) {
+    TI86_run_set_paced(loop, on);
+    speed_changed();
 }
 
 // Presses and releases of one key, by its make code, keeping each press
@@ -104,23 +109,15 @@ void tick() {
     host_service_pending();
 }
 
-// What follows every batch, as in the window: the redraw, the rate and the
-// emulator's keys, and F6, which switches between real and full speed.
-void after_batch(uint32_t executed) {
-    TI86_end_of_pass(int(executed), putscreen);
-    const bool f6_down = keyboard_state[KEY_F6] != 0;
-    if (f6_down && !f6_was_down) set_paced(!TI86_paced);
-    f6_was_down = f6_down;
-}
-
-// Real speed: each tick that fell due, then the T-states it grants. A
-// halted processor passes the rest of its grant at once, counting R as its
-// halted passes would.
+// Real speed: each tick that fell due, then a slice of the T-states it
+// grants. A halted processor passes the rest of its grant at once, counting
+// R as its halted passes would. Every slice is followed, as in the window,
+// by the redraw, the rate and the emulator's keys, and F6, which switches
+// between real and full speed.
 void run_paced(int ticks) {
     for (int i = 0; i < ticks && TI86_paced; i++) {
         tick();
-        TI86_pacer_grant(pacer, timer_value);
-        after_batch(TI86_pacer_run(pacer));
+        TI86_run_slice(loop, 0);  // the paced clock runs the tick's grant
     }
 }
 
@@ -133,11 +130,10 @@ void run_unpaced(int ticks, double budget_ms) {
     const int slices = ticks > 0 ? ticks : 1;
     for (int i = 0; i < slices && !TI86_paced; i++) {
         const double slice_end = start + budget_ms * (i + 1) / slices;
-        while (!halted && !TI86_paced && emscripten_get_now() < slice_end)
-            after_batch(Z80_run(full_speed_batch));
+        while (!halted && !TI86_paced && emscripten_get_now() < slice_end) TI86_run_slice(loop, full_speed_batch);
         if (i < ticks) {
             tick();
-            after_batch(0);
+            TI86_run_slice(loop, 0);  // what follows the tick, without instructions
         }
     }
 }
@@ -226,8 +222,12 @@ int start(const char* rom) {
         return 5;
     }
     nt = lt = t1 = t2 = timer_value;
-    TI86_frames_reset();
-    f6_was_down = false;
+    loop = TI86_run{};
+    loop.waits = false;
+    loop.speed_key = true;
+    loop.speed_changed = speed_changed;
+    loop.show = putscreen;
+    TI86_run_start(loop);
     set_paced(paced);
     redraw();
     last_frame_ms = emscripten_get_now();
