@@ -30,7 +30,6 @@ long next_redraw_after(long v) {
 
 }  // namespace
 
-
 void TI86_draw_frame() {
     draw_TI86_screen(windowx, windowy);
     hline(0, 0, 9 * max_x);
