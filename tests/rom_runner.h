@@ -48,7 +48,7 @@ namespace romrun {
 // FONT_FIRST and FONT_GLYPHS of rom/memmap.inc.
 constexpr uint32_t font_base = 0x3000;
 constexpr int font_first = 0x20;
-constexpr int font_glyphs = 0x6B;
+constexpr int font_glyphs = 0x6C;
 constexpr int columns = 21;  // 6-pixel cells across the 128-pixel LCD
 
 // Ticks from power-on to the script's first key. The ROM clears its RAM
