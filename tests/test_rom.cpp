@@ -24,6 +24,7 @@ using romrun::right;
 #define ROOT "\x88"
 #define PI "\x89"
 #define EE "\x8a"
+#define FULL "\x8b"
 
 struct Screen;
 
@@ -123,10 +124,12 @@ struct Screen {
 
 template <size_t n>
 void RomTest::run_screens(const Screen (&cases)[n]) {
-    // A key still held ends the run 50 ticks into a hold of 100.
+    // A key still held ends the run 50 ticks into a hold of 100. Otherwise
+    // the run ends once the calculator has settled, which a long line's
+    // screens take a while to.
     for (const Screen& c : cases) {
         SCOPED_TRACE(c.what);
-        const Lcd lcd = c.held ? run(std::string(c.keys) + "{hold " + c.held + " 100}", -53) : run(c.keys);
+        const Lcd lcd = c.held ? run(std::string(c.keys) + "{hold " + c.held + " 100}", -53) : run(c.keys, 200);
         for (const auto& [row, text] : c.rows) EXPECT_EQ(lcd.row(row, row == 0), text) << "row " << row;
     }
 }
@@ -166,7 +169,7 @@ TEST_F(RomTest, EditsTheLineAndContinuesFromTheAnswer) {
 }
 
 TEST_F(RomTest, TheCursorPadMovesTheCursorOnTheLine) {
-    const std::string full = std::string(41, '1') + "{LEFT}7";
+    const std::string full = std::string(200, '1') + "{LEFT}7";
     const Screen cases[] = {
         {"LEFT and RIGHT move by a token, and keys type in front of the cursor",
          "1+3{LEFT}{LEFT}2",
@@ -200,10 +203,78 @@ TEST_F(RomTest, TheCursorPadMovesTheCursorOnTheLine) {
          "1234567890123456789012345{UP}0{DOWN}9",
          nullptr,
          {{5, "123405678901234567890"}, {6, "123459" CURSOR}}},
-        {"a full line takes no more, wherever the cursor is",
+        {"a full line of 200 cells takes no more, wherever the cursor is, and its cursor says so",
          full.c_str(),
          nullptr,
-         {{5, std::string(21, '1')}, {6, std::string(19, '1') + CURSOR "1"}}},
+         {{1, std::string(21, '1')}, {5, std::string(21, '1')}, {6, std::string(10, '1') + FULL "1"}}},
+    };
+    run_screens(cases);
+}
+
+TEST_F(RomTest, TheScreenKeepsTheCalculationsAboveTheLineAndScrolls) {
+    const std::string two_rows = "1234567890123456789012+3{ENTER}5";
+    std::string ones = "1";
+    for (int i = 0; i < 25; i++) ones += "+1";  // 51 cells: three rows
+    const std::string three_rows = "2*3{ENTER}" + ones + "{ENTER}";
+    std::string twelve;
+    for (int i = 1; i <= 12; i++) twelve += std::to_string(i) + "{ENTER}";
+    std::string back_eleven;
+    for (int i = 0; i < 11; i++) back_eleven += "{2nd}{ENTER}";
+    const std::string eleven_back = twelve + back_eleven + "{ENTER}";
+    const std::string round_again = twelve + back_eleven + "{2nd}{ENTER}{2nd}{ENTER}";
+    const std::string hundred_thirty(130, '7');
+    const std::string up_seven = hundred_thirty + "{UP}{UP}{UP}{UP}{UP}{UP}{UP}";
+    const Screen cases[] = {
+        {"each calculation moves up, its result below its line, the oldest scrolling off the top",
+         "1{ENTER}2{ENTER}3{ENTER}4{ENTER}",
+         nullptr,
+         {{1, right("2")}, {2, "3"}, {3, right("3")}, {5, "4"}, {7, right("4")}}},
+        {"a line of two rows moves up whole",
+         two_rows.c_str(),
+         nullptr,
+         {{1, "123456789012345678901"}, {2, "2+3"}, {3, right("1.23456789012E21")}, {5, "5" CURSOR}}},
+        {"a line of three rows grows over the calculations, its result below",
+         three_rows.c_str(),
+         nullptr,
+         {{1, "2*3"},
+          {2, right("6")},
+          {3, ""},
+          {4, ones.substr(0, 21)},
+          {5, ones.substr(21, 21)},
+          {6, ones.substr(42)},
+          {7, right("26")}}},
+        {"a line longer than the screen shows its end, where the cursor is",
+         hundred_thirty.c_str(),
+         nullptr,
+         {{0, "LORVANE CALC  F1:KEYS"}, {1, std::string(21, '7')}, {6, "7777" CURSOR}}},
+        {"and scrolls back to its start with the cursor, above the result's row",
+         up_seven.c_str(),
+         nullptr,
+         {{1, CURSOR + std::string(20, '7')}, {6, std::string(21, '7')}, {7, ""}}},
+        {"2nd ENTER puts the last line back, to edit and run again",
+         "1+1{ENTER}2+2{ENTER}{2nd}{ENTER}*3{ENTER}",
+         nullptr,
+         {{2, "2+2"}, {3, right("4")}, {5, "2+2*3"}, {7, right("8")}}},
+        {"2nd ENTER again reaches the line before, in place of the one typed",
+         "1+1{ENTER}2+2{ENTER}9{2nd}{ENTER}{2nd}{ENTER}",
+         nullptr,
+         {{5, "1+1" CURSOR}, {7, ""}}},
+        {"and goes back as far as the last 12, then round again",
+         eleven_back.c_str(),
+         nullptr,
+         {{5, "2"}, {7, right("2")}}},
+        {"round again",
+         round_again.c_str(),
+         nullptr,
+         {{5, "12" CURSOR}}},
+        {"2nd ENTER with nothing entered yet does nothing",
+         "{2nd}{ENTER}",
+         nullptr,
+         {{0, "LORVANE CALC  F1:KEYS"}, {5, CURSOR}, {7, ""}}},
+        {"CLEAR twice clears the screen, and 2nd ENTER still recalls",
+         "5*5{ENTER}{CLEAR}{CLEAR}{2nd}{ENTER}",
+         nullptr,
+         {{2, ""}, {3, ""}, {5, "5*5" CURSOR}}},
     };
     run_screens(cases);
 }
@@ -305,7 +376,7 @@ TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
          {{0, "KEY TEST   EXIT:BACK"},
           {2, "KEY  G1 B1  +"},
           {3, "ON   up"},
-          {5, "P3 FF  P4 FF  P5 41"},
+          {5, "P3 0A  P4 FF  P5 41"},
           {6, "P6 00  P7 00"},
           {7, "KB FFFDFFFFFFFFFF"}}},
         {"MORE opens it too; F1 is group 6 bit 4",
@@ -315,11 +386,25 @@ TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
         {"the ON key is read on port 3",
          "{F1}",
          "ON",
-         {{2, "KEY  none"}, {3, "ON   HELD"}, {5, "P3 F7  P4 FF  P5 41"}}},
+         {{2, "KEY  none"}, {3, "ON   HELD"}, {5, "P3 02  P4 FF  P5 41"}}},
         {"EXIT goes back to the calculator as it was",
          "7{F1}{EXIT}",
          nullptr,
          {{0, "LORVANE CALC  F1:KEYS"}, {5, "7" CURSOR}}},
+    };
+    run_screens(cases);
+}
+
+// Under -exact the interrupt handler's acknowledge keeps the 200 Hz
+// interrupt coming; port 3 then reads what the controller holds: no source
+// pending (the handler has just acknowledged it), bit 3 the ON key.
+TEST_F(RomTest, RunsTheSameUnderExact) {
+    exact = true;
+    const Screen cases[] = {
+        {"a sum and its result", "12+30*2{ENTER}", nullptr, {{5, "12+30*2"}, {7, right("72")}}},
+        {"the ports, ON up", "{F1}", "+", {{2, "KEY  G1 B1  +"}, {3, "ON   up"}, {5, "P3 08  P4 FF  P5 41"}}},
+        {"the ports, ON held", "{F1}", "ON", {{3, "ON   HELD"}, {5, "P3 00  P4 FF  P5 41"}}},
+        {"EXIT goes back", "7{F1}{EXIT}", nullptr, {{0, "LORVANE CALC  F1:KEYS"}, {5, "7" CURSOR}}},
     };
     run_screens(cases);
 }
@@ -521,8 +606,13 @@ const Calculation calculations[] = {
     {"{ALPHA}{LOG}", "0", "a variable never stored is 0"},
     {"(1+2{STO}{ALPHA}{LOG}", "3", "STO> closes the parenthesis"},
     {"4{ENTER}{STO}{ALPHA}{SIN}{ENTER}{ALPHA}{SIN}*2", "8", "STO> on an empty line stores Ans"},
-    {"5{STO}{ALPHA}{2nd}", "ERROR: SYNTAX", "STO> without a letter"},
+    {"5{STO}{ALPHA}", "ERROR: SYNTAX", "STO> without a letter"},
     {"{2nd}^{x^2}", "9.86960440109", "pi squared"},
+    {"1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", "31", "31 ones summed over three rows"},
+    {"1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", "100", "100 ones summed, 199 cells"},
+    {"{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}1", "0.462957898538", "ten nested sines"},
+    {"(((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((2)))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))", "2", "99 parentheses deep"},
+    {"(((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((3", "3", "199 parentheses that the end closes"},
 };
 
 class CalculatorTable : public RomTest, public ::testing::WithParamInterface<Calculation> {};

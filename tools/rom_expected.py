@@ -312,9 +312,21 @@ CASES = [
     ("@L", lambda: n(0), "a variable never stored is 0"),
     ("(1+2>@L", lambda: n(3), "STO> closes the parenthesis"),
     ("4=>@S=@S*2", lambda: n(8), "STO> on an empty line stores Ans"),
-    ("5>@#", lambda: "ERROR: SYNTAX", "STO> without a letter"),
+    ("5>@", lambda: "ERROR: SYNTAX", "STO> without a letter"),
     ("#^Q", lambda: PI16 * PI16, "pi squared"),
+    # long lines: they wrap and scroll, up to 200 cells
+    ("+".join(["1"] * 31), lambda: n(31), "31 ones summed over three rows"),
+    ("+".join(["1"] * 100), lambda: n(100), "100 ones summed, 199 cells"),
+    ("S" * 10 + "1", lambda: nested(sin, 10, 1), "ten nested sines"),
+    ("(" * 99 + "2" + ")" * 99, lambda: n(2), "99 parentheses deep"),
+    ("(" * 199 + "3", lambda: n(3), "199 parentheses that the end closes"),
 ]
+
+
+def nested(f, times, x):
+    for _ in range(times):
+        x = f(x)
+    return x
 
 
 # The short spelling: characters that stand for a key other than their own.

@@ -236,7 +236,6 @@ int start(const char* rom) {
     TI86_start_failure failure;
     if (!TI86_start_up(false, nullptr, &failure)) return failure_code(failure);
     nt = lt = t1 = t2 = timer_value;
-    TI86_frames_reset();
     loop = TI86_run{};
     loop.waits = false;
     loop.speed_key = true;
