@@ -376,7 +376,7 @@ TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
          {{0, "KEY TEST   EXIT:BACK"},
           {2, "KEY  G1 B1  +"},
           {3, "ON   up"},
-          {5, "P3 FF  P4 FF  P5 41"},
+          {5, "P3 0A  P4 FF  P5 41"},
           {6, "P6 00  P7 00"},
           {7, "KB FFFDFFFFFFFFFF"}}},
         {"MORE opens it too; F1 is group 6 bit 4",
@@ -386,11 +386,25 @@ TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
         {"the ON key is read on port 3",
          "{F1}",
          "ON",
-         {{2, "KEY  none"}, {3, "ON   HELD"}, {5, "P3 F7  P4 FF  P5 41"}}},
+         {{2, "KEY  none"}, {3, "ON   HELD"}, {5, "P3 02  P4 FF  P5 41"}}},
         {"EXIT goes back to the calculator as it was",
          "7{F1}{EXIT}",
          nullptr,
          {{0, "LORVANE CALC  F1:KEYS"}, {5, "7" CURSOR}}},
+    };
+    run_screens(cases);
+}
+
+// Under -exact the interrupt handler's acknowledge keeps the 200 Hz
+// interrupt coming; port 3 then reads what the controller holds: no source
+// pending (the handler has just acknowledged it), bit 3 the ON key.
+TEST_F(RomTest, RunsTheSameUnderExact) {
+    exact = true;
+    const Screen cases[] = {
+        {"a sum and its result", "12+30*2{ENTER}", nullptr, {{5, "12+30*2"}, {7, right("72")}}},
+        {"the ports, ON up", "{F1}", "+", {{2, "KEY  G1 B1  +"}, {3, "ON   up"}, {5, "P3 08  P4 FF  P5 41"}}},
+        {"the ports, ON held", "{F1}", "ON", {{3, "ON   HELD"}, {5, "P3 00  P4 FF  P5 41"}}},
+        {"EXIT goes back", "7{F1}{EXIT}", nullptr, {{0, "LORVANE CALC  F1:KEYS"}, {5, "7" CURSOR}}},
     };
     run_screens(cases);
 }

@@ -222,7 +222,6 @@ int start(const char* rom) {
         return 5;
     }
     nt = lt = t1 = t2 = timer_value;
-    TI86_frames_reset();
     loop = TI86_run{};
     loop.waits = false;
     loop.speed_key = true;
