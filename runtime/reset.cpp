@@ -12,7 +12,6 @@ void TI86_runtime_reset() {
     TI86_save_key_reset();
     lcdx = lcdy = 0;
     t1 = t2 = nt = lt = 0;
-    TI86_frames_reset();
     frm_rate = frame_rate = 0;
     TI86_status_note_reset();
     TI86_speed_reset();

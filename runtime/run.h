@@ -34,8 +34,6 @@ void TI86_draw_frame();
 // then the emulator's keys are looked at), the step count and the rate
 // published every 200 ticks. Returns 1 while F12 is held.
 int TI86_end_of_pass(int steps, void (*show)());
-// The panel's samples start from the tick count now (at the start of a run).
-void TI86_frames_reset();
 
 // ---- Status line notes -----------------------------------------------------
 // A short note ("saved", the name of a file written) shown after the

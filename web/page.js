@@ -6,7 +6,7 @@
 (() => {
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
-  const image = context.createImageData(canvas.width, canvas.height);
+  let image = context.createImageData(canvas.width, canvas.height);
   const message = document.getElementById('message');
   const stateName = 'ti86.sta';
   const builtInRom = 'ti86.rom';
@@ -24,8 +24,14 @@
     message.textContent = text;
   }
 
-  // Draws one frame that the calculator presented (canvas.cpp).
+  // Draws one frame that the calculator presented (canvas.cpp): the
+  // picture, or in the LCD view the LCD at the size that fits the page.
   function present(pixels, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = context.createImageData(width, height);
+    }
     image.data.set(calc.HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
     page.frames++;
@@ -167,6 +173,7 @@
   // The key under a pointer, in picture coordinates; a finger gets a few
   // pixels of slack around each key.
   function keyAt(event, slack) {
+    if (bigLcd) return undefined;  // the LCD view shows no keys
     const box = canvas.getBoundingClientRect();
     const x = (event.clientX - box.left) * canvas.width / box.width;
     const y = (event.clientY - box.top) * canvas.height / box.height;
@@ -220,6 +227,27 @@
     canvas.toBlob(blob => download(blob, name), 'image/png');
   }
   control('screenshot', 'click', () => savePicture('lorvane.png'));
+
+  // "Big LCD": the LCD alone, as large as the page allows in whole device
+  // pixels; the canvas is shown at one canvas pixel per device pixel.
+  let bigLcd = false;
+  const bigButton = document.getElementById('big-lcd');
+  function showView() {
+    const ratio = window.devicePixelRatio || 1;
+    document.body.classList.toggle('big-lcd', bigLcd);
+    bigButton.setAttribute('aria-pressed', String(bigLcd));
+    const controls = document.getElementById('controls').getBoundingClientRect().height;
+    const width = Math.floor(document.querySelector('main').clientWidth - 24) * ratio;
+    const height = Math.floor(window.innerHeight - controls - 48) * ratio;
+    calc.ccall('web_set_view', null, ['number', 'number', 'number'],
+               [bigLcd ? 1 : 0, Math.max(width, 1), Math.max(height, 1)]);
+    canvas.style.width = bigLcd ? canvas.width / ratio + 'px' : '';
+  }
+  control('big-lcd', 'click', () => {
+    bigLcd = !bigLcd;
+    showView();
+  });
+  window.addEventListener('resize', () => { if (calc && bigLcd) showView(); });
   control('afresh', 'click', async () => {
     removeFile(stateName);
     if (start(builtInRom)) keep();

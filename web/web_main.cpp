@@ -25,6 +25,7 @@
 
 #include "app/sequence.h"
 #include "cpu/z80.h"
+#include "host/compose.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/set1_keys.h"
@@ -50,6 +51,7 @@ constexpr long shortest_press_ticks = 5;
 
 bool running = false;
 bool paced = true;  // the page's choice, kept across restarts
+bool big_lcd = false;  // the page's "Big LCD": the LCD view, kept across restarts
 double last_frame_ms = 0;
 double tick_carry = 0;  // ticks due but not yet whole
 TI86_run loop;          // the page's run on the one run loop; it never waits
@@ -198,6 +200,10 @@ void reset_modules() {
     keyboard_reset();
     graphics_reset();
     TI86_runtime_reset();  // the speed and the status line's counters too
+    // The page shows the panel's greyscale, redrawn 60 times a second, and
+    // keeps its choice of view.
+    TI86_gray = true;
+    graphics_view = big_lcd ? GRAPHICS_VIEW_LCD : GRAPHICS_VIEW_PICTURE;
     Z80_regs = Z80_regfile{};
     for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
 }
@@ -222,7 +228,6 @@ int start(const char* rom) {
         return 5;
     }
     nt = lt = t1 = t2 = timer_value;
-    TI86_frames_reset();
     loop = TI86_run{};
     loop.waits = false;
     loop.speed_key = true;
@@ -264,6 +269,15 @@ EMSCRIPTEN_KEEPALIVE void web_set_full_speed(int on) {
         set_paced(paced);
         redraw();
     }
+}
+
+// The LCD alone (lcd 1) in a room of width x height canvas pixels, or the
+// picture (lcd 0).
+EMSCRIPTEN_KEEPALIVE void web_set_view(int lcd, int width, int height) {
+    big_lcd = lcd != 0;
+    canvas_room(width, height);
+    graphics_view = big_lcd ? GRAPHICS_VIEW_LCD : GRAPHICS_VIEW_PICTURE;
+    if (running) redraw();
 }
 
 // Writes "ti86.sta" into the file system: 0 written, as SaveCalc says.
