@@ -29,8 +29,10 @@
 #include "host/timer.h"
 #include "host/vectors.h"
 #include "host/window.h"
+#include "host/write_error.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
+#include "runtime/link_files.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
 #include "runtime/scripted.h"
@@ -78,10 +80,12 @@ constexpr TI86_window_backend sdl_window = {open_window, closegraph, graphics_wi
 
 void warn(const std::string& text) { fprintf(stderr, "%s\n", text.c_str()); }
 
-// A failure's message line on standard output, its cause on standard error.
-void report(const std::string& message, const std::string& problem) {
-    fprintf(stdout, "%s\n", message.c_str());
-    fflush(stdout);
+// A failure's message line on standard output (standard error for the
+// key script's, which are the user's own input), its cause on standard
+// error.
+void report(const std::string& message, const std::string& problem, FILE* message_to = stdout) {
+    fprintf(message_to, "%s\n", message.c_str());
+    fflush(message_to);
     if (!problem.empty()) fprintf(stderr, "%s\n", problem.c_str());
 }
 
@@ -95,7 +99,7 @@ void take_down() {
 // the exit status after a failure, which is undone and reported.
 int start_up() {
     if (read_key_script() != 0) {
-        report(keys_message, keys_problem);
+        report(keys_message, keys_problem, stderr);
         return 1;
     }
     TI86_window = &sdl_window;
@@ -109,29 +113,16 @@ int start_up() {
 
 // ---- Around the run ----------------------------------------------------------------
 
-// When the picture is not in the current folder but beside the program,
-// the program's folder holds the data files.
-void find_run_folder() {
-    struct stat st;
-    if (stat("lcd.pcx", &st) == 0 || errno != ENOENT) return;
-    char exe[sizeof TI86_data_folder];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return;
-    exe[n] = '\0';
-    char* slash = strrchr(exe, '/');
-    if (!slash) return;
-    slash[1] = '\0';
-    if (stat((std::string(exe) + "lcd.pcx").c_str(), &st) != 0) return;
-    strcpy(TI86_data_folder, exe);
-    fprintf(stderr, "lorvane: lcd.pcx is not in the current folder; using the files in %s\n", exe);
-}
-
 // The state on leaving the plain run or the monitor. Returns the exit status.
 int save_on_leaving() {
     if (no_save) return 0;
     if (TI86_state_unread) {
-        fprintf(stderr, "lorvane: %s was not read at start-up, so it is not replaced\n",
-                TI86_data_file("ti86.sta").c_str());
+        fprintf(stderr, "lorvane: %s was not read at start-up, so it is not replaced\n", TI86_state_file().c_str());
+        return 0;
+    }
+    if (TI86_state_in_use) {
+        fprintf(stderr, "lorvane: %s is in use by another copy of Lorvane, so it is not replaced\n",
+                TI86_state_file().c_str());
         return 0;
     }
     if (SaveCalc() == 0) return 0;
@@ -150,9 +141,16 @@ int run_mode() {
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
     TI86_schedule_key_script(keys, timer_value, run_type == 0);
+    // The files to send wait for the calculator; a refused one is named
+    // with its fault, and the others still go.
+    for (const char* file : send_options) {
+        std::string refusal;
+        if (!TI86_send_file(file, &refusal)) fprintf(stderr, "lorvane: %s\n", refusal.c_str());
+    }
     int status = 0;
+    errno = 0;
     if (gif_option && TI86_record_start(gif_option) != 0) {
-        fprintf(stderr, "*** Error Writing GIF (%s)\n", gif_option);
+        fprintf(stderr, "*** Error Writing GIF (%s)\n", host_write_failure(gif_option).c_str());
         status = 1;
     }
 
@@ -165,16 +163,18 @@ int run_mode() {
 
     if (TI86_recording()) {
         const std::string recorded = TI86_record_name();
+        errno = 0;
         if (TI86_record_stop() != 0) {
-            fprintf(stderr, "*** Error Writing GIF (%s)\n", recorded.c_str());
+            fprintf(stderr, "*** Error Writing GIF (%s)\n", host_write_failure(recorded).c_str());
             status = 1;
         }
     }
     if (TI86_key_script_failures()) status = 1;
     if (TI86_before_shutdown) TI86_before_shutdown();
     if (save_on_leaving() != 0) status = 1;
+    errno = 0;
     if (shot_name[0] && save_png(shot_name) != 0) {
-        fprintf(stderr, "*** Error Writing Screenshot (%s)\n", shot_name);
+        fprintf(stderr, "*** Error Writing Screenshot (%s)\n", host_write_failure(shot_name).c_str());
         status = 1;
     }
     host_script_clear();
@@ -190,23 +190,33 @@ int lorvane_main(int argc, char** argv) {
     no_save = false;
     run_vclock = false;
     Z80_set_exact(0);
+    TI86_gray = false;
+    graphics_view = GRAPHICS_VIEW_PICTURE;
     keys_option = gif_option = nullptr;
+    send_options.clear();
     TI86_fresh = false;
+    TI86_state_name[0] = '\0';
     TI86_rom_in_data_folder = true;
     TI86_data_folder[0] = '\0';
+    TI86_state_folder[0] = '\0';
     TI86_speed_reset();
     const int asked = TI86_command_line(argc, argv);
     if (asked != TI86_COMMAND_LINE_RUNS) return asked;
     // The emulated clock runs as fast as the host goes: no pace applies.
     if (run_vclock) TI86_paced = false;
+    // Greyscale belongs to the plain run: the monitor shows the memory as
+    // it is at each step.
+    if (run_type != 0) TI86_gray = false;
     // The backends hang in: the terminal, and the PNG and GIF writers.
     conio_term = &conio_curses_terminal;
     screenshot_writer = png_write_rgb;
     gif_backend = &giflib_writer;
-    find_run_folder();
+    TI86_find_folders();
 
     const int failed = start_up();
     if (failed >= 0) return failed;
+    // A run that will not save keeps no other copy from saving.
+    if (no_save) TI86_state_release();
     const int status = run_mode();
     take_down();
     if (run_type != 2) {

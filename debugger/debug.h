@@ -26,8 +26,8 @@ void dgets2_reset();
 // ---- Shared by both debuggers --------------------------------------------
 // A byte of Z80 memory through the bank table, without port hooks. Writes
 // go straight into the bank's block, write-protected or not, so the
-// debuggers can patch ROM pages. A bank without a block reads 0xFF and
-// ignores writes.
+// debuggers can patch ROM pages. A bank without a block, or an unused bank
+// under -exact, reads 0xFF and ignores writes.
 uint8_t debug_peek(uint16_t addr);
 void debug_poke(uint16_t addr, uint8_t value);
 // The rows that the console dump and the monitor's panel share, without a
@@ -40,6 +40,12 @@ void debug_register_row(int row, char* out, size_t size);
 // The row below them in both debuggers: "ASM:   " and the disassembly of
 // the instruction at PC.
 void debug_asm_row(char* out, size_t size);
+// Under -exact, a row more below those of the ports: the calculator's
+// hardware as a TI-86 has it. "HW:", what port 3 reads (the sources that
+// fired, bit 3 the ON key) and its enable bits (IE), the interrupt line
+// (INT), the bytes that ports 5 and 6 read back, and whether the LCD is on;
+// "OFF" ends it while the calculator is switched off.
+void debug_hardware_row(char* out, size_t size);
 
 // The registers that the two alter commands reach, each named once with
 // the uses its name has.
@@ -60,7 +66,8 @@ struct DebugRegister {
 const DebugRegister* debug_register(const char* name, unsigned use);
 
 // ---- Console debugger --------------------------------------------------------
-// The twelve dump lines at the console's cursor; the last has no line end.
+// The twelve dump lines at the console's cursor (thirteen under -exact,
+// with the hardware row); the last has no line end.
 void xdebug_dump();
 // The row below the command window: "ASM:   " and the instruction at PC.
 constexpr int XDEBUG_ASM_ROW = 26;

@@ -5,6 +5,7 @@
 #include "cpu/z80.h"
 #include "debugger/debug.h"
 #include "debugger/disasm.h"
+#include "machine/ti86.h"
 
 namespace {
 
@@ -30,7 +31,17 @@ void flag_letters(uint8_t f, char out[9]) {
 
 uint8_t debug_peek(uint16_t addr) { return Z80_peek(addr); }
 
-void debug_poke(uint16_t addr, uint8_t value) { Z80_poke(addr, value); }
+// An unused bank (-exact) has nothing to store into: its page stands for
+// every such bank and must keep reading 0xFF.
+void debug_poke(uint16_t addr, uint8_t value) {
+    if (!TI86_unused_bank(addr)) Z80_poke(addr, value);
+}
+
+void debug_hardware_row(char* out, size_t size) {
+    std::snprintf(out, size, "HW:   P3:$%02X IE:$%02X INT:%d P5:$%02X P6:$%02X LCD:%s%s", TI86_controller_read(),
+                  onstate, Z80_int_line() ? 1 : 0, TI86_bank_port[0], TI86_bank_port[1], TI86_lcd_off() ? "off" : "on",
+                  TI86_powered_off() ? " OFF" : "");
+}
 
 void debug_register_row(int row, char* out, size_t size) {
     char flags[9];

@@ -1,5 +1,6 @@
 // The console debugger: a dump of the processor and the calculator's ports
-// in the upper twelve rows of the text screen, a scrolling command area
+// in the upper twelve rows of the text screen (thirteen under -exact, with
+// the calculator's hardware as a TI-86 has it), a scrolling command area
 // below it in which one command is typed per line, and a last row with the
 // instruction at PC. The calculator runs only
 // while a command makes it run; interrupts come only by command.
@@ -15,8 +16,9 @@ constexpr int kArgs = 128;
 constexpr int kLastColumn = 79;
 constexpr int kDumpRows = 12;
 
-void select_dump_window() { window(1, 1, kLastColumn, kDumpRows); }
-void select_command_window() { window(1, kDumpRows + 1, kLastColumn, XDEBUG_ASM_ROW - 1); }
+int dump_rows() { return kDumpRows + (Z80_is_exact() ? 1 : 0); }
+void select_dump_window() { window(1, 1, kLastColumn, dump_rows()); }
+void select_command_window() { window(1, dump_rows() + 1, kLastColumn, XDEBUG_ASM_ROW - 1); }
 
 void draw_asm_row() {
     char line[80];
@@ -36,6 +38,10 @@ void xdebug_dump() {
     }
     cprintf("PORT: 0:$%04X 1:$%02X 2:$%02X 3:$%02X 4:$%02X 5:$%02X 6:$%02X 7:$%02X,%02X", TI86_graphwindow,
             TI86_keypadmask, contrast_level, onstate, powermode, AcPgs[1], AcPgs[2], linkout, ti86_ports::link);
+    if (Z80_is_exact()) {
+        debug_hardware_row(line, sizeof line);
+        cprintf("\n\r%s", line);
+    }
 }
 
 int run_ti86_xdebug() {

@@ -29,6 +29,16 @@ uint16_t svga_pal[256];
 RGB_palette host_palette;
 int graphics_scale = 0;
 
+namespace {
+// Room for a window's title bar; its side frames are a pixel or two at
+// most, or none, and a window may touch the area's edges.
+constexpr int title_bar_height = 48;
+}  // namespace
+
+int graphics_scale_that_fits(int usable_width, int usable_height) {
+    return graphics_view_fit(graphics_view, usable_width, usable_height - title_bar_height);
+}
+
 const uint8_t* presented_pixels = nullptr;
 const RGB_palette* presented_palette = nullptr;
 const graphics_window* graphics_open_window = nullptr;

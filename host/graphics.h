@@ -39,6 +39,9 @@ extern RGB_palette host_palette;   // what setclr programmed (the DAC)
 // Window scale chosen on the command line; 0 picks the largest integer
 // scale that fits the desktop.
 extern int graphics_scale;
+// The largest whole scale, at least 1, whose window (the frame at that scale
+// and a title bar above it) fits a desktop area of that size.
+int graphics_scale_that_fits(int usable_width, int usable_height);
 
 // Presents the frame buffer (256-colour depth); without a window it only
 // keeps the presented copy below.

@@ -6,9 +6,9 @@
 // clock, and also just before port 0 moves it away from a picture, so a
 // picture shown between two ticks is seen too. The samples of one tick are
 // averaged into that tick's share, and a pixel shows the mean share of the
-// last panel_ticks ticks: a slow panel's persistence, and the blend that
-// games flipping two, three or four pictures at the interrupt rely on
-// (12 ticks hold whole cycles of each, so their shades stay steady).
+// last TI86_LCD_PANEL_TICKS ticks: a slow panel's persistence, and the
+// blend that games flipping two, three or four pictures at the interrupt
+// rely on.
 //
 // The contrast latch (port 2, 0 to 31) then lightens or darkens what is
 // shown, as the real panel's drive voltage does: below the middle every
@@ -24,7 +24,7 @@ bool TI86_gray = false;
 
 namespace {
 
-constexpr int panel_ticks = 12;
+constexpr int panel_ticks = TI86_LCD_PANEL_TICKS;
 // Samples taken within one tick beyond this many are dropped: a program
 // that moves port 0 in a tight loop must not stall the emulation.
 constexpr int most_samples_per_tick = 32;
@@ -77,6 +77,10 @@ void TI86_lcd_tick() {
 }
 
 void TI86_lcd_levels(uint8_t* levels) {
+    if (TI86_lcd_off()) {  // switched off through port 3 (-exact): blank
+        std::memset(levels, 0, TI86_LCD_PIXELS);
+        return;
+    }
     if (!TI86_gray) {
         each_pixel([levels](int i, int on) { levels[i] = on ? 255 : 0; });
         return;

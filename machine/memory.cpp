@@ -16,6 +16,13 @@
 //
 // The whole memory is one block, so switching a page is one pointer store
 // in the processor's bank table.
+//
+// As a TI-86 has it (-exact), the ports read back the whole byte written,
+// bits 7-6 choose the bank (00 ROM, where bits 4-5 are unused so the 16
+// pages repeat; 01 RAM, where bits 3-5 are unused; 10 and 11 nothing), and
+// a bank of nothing reads 0xFF and ignores writes: its page lies behind the
+// 24 pages of the block, and is never saved.
+#include <algorithm>
 #include <new>
 
 #include "cpu/z80.h"
@@ -32,6 +39,8 @@ constexpr uint8_t power_on_pages[4] = {0x00, 0x01, 0x00, 0x10};
 // tail behind page 23 keeps such a read inside the block.
 constexpr uint32_t memory_guard = 16;
 
+constexpr uint8_t open_bus_byte = 0xFF;  // what an unused bank reads
+
 uint8_t* page_address(uint8_t code) {
     // Bit 4 of a page code marks RAM; RAM pages begin at page 16.
     const uint32_t page = (code & 0x10) ? 16 + (code & 0x07) : (code & 0x0F);
@@ -42,14 +51,18 @@ uint8_t* page_address(uint8_t code) {
 
 uint8_t* TI86_memory = nullptr;
 uint8_t AcPgs[4] = {power_on_pages[0], power_on_pages[1], power_on_pages[2], power_on_pages[3]};
+uint8_t TI86_bank_port[2] = {power_on_pages[1], power_on_pages[2]};
 
 void TI86_reset_pages() {
     for (int i = 0; i < 4; i++) AcPgs[i] = power_on_pages[i];
+    TI86_bank_port[0] = power_on_pages[1];
+    TI86_bank_port[1] = power_on_pages[2];
 }
 
 int InitMem() {
-    TI86_memory = new (std::nothrow) uint8_t[TI86_MEMORY_SIZE + memory_guard]();
+    TI86_memory = new (std::nothrow) uint8_t[TI86_MEMORY_SIZE + TI86_PAGE_SIZE + memory_guard]();
     if (!TI86_memory) return 1;
+    std::fill_n(TI86_memory + TI86_OPEN_BUS_PAGE * TI86_PAGE_SIZE, TI86_PAGE_SIZE, open_bus_byte);
     Z80_bpblock = 14;
     Z80_dmask = 0x3FFF;
     for (int i = 0; i < 4; i++) Z80_mblocks[i] = page_address(AcPgs[i]);
@@ -61,6 +74,7 @@ int InitMem() {
 }
 
 void DelMem() {
+    TI86_state_release();
     delete[] TI86_memory;
     TI86_memory = nullptr;
 }
@@ -71,6 +85,24 @@ void TI86_setpage(int bank, uint8_t value) {
     AcPgs[bank] = code;
     Z80_mblocks[bank] = page_address(code);
     Z80_maccess[bank] = ram ? 1 : 0;
+}
+
+void TI86_setpage_exact(int bank, uint8_t value) {
+    TI86_bank_port[bank - 1] = value;
+    switch (value >> 6) {
+        case 0: TI86_setpage(bank, value & 0x0F); break;
+        case 1: TI86_setpage(bank, 0x40 | (value & 0x07)); break;
+        default:
+            // AcPgs keeps the ROM code of the low bits, for the saved fields.
+            AcPgs[bank] = value & 0x0F;
+            Z80_mblocks[bank] = TI86_memory + TI86_OPEN_BUS_PAGE * TI86_PAGE_SIZE;
+            Z80_maccess[bank] = 0;
+            break;
+    }
+}
+
+bool TI86_unused_bank(uint16_t address) {
+    return TI86_memory && Z80_mblocks[address >> 14] == TI86_memory + TI86_OPEN_BUS_PAGE * TI86_PAGE_SIZE;
 }
 
 uint8_t TI86_getpage(int bank) {

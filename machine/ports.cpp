@@ -9,7 +9,7 @@
 //   3     ON latch (v & 0x0F)                  latch, bit 3 = 0 while ON is held
 //   4     power mode                           power mode
 //   5, 6  page of bank 1, bank 2               page read-back
-//   7     link output                          link input (always 0)
+//   7     link wires (link.h)                  link wires
 //   42    LCD colour select (0, 1; 2 resets)   42
 //   43    LCD colour component (r, g, b)       43
 //   other nothing                              the port number
@@ -17,9 +17,17 @@
 // Ports 42 and 43 colour the LCD on the PC screen: select the background
 // (0) or the pixels (1) on port 42, then write red, green and blue as 8-bit
 // intensities to port 43; the palette entry changes with the third one.
+//
+// As a TI-86 has it (-exact), port 3 is the interrupt controller
+// (interrupt_controller.cpp), ports 5 and 6 read back the byte written and
+// choose the bank by bits 7-6 (memory.cpp), and ports with nothing behind
+// them, write-only ports 0 and 2 among them, read what the data bus holds:
+// for IN A,(n) the instruction's last byte, the port number. Writes to them
+// do nothing, ports 42 and 43 included.
 #include "cpu/z80.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
+#include "machine/link.h"
 #include "machine/ti86.h"
 
 namespace {
@@ -73,10 +81,19 @@ void colour_component(uint8_t v) {
     if (clr_count == no_component) setclr(clr_target ? 2 : 1, &colour);
 }
 
+void select_page(bool exact, int bank, uint8_t v) {
+    if (exact)
+        TI86_setpage_exact(bank, v);
+    else
+        TI86_setpage(bank, v);
+    Z80_end_batch();
+}
+
 }  // namespace
 
 void Voutp(uint32_t port, uint32_t val) {
     const uint8_t v = static_cast<uint8_t>(val);
+    const bool exact = Z80_is_exact();
     switch (port & 0xFF) {
         case 0: {
             const uint16_t window = static_cast<uint16_t>(0xC000 + (v & 0x3F) * 0x100);
@@ -87,30 +104,42 @@ void Voutp(uint32_t port, uint32_t val) {
         }
         case 1: TI86_keypadmask = v; break;
         case 2: contrast_level = v & 0x1F; break;
-        case 3: onstate = v & 0x0F; break;
+        case 3:
+            if (exact)
+                TI86_controller_write(v);
+            else
+                onstate = v & 0x0F;
+            break;
         case 4: powermode = v; break;
         // A page switch ends a running batch with this instruction, so the
         // batch keeps nothing of the old mapping.
-        case 5: TI86_setpage(1, v); Z80_end_batch(); break;
-        case 6: TI86_setpage(2, v); Z80_end_batch(); break;
-        case 7: linkout = v; break;
-        case 42: colour_select(v); break;
-        case 43: colour_component(v); break;
+        case 5: select_page(exact, 1, v); break;
+        case 6: select_page(exact, 2, v); break;
+        case 7: TI86_link_write(v); break;
+        case 42:
+            if (!exact) colour_select(v);
+            break;
+        case 43:
+            if (!exact) colour_component(v);
+            break;
         default: break;
     }
 }
 
 uint32_t Vinp(uint32_t port) {
     const uint32_t p = port & 0xFF;
+    const bool exact = Z80_is_exact();
     switch (p) {
         case 0: return 0;
         case 1: return TI86_keypad();
-        case 2: return 0;
-        case 3: return TI86_on_held() ? (onstate & ~0x08u) : (onstate | 0x08u);
+        case 2: return exact ? p : 0;
+        case 3:
+            if (exact) return TI86_controller_read();
+            return TI86_on_held() ? (onstate & ~0x08u) : (onstate | 0x08u);
         case 4: return powermode;
-        case 5: return TI86_getpage(1);
-        case 6: return TI86_getpage(2);
-        case 7: return link;
+        case 5: return exact ? TI86_bank_port[0] : TI86_getpage(1);
+        case 6: return exact ? TI86_bank_port[1] : TI86_getpage(2);
+        case 7: return TI86_link_read();
         default: return p;
     }
 }
@@ -123,6 +152,8 @@ void TI86_reset_ports() {
     powermode = power_on_powermode;
     linkout = power_on_linkout;
     link = power_on_link;
+    TI86_link_reset();
     clr_count = no_component;
     clr_target = power_on_target;
+    TI86_controller_reset();
 }

@@ -17,6 +17,7 @@ extern uint8_t* TI86_memory;  // 24 pages of 16 KB: ROM 0 to 15, RAM 16 to 23
 extern uint8_t AcPgs[4];      // page code per bank: 0x10 set = RAM page
 constexpr uint32_t TI86_PAGE_SIZE = 0x4000;
 constexpr uint32_t TI86_MEMORY_SIZE = 0x60000;
+constexpr uint32_t TI86_OPEN_BUS_PAGE = 24;  // an unused bank (-exact): 0xFF, read-only
 
 int InitMem();  // 0 ok, 1 memory (the picture is the run-time's, runtime/run.h)
 void DelMem();
@@ -46,6 +47,30 @@ uint8_t TI86_keypad();  // the byte that port 1 reads
 bool TI86_on_held();    // the ON key, which sits outside the matrix
 void TI86_reset_ports();  // latches and the colour sequence as at program start
 
+// ---- The hardware as a TI-86 has it (-exact) ---------------------------------
+// Port 3's interrupt controller: the status bits of the sources that fired
+// (bit 0 ON, bit 1 periodic) and ON as the last tick saw it. The enable
+// bits and the LCD bit are `onstate`.
+extern uint8_t TI86_int_status;
+extern bool TI86_on_seen;
+uint8_t TI86_controller_read();         // IN from port 3
+void TI86_controller_write(uint8_t v);  // OUT to port 3: enables, acknowledges
+void TI86_controller_tick();            // the sources, once per tick of the 200 Hz clock
+// Puts back a saved status and drives the interrupt line from it.
+void TI86_controller_restore(uint8_t status, bool on_seen);
+void TI86_controller_reset();  // nothing fired, the line released
+bool TI86_lcd_off();           // port 3 bit 3 written 0: the screen is blank
+bool TI86_powered_off();       // the LCD off and the processor halted: "OFF"
+// The controller's handler on the timer vector, in front of the processor's.
+int TI86_init_controller();
+void TI86_close_controller();
+// The bytes last written to ports 5 and 6, which they read back.
+extern uint8_t TI86_bank_port[2];
+// Ports 5 and 6: bits 7-6 choose ROM (00, page = bits 0-3), RAM (01, page
+// = bits 0-2) or an unused bank (10, 11: reads 0xFF, ignores writes).
+void TI86_setpage_exact(int bank, uint8_t value);
+bool TI86_unused_bank(uint16_t address);  // the address lies in such a bank
+
 // ---- LCD -------------------------------------------------------------------
 extern RGB_color LCDBG;
 extern RGB_color LCDFG;
@@ -59,6 +84,9 @@ constexpr int TI86_LCD_PIXELS = GRAPHICS_LCD_PIXELS;
 // "-gray": the panel's greyscale, sampled at every tick and blended over
 // the last ticks, with the contrast latch applied.
 extern bool TI86_gray;
+// The ticks a pixel's shade is blended over (60 ms): whole cycles of two,
+// three and four pictures flipped at every tick, so their shades hold.
+constexpr int TI86_LCD_PANEL_TICKS = 12;
 // The darkness of each pixel, 0 clear to 255 dark, row after row from the
 // top-left: the LCD memory as it is now, or with TI86_gray the panel's
 // blend of the last ticks.
@@ -75,9 +103,14 @@ void TI86_lcd_panel_reset();  // no samples yet (for tests and restarts)
 
 // ---- ROM image and state file ------------------------------------------------
 extern char romname[256];
-// The folder of "ti86.sta", "lcd.pcx" and the default ROM image, ending in
-// '/'; empty for the current folder.
+// The folder of "lcd.pcx" and the default ROM image, ending in '/'; empty
+// for the current folder.
 extern char TI86_data_folder[4096];
+// The folder of "ti86.sta" when it is not the data folder (an installed
+// program keeps the state in the user's own folder), ending in '/'; empty
+// for the data folder. A ROM image of the default name there stands in for
+// the data folder's.
+extern char TI86_state_folder[4096];
 // name inside TI86_data_folder (an absolute name as it is).
 std::string TI86_data_file(const char* name);
 extern bool TI86_rom_in_data_folder;  // false once "-rom" names the image
@@ -86,6 +119,17 @@ extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
 // then keeps it rather than replace it with a calculator started afresh,
 // and SaveCalc refuses to replace it.
 extern bool TI86_state_unread;
+// "-state FILE": the state file, taken as typed; empty for ti86.sta in the
+// state folder.
+extern char TI86_state_name[256];
+// The state file's name as every message gives it, and as it is opened.
+std::string TI86_state_file();
+// Set by LoadCalc, and by a SaveCalc that finds it so, when another running
+// copy holds the state file: this one never replaces it.
+extern bool TI86_state_in_use;
+// Lets go of the lock on the state file that LoadCalc and SaveCalc take (a
+// run that will not save, and DelMem).
+void TI86_state_release();
 // Loads "ti86.sta", or the ROM image when there is none: 0 loaded, 1
 // missing, 2 invalid. A state file with a valid resume record also gets
 // back the processor, its interrupt state and the bank table's mapping.
@@ -97,7 +141,7 @@ int SaveCalc();
 // The size of the file SaveCalc writes: the pages, the fields and the
 // resume record of the newest version.
 constexpr uint32_t TI86_STATE_FIELDS_END = 0x60013;
-constexpr uint32_t TI86_RESUME_RECORD_SIZE = 52;
+constexpr uint32_t TI86_RESUME_RECORD_SIZE = 56;
 // What the last LoadCalc or SaveCalc found wrong, one line per problem
 // naming the file: after a failure its cause, after a load that succeeded a
 // warning; "" when there was nothing to say.

@@ -7,6 +7,7 @@
 // once per redraw, and a press shorter than the time between two redraws
 // still counts: F10 by its entry in the key buffer, which the plain run
 // leaves unread, and Scroll Lock by the lock bit that each press flips.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/screenshot.h"
+#include "host/write_error.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
 #include "runtime/run.h"
@@ -63,8 +65,9 @@ void note(const std::string& text) { TI86_status_note(text.c_str()); }
 void screenshot() {
     graphics_capture_presented();
     const std::string name = next_free("png");
+    errno = 0;
     if (name.empty() || save_png(name.c_str()) != 0)
-        note("cannot write " + (name.empty() ? std::string("lorvane-NNNN.png") : name));
+        note("cannot write " + host_write_failure(name.empty() ? std::string("lorvane-NNNN.png") : name));
     else
         note(name + " written");
 }
@@ -72,12 +75,14 @@ void screenshot() {
 void toggle_recording() {
     if (TI86_recording()) {
         const std::string name = TI86_record_name();
-        note(TI86_record_stop() == 0 ? name + " written" : "cannot write " + name);
+        errno = 0;
+        note(TI86_record_stop() == 0 ? name + " written" : "cannot write " + host_write_failure(name));
         return;
     }
     const std::string name = next_free("gif");
+    errno = 0;
     if (name.empty() || TI86_record_start(name.c_str()) != 0)
-        note("cannot write " + (name.empty() ? std::string("lorvane-NNNN.gif") : name));
+        note("cannot write " + host_write_failure(name.empty() ? std::string("lorvane-NNNN.gif") : name));
     else
         note("recording " + name);
 }

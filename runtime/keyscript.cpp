@@ -14,6 +14,7 @@
 #include "host/keyboard.h"
 #include "host/screenshot.h"
 #include "host/vectors.h"
+#include "host/write_error.h"
 #include "machine/keypad_table.h"
 #include "machine/ti86.h"
 #include "runtime/run.h"
@@ -69,8 +70,31 @@ void add_key(key_script& s, const TI86_key& k, long down_ticks) {
     s.length += down_ticks + TI86_SCRIPT_KEY_UP_TICKS;
 }
 
+// The item as a message shows it: control bytes, a quote, a backslash and
+// bytes that are no UTF-8 as \xNN.
+std::string shown(const std::string& item) {
+    std::string out;
+    for (size_t i = 0; i < item.size(); i++) {
+        const uint8_t c = uint8_t(item[i]);
+        size_t n = c >= 0xC2 && c <= 0xF4 ? (c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2) : 1;
+        for (size_t k = 1; k < n; k++)
+            if (i + k >= item.size() || (uint8_t(item[i + k]) & 0xC0) != 0x80) n = 1;
+        if (n > 1) {
+            out += item.substr(i, n);
+            i += n - 1;
+        } else if (c < 0x20 || c == 0x7F || c >= 0x80 || c == '"' || c == '\\') {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 std::string error(const char* what, const std::string& item, size_t at) {
-    return std::string(what) + " \"" + item + "\" at " + std::to_string(at + 1);
+    return std::string(what) + " \"" + shown(item) + "\" at " + std::to_string(at + 1);
 }
 
 // One item between braces, `inside` being the text between them.
@@ -114,8 +138,9 @@ void take_shot(int index) {
         graphics_capture_presented();
     }
     const char* name = shot_files[size_t(index)].c_str();
+    errno = 0;
     if (save_png(name) != 0) {
-        fprintf(stderr, "*** Error Writing Screenshot (%s)\n", name);
+        fprintf(stderr, "*** Error Writing Screenshot (%s)\n", host_write_failure(name).c_str());
         shot_failures++;
     }
 }

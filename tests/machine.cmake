@@ -21,7 +21,20 @@ foreach(args "x.pcx;-keys" "x.pcx;-h")
   set_tests_properties(mkpicture_usage${case} PROPERTIES
     PASS_REGULAR_EXPRESSION "usage: mkpicture")
 endforeach()
+lorvane_test(test_exact_ports lorvane_runtime)
 lorvane_test(test_key_table lorvane_runtime)
 target_compile_definitions(test_key_table PRIVATE LORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # The README's table of keys is the one keytable prints from the key table.
 add_test(NAME keytable_readme COMMAND keytable --check ${CMAKE_SOURCE_DIR}/README.md)
+# The link tests' calculator, assembled from the tests' own source.
+set(LORVANE_LINK_CALC ${CMAKE_CURRENT_BINARY_DIR}/link_calc.bin)
+add_custom_command(
+  OUTPUT ${LORVANE_LINK_CALC}
+  COMMAND ${Z80ASM} -o ${LORVANE_LINK_CALC} ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/link_calc.asm
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/link_calc.asm
+  COMMENT "Assembling the link tests' calculator"
+  VERBATIM)
+add_custom_target(link_calc DEPENDS ${LORVANE_LINK_CALC})
+lorvane_test(test_link lorvane_runtime)
+add_dependencies(test_link link_calc)
+target_compile_definitions(test_link PRIVATE LORVANE_LINK_CALC="${LORVANE_LINK_CALC}")

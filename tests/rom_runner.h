@@ -48,7 +48,7 @@ namespace romrun {
 // FONT_FIRST and FONT_GLYPHS of rom/memmap.inc.
 constexpr uint32_t font_base = 0x3000;
 constexpr int font_first = 0x20;
-constexpr int font_glyphs = 0x6B;
+constexpr int font_glyphs = 0x6C;
 constexpr int columns = 21;  // 6-pixel cells across the 128-pixel LCD
 
 // Ticks from power-on to the script's first key. The ROM clears its RAM
@@ -188,10 +188,11 @@ protected:
             host_script_call(t, settle_check, 0);
         for (const Call& c : calls_) host_script_call(c.tick, c.fn, c.arg);
         calls_.clear();
-        // "-nosave" goes last, so that a run that saves leaves it off.
-        const char* argv[] = {"lorvane", "-vclock", "-rom", rom.c_str(), "-keys", keys.c_str(),
-                              "-ticks", ticks.c_str(), "-nosave"};
-        EXPECT_EQ(lorvane_main(save ? 8 : 9, const_cast<char**>(argv)), 0) << script;
+        std::vector<const char*> argv = {"lorvane", "-vclock", "-rom", rom.c_str(), "-keys", keys.c_str(),
+                                         "-ticks", ticks.c_str()};
+        if (exact) argv.push_back("-exact");
+        if (!save) argv.push_back("-nosave");
+        EXPECT_EQ(lorvane_main(int(argv.size()), const_cast<char**>(argv.data())), 0) << script;
         TI86_before_shutdown = nullptr;
         return captured;
     }
@@ -199,6 +200,8 @@ protected:
     // Has the next run call fn(arg) at `tick`, counted from power-on as the
     // script's ticks are: for input the key scripts do not name.
     void at_tick(long tick, void (*fn)(int), int arg) { calls_.push_back({tick, fn, arg}); }
+
+    bool exact = false;  // the runs start with "-exact"
 
 private:
     struct Call {

@@ -228,6 +228,18 @@ TEST_F(Compose, TheLcdViewIsTheBandAndTheLcdAtItsScale) {
 
 std::string glyph(int code) { return std::string(reinterpret_cast<const char*>(font8x8 + 8 * code), 8); }
 
+TEST(WindowScale, TheWholeWindowWithItsTitleBarFitsTheUsableArea) {
+    struct Case {
+        int width, height, scale;
+    } const cases[] = {
+        {1280, 1024, 2},  // 1280 x 960 and a title bar
+        {1279, 1024, 1}, {1280, 1007, 1}, {1280, 1008, 2}, {1920, 1080, 2},
+        {3840, 2160, 4}, {2560, 1600, 3}, {640, 480, 1},   {100, 100, 1},  // never below 1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(graphics_scale_that_fits(c.width, c.height), c.scale) << c.width << " x " << c.height;
+}
+
 TEST(Font, EveryCodeButTheBlanksHasAGlyphAndPrintableOnesDiffer) {
     for (int c = 1; c < 256; ++c) {
         if (c == ' ') continue;

@@ -113,4 +113,32 @@ TEST(KeyScript, TheOptionReadsAFileAfterAnAt) {
     EXPECT_EQ(TI86_load_key_script("{BAD}", s), "*** Key Script Error: unknown key \"{BAD}\" at 1");
 }
 
+// Any byte a file holds is read: line ends and tabs pass, everything else
+// that is no key is named, bytes that print nothing as \xNN.
+TEST(KeyScript, AFileOfAnyBytesIsReadOrRefusedByName) {
+    testfs::TempFolder folder("keyscript");
+    folder.enter();
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("1\0"
+                     "2",
+                     3),
+         "*** Key Script Error: unknown key \"\\x00\" at 2"},
+        {"\r\n\t1+1\r\n", ""},
+        {"7\xFF", "*** Key Script Error: unknown key \"\\xFF\" at 2"},
+        {"\x80", "*** Key Script Error: unknown key \"\\x80\" at 1"},
+        {"\xC3", "*** Key Script Error: unknown key \"\\xC3\" at 1"},  // cut short
+        {"\x1B[A", "*** Key Script Error: unknown key \"\\x1B\" at 1"},
+        {"\"", "*** Key Script Error: unknown key \"\\x22\" at 1"},
+        {std::string("{\0}", 3), "*** Key Script Error: unknown key \"{\\x00}\" at 1"},
+    };
+    for (const auto& [bytes, message] : cases) {
+        FILE* f = fopen("any.keys", "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+        key_script s;
+        EXPECT_EQ(TI86_load_key_script("@any.keys", s), message) << bytes;
+    }
+}
+
 }  // namespace

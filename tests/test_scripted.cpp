@@ -1,8 +1,10 @@
 // Scripted runs of the whole program under the emulated clock: the same
 // inputs give the same bytes (screenshots and saved state), a busy host
 // included; GIF recordings decode to the frames the LCD showed; F10 and
-// Scroll Lock write the next free lorvane-NNNN files.
+// Scroll Lock write the next free lorvane-NNNN files; greyscale shows
+// pictures flipped at the interrupt as steady shades.
 #include <gif_lib.h>
+#include <png.h>
 
 #include <atomic>
 #include <filesystem>
@@ -326,11 +328,157 @@ TEST_F(Scripted, AnUnknownKeyStopsStartUp) {
     ten_tick_machine();
     fflush(stdout);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const int status = run({"-vclock", "-keys", "12{SQRT}"});
+    const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "*** Key Script Error: unknown key \"{SQRT}\" at 3\n");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "*** Key Script Error: unknown key \"{SQRT}\" at 3\n");
     EXPECT_TRUE(lcd_at_end.empty());  // nothing ran
+}
+
+// A ROM that flips the LCD between `count` pictures (2 or 3) at every
+// interrupt through port 0, as greyscale games do: picture k at 0xC000 +
+// k * 0x400. The first byte of each lights pixel 0 in all of them, pixel 1
+// in the first only, pixel 2 in all but the last, pixel 3 in none.
+std::vector<uint8_t> flipping_rom(int count) {
+    std::vector<uint8_t> rom(0x40000, 0);
+    const uint8_t first = 0xE0, last = 0x80;
+    const uint8_t main_code[] = {
+        0x31, 0x00,          0xF0,                             // LD SP,0xF000
+        0x3E, first,                                           // LD A,first
+        0x32, 0x00,          0xC0,                             // LD (0xC000),A
+        0x3E, 0xA0,                                            // LD A,0xA0      the middle one of three
+        0x32, 0x00,          0xC4,                             // LD (0xC400),A
+        0x3E, last,                                            // LD A,last
+        0x32, uint8_t(0x00), uint8_t(0xC0 + 4 * (count - 1)),  // LD (last picture),A
+        0x06, 0x00,                                            // LD B,0         picture 0 shown
+        0xAF,                                                  // XOR A
+        0xD3, 0x00,                                            // OUT (0),A
+        0xED, 0x56,                                            // IM 1
+        0xFB,                                                  // EI
+        0x76,                                                  // HALT
+        0x18, 0xFD,                                            // JR the HALT
+    };
+    const uint8_t handler[] = {
+        0x78,                      // LD A,B
+        0xC6, 0x04,                // ADD A,4       the next picture
+        0xFE, uint8_t(4 * count),  // CP 4 * count
+        0x20, 0x01,                // JR NZ,show
+        0xAF,                      // XOR A         back to the first
+        0x47,                      // show: LD B,A
+        0xD3, 0x00,                // OUT (0),A
+        0xFB,                      // EI
+        0xED, 0x4D,                // RETI
+    };
+    std::copy(std::begin(main_code), std::end(main_code), rom.begin());
+    std::copy(std::begin(handler), std::end(handler), rom.begin() + 0x38);
+    return rom;
+}
+
+struct Png {
+    unsigned width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    std::vector<int> at(int x, int y) const {
+        const uint8_t* p = &rgb[3 * (size_t(y) * width + size_t(x))];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Png read_png(const char* name) {
+    Png out;
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, name)) return out;
+    image.format = PNG_FORMAT_RGB;
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
+        out.width = image.width;
+        out.height = image.height;
+    }
+    return out;
+}
+
+std::vector<int> rgb_of(const RGB_color& c) { return {dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)}; }
+
+constexpr RGB_color lcd_clear = {48, 54, 46}, lcd_dark = {12, 13, 6};
+
+// Pictures flipped at every interrupt: a pixel shows its share of them,
+// the same at every moment once the panel has settled, in the window's
+// screenshots and the GIF alike. Without greyscale the LCD is in its two
+// colours, as it happened to be at the redraw.
+TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
+    struct {
+        int count;
+        int level1, level2;  // of pixels 1 and 2; pixel 0 is dark, 3 clear
+    } cases[] = {{2, 128, 128}, {3, 85, 170}};
+    for (auto c : cases) {
+        between_runs();
+        write_file("lcd.pcx", plain_pcx(640, 480, 3));
+        write_file("ti86.rom", flipping_rom(c.count));
+        ASSERT_EQ(run({"-vclock", "-gray", "-ticks", "100", "-gif", "gray.gif", "-keys",
+                       "{wait 40}{shot a.png}{wait 7}{shot b.png}{wait 5}{shot c.png}"}),
+                  0);
+        const Png a = read_png("a.png");
+        ASSERT_EQ(a.width, 640u);
+        const std::vector<std::vector<int>> expected = {
+            rgb_of(lcd_dark), rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level1)),
+            rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level2)), rgb_of(lcd_clear)};
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            for (int p = 0; p < 4; p++)
+                EXPECT_EQ(read_png(name).at(256 + p, 208), expected[size_t(p)]) << name << " " << p;
+        const GifFrames gif = decode_gif("gray.gif");
+        ASSERT_EQ(gif.colours.size(), 256u);
+        ASSERT_EQ(gif.last.size(), size_t(384 * 192));
+        const int levels[] = {255, c.level1, c.level2, 0};
+        for (int p = 0; p < 4; p++) {
+            const int index = gif.last[size_t(3 * p + 1)];
+            EXPECT_EQ(index, levels[p]) << p;
+            const GifColorType& colour = gif.colours[size_t(index)];
+            EXPECT_EQ((std::vector<int>{colour.Red, colour.Green, colour.Blue}), expected[size_t(p)]) << p;
+        }
+    }
+    // Without greyscale: two colours, the pixels of one picture or the other.
+    between_runs();
+    write_file("lcd.pcx", plain_pcx(640, 480, 3));
+    write_file("ti86.rom", flipping_rom(2));
+    ASSERT_EQ(run({"-vclock", "-ticks", "100", "-shot", "two.png"}), 0);
+    const Png two = read_png("two.png");
+    ASSERT_EQ(two.width, 640u);
+    EXPECT_EQ(two.at(256, 208), rgb_of(lcd_dark));
+    EXPECT_EQ(two.at(259, 208), rgb_of(lcd_clear));
+    for (int p : {1, 2})
+        EXPECT_TRUE(two.at(256 + p, 208) == rgb_of(lcd_dark) || two.at(256 + p, 208) == rgb_of(lcd_clear));
+}
+
+// "-view lcd": the screenshot is the LCD alone at the chosen scale (the
+// view's own without one), under the status band.
+TEST_F(Scripted, TheLcdViewShotIsTheLcdAtTheChosenScale) {
+    ten_tick_machine();
+    ASSERT_EQ(run({"-vclock", "-ticks", "15", "-view", "lcd", "-scale", "3", "-shot", "lcd.png"}), 0);
+    const Png png = read_png("lcd.png");
+    ASSERT_EQ(png.width, 390u);
+    ASSERT_EQ(png.height, 207u);
+    // The redraw at tick 14 shows the first byte as tick 10 left it, 1:
+    // pixel 7 of row 0 is dark, at 3 x 3 screen pixels after a border of 3.
+    ASSERT_EQ(lcd_at_end[0], 1);
+    const std::vector<int> band = {0, 255, 0};  // the picture's colour 0
+    EXPECT_EQ(png.at(389, 8), band);
+    for (int y = 9; y < 15; y++)
+        for (int x = 0; x < 30; x++)
+            EXPECT_EQ(png.at(x, y), rgb_of(x >= 24 && x < 27 && y >= 12 ? lcd_dark : lcd_clear)) << x << "," << y;
+    EXPECT_EQ(png.at(389, 206), rgb_of(lcd_clear));  // the border
+    between_runs();
+    ASSERT_EQ(run({"-vclock", "-ticks", "5", "-VIEW", "LCD", "-shot", "own.png"}), 0);
+    EXPECT_EQ(read_png("own.png").width, 650u);
+    between_runs();
+    fflush(stderr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"-view", "big"}), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.substr(0, said.find('\n')), "lorvane: -view takes lcd or picture, not \"big\"");
 }
 
 }  // namespace

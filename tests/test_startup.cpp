@@ -480,6 +480,20 @@ TEST_F(StartUp, FailedSaveOnLeavingKeepsTheOldStateAndEndsWithStatus1) {
     EXPECT_TRUE(read_file("ti86.sta") == state);
 }
 
+TEST_F(StartUp, FailedWritesNameTheFileAndTheReason) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    std::filesystem::create_directory("folder.png");
+    const Leaving l = leave_run({"-vclock", "-ticks", "5", "-nosave", "-shot", "none/shot.png", "-gif", "none/run.gif",
+                                 "-keys", "{shot folder.png}"});
+    EXPECT_EQ(l.status, 1);
+    EXPECT_EQ(l.err,
+              "ti86.rom: 30 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)\n"
+              "*** Error Writing GIF (none/run.gif: No such file or directory)\n"
+              "*** Error Writing Screenshot (folder.png: Is a directory)\n"
+              "*** Error Writing Screenshot (none/shot.png: No such file or directory)\n");
+}
+
 TEST_F(StartUp, StateThatCannotBeReadIsNotReplacedOnLeaving) {
     write_file("lcd.pcx", plain_pcx(8, 8, 3));
     write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
@@ -580,6 +594,7 @@ struct ProgramCase {
     std::string err;  // first line of standard error; {dir} is the folder
     bool usage_follows;  // the usage text after that line on standard error
     const char* x_display = nullptr;  // with status -2: DISPLAY names this display
+    const char* err_after = "";       // standard error after its first line, without the usage
 };
 
 // Start-ups of the program in a folder of its own, from a copy of the
@@ -711,6 +726,37 @@ TEST_F(StartUp, ProgramStartUps) {
          runs,
          "ti86.sta: no resume record behind the fields; the calculator starts again at address 0",
          false},
+        {"state of random bytes",
+         [&] {
+             picture_and_rom();
+             std::vector<uint8_t> noise(0x60013);
+             uint32_t x = 86;
+             for (uint8_t& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+             write_file("ti86.sta", noise);
+         },
+         {"-vclock", "-ticks", "3", "-nosave"},
+         0,
+         runs,
+         "ti86.sta: its memory looks like random bytes, not a calculator's; start with -fresh to use the ROM",
+         false},
+        {"another state file missing",
+         picture,
+         {"-state", "my.sta"},
+         1,
+         "*** Error Loading ROM! (Missing)\n",
+         "ti86.rom: not found, and there is no saved state my.sta",
+         false},
+        {"another state file too short",
+         [&] {
+             picture_and_rom();
+             write_file("my.sta", std::vector<uint8_t>(10, 0));
+         },
+         {"-STATE", "my.sta"},
+         1,
+         "*** Error Loading ROM! (Invalid)\n",
+         "my.sta: 10 bytes, a saved state has 393216 or more; start with -fresh to use the ROM",
+         false},
+        {"empty state name", picture_and_rom, {"-state", ""}, 2, "", "lorvane: -state needs a value (FILE)", true},
         {"empty state",
          [&] {
              picture_and_rom();
@@ -747,13 +793,16 @@ TEST_F(StartUp, ProgramStartUps) {
          "no display: DISPLAY=:4242 cannot be opened (to run without a window, set SDL_VIDEODRIVER=dummy)",
          false,
          ":4242"},
+        // The key script's messages go to standard error, with the cause.
         {"key script file missing",
          picture_and_rom,
          {"-keys", "@none.keys"},
          1,
-         "*** Error Reading Key Script (none.keys)\n",
-         "none.keys: not found",
-         false},
+         "",
+         "*** Error Reading Key Script (none.keys)",
+         false,
+         nullptr,
+         "none.keys: not found\n"},
         {"folder for a key script",
          [&] {
              picture_and_rom();
@@ -761,8 +810,27 @@ TEST_F(StartUp, ProgramStartUps) {
          },
          {"-keys", "@k"},
          1,
-         "*** Error Reading Key Script (k)\n",
-         "k: a folder, not a key script",
+         "",
+         "*** Error Reading Key Script (k)",
+         false,
+         nullptr,
+         "k: a folder, not a key script\n"},
+        {"key script with a NUL byte",
+         [&] {
+             picture_and_rom();
+             write_file("nul.keys", {'1', 0, '2'});
+         },
+         {"-keys", "@nul.keys"},
+         1,
+         "",
+         "*** Key Script Error: unknown key \"\\x00\" at 2",
+         false},
+        {"key script error",
+         picture_and_rom,
+         {"-keys", "1{SQRT}"},
+         1,
+         "",
+         "*** Key Script Error: unknown key \"{SQRT}\" at 2",
          false},
         {"misspelt option", picture_and_rom, {"-tick", "400"}, 2, "", "lorvane: unknown option -tick", true},
         {"no option", picture_and_rom, {"debug"}, 2, "", "lorvane: unknown option debug", true},
@@ -778,7 +846,28 @@ TEST_F(StartUp, ProgramStartUps) {
          {"-ticks", "-5"},
          2,
          "",
-         "lorvane: -ticks needs a whole number, not \"-5\"",
+         "lorvane: -ticks is out of range: \"-5\" (0 to 2147483647)",
+         true},
+        {"ticks beyond a long",
+         picture_and_rom,
+         {"-ticks", "99999999999999999999999"},
+         2,
+         "",
+         "lorvane: -ticks is out of range: \"99999999999999999999999\" (0 to 2147483647)",
+         true},
+        {"scale below 0",
+         picture_and_rom,
+         {"-scale", "-1"},
+         2,
+         "",
+         "lorvane: -scale is out of range: \"-1\" (0 to 2147483647)",
+         true},
+        {"sign alone",
+         picture_and_rom,
+         {"-ticks", "-"},
+         2,
+         "",
+         "lorvane: -ticks needs a whole number, not \"-\"",
          true},
         {"value missing", picture_and_rom, {"/debug", "-rom"}, 2, "", "lorvane: -rom needs a value (FILE)", true},
         {"empty screenshot name", picture_and_rom, {"-shot", ""}, 2, "", "lorvane: -shot needs a value (FILE)", true},
@@ -788,7 +877,7 @@ TEST_F(StartUp, ProgramStartUps) {
          {"-speed", "10001"},
          2,
          "",
-         "lorvane: -speed is out of range: \"10001\"",
+         "lorvane: -speed is out of range: \"10001\" (1 to 10000)",
          true},
         {"ROM name too long",
          picture_and_rom,
@@ -825,8 +914,39 @@ TEST_F(StartUp, ProgramStartUps) {
         const size_t line_end = r.err.find('\n');
         EXPECT_EQ(r.err.substr(0, line_end), err);
         const std::string rest = line_end == std::string::npos ? "" : r.err.substr(line_end + 1);
-        EXPECT_EQ(rest, c.usage_follows ? usage : "");
+        EXPECT_EQ(rest, c.usage_follows ? usage : c.err_after);
     }
+}
+
+// A second program started on the state file that a first one runs with
+// says so, runs, and leaves the file to the first, which saves it.
+TEST_F(StartUp, TwoProgramsOnOneStateFile) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    write_file("ti86.sta", std::vector<uint8_t>(0x60013, 0));
+    static ProgramRun second;
+    static std::filesystem::path logs_path;
+    testfs::TempFolder logs("logs");
+    logs_path = logs.path();
+    TI86_before_shutdown = [] {
+        second = run_program(LORVANE_RUN_DIR "/lorvane", std::filesystem::current_path(), {"-vclock", "-ticks", "3"},
+                             logs_path);
+    };
+    const Leaving first = leave_run({"-vclock", "-ticks", "5"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, runs);
+    EXPECT_EQ(second.err,
+              "ti86.sta: in use by another copy of Lorvane; this one runs without saving it\n"
+              "lorvane: ti86.sta is in use by another copy of Lorvane, so it is not replaced\n");
+    // The first one's save: its resume record, which the zeros had not.
+    EXPECT_EQ(read_file("ti86.sta").size(), size_t(0x60013 + TI86_RESUME_RECORD_SIZE));
+    // Its lock went with it: a third program saves.
+    const ProgramRun third = run_program(LORVANE_RUN_DIR "/lorvane", folder(),
+                                         {"-vclock", "-ticks", "3", "-state", "ti86.sta"}, logs.path());
+    EXPECT_EQ(third.status, 0);
+    EXPECT_EQ(third.err, "");
 }
 
 TEST_F(StartUp, ProgramFindsItsRunFolder) {

@@ -84,6 +84,37 @@ TEST_F(Xdebug, DumpLinesWrapAndShowEveryField) {
     EXPECT_EQ(row(13), ">");
 }
 
+// Under -exact a row more shows the hardware as a TI-86 has it, and the
+// command window starts a row lower.
+TEST_F(Xdebug, ExactAddsTheHardwareRowBelowThePorts) {
+    struct Case {
+        uint8_t enables, status;
+        int halted;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0x0B, 0x02, 0, "HW:   P3:$0A IE:$0B INT:1 P5:$C5 P6:$41 LCD:on"},
+        {0x01, 0x00, 1, "HW:   P3:$08 IE:$01 INT:0 P5:$C5 P6:$41 LCD:off OFF"},
+    };
+    Z80_set_exact(1);
+    TI86_bank_port[0] = 0xC5;
+    TI86_bank_port[1] = 0x41;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        conio_reset();
+        onstate = c.enables;
+        TI86_controller_restore(c.status, false);
+        halted = c.halted;
+        run("");
+        EXPECT_EQ(row(12).substr(0, 5), "PORT:");
+        EXPECT_EQ(row(13), c.shown);
+        EXPECT_EQ(row(14), ">");
+    }
+    Z80_set_exact(0);
+    TI86_reset_pages();
+    TI86_controller_reset();
+}
+
 TEST_F(Xdebug, FlagsRowForAllClearAndAllSet) {
     _F = 0;
     run("");
@@ -112,8 +143,8 @@ TEST_F(Xdebug, EnterRepeatsTheLastLineOnTheSameRow) {
 TEST_F(Xdebug, MessagesStandBelowTheirLineAndRepeatToo) {
     run("foo\n\n");
     EXPECT_EQ(row(13), ">foo");
-    EXPECT_EQ(row(14), "*** SYNTAX");
-    EXPECT_EQ(row(15), "*** SYNTAX");
+    EXPECT_EQ(row(14), "*** SYNTAX: no command \"foo\" (help lists them)");
+    EXPECT_EQ(row(15), "*** SYNTAX: no command \"foo\" (help lists them)");
     EXPECT_EQ(row(16), ">");
 }
 
@@ -158,7 +189,7 @@ TEST_F(Xdebug, TranscriptHoldsDumpPromptEchoAndMessages) {
     run("s\nbad\n");
     const std::string t = conio_transcript();
     EXPECT_NE(t.find("\n>s\n"), std::string::npos);
-    EXPECT_NE(t.find("\n>bad\n*** SYNTAX\n"), std::string::npos);
+    EXPECT_NE(t.find("\n>bad\n*** SYNTAX: no command \"bad\" (help lists them)\n"), std::string::npos);
     EXPECT_NE(t.find("PC:$0001 SP:$0000"), std::string::npos);
     EXPECT_EQ(t.substr(t.size() - 2), ">\n");
 }
@@ -247,7 +278,7 @@ TEST_F(XdebugRun, TranscriptOfAScriptedSession) {
     EXPECT_NE(out.find("\n>\nOP:    00C3000000000000\n"), std::string::npos);  // Enter repeated s
     EXPECT_NE(out.find("A:$42 F:$"), std::string::npos);
     EXPECT_NE(out.find("B:$07 C:$00 BC:$0700"), std::string::npos);
-    EXPECT_NE(out.find("\n>bogus\n*** SYNTAX\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>bogus\n*** SYNTAX: no command \"bogus\" (help lists them)\nOP:"), std::string::npos);
     EXPECT_NE(out.find("\n>A HL $1234\n"), std::string::npos);
     EXPECT_NE(out.find("H:$12 L:$34 HL:$1234"), std::string::npos);
     EXPECT_NE(out.find("PORT: 0:$"), std::string::npos);

@@ -15,6 +15,7 @@
 // Palette entry 0 is the status line's background (the top 9 rows); entries
 // 1 and 2 belong to the LCD and are replaced at start-up, so the picture uses
 // them only inside the LCD window.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "host/font.h"
 #include "host/keyboard.h"
 #include "host/png_write.h"
+#include "host/write_error.h"
 #include "machine/keypad_table.h"
 
 namespace {
@@ -537,16 +539,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     draw_calculator();
+    errno = 0;
     if (!write_bytes(pcx, encode_pcx())) {
-        fprintf(stderr, "mkpicture: cannot write %s\n", pcx);
+        fprintf(stderr, "mkpicture: cannot write %s\n", host_write_failure(pcx).c_str());
         return 1;
     }
     if (preview && !write_preview(preview)) {
-        fprintf(stderr, "mkpicture: cannot write %s\n", preview);
+        fprintf(stderr, "mkpicture: cannot write %s\n", host_write_failure(preview).c_str());
         return 1;
     }
     if (keys && !write_bytes(keys, encode_keys())) {
-        fprintf(stderr, "mkpicture: cannot write %s\n", keys);
+        fprintf(stderr, "mkpicture: cannot write %s\n", host_write_failure(keys).c_str());
         return 1;
     }
     return 0;
