@@ -638,11 +638,8 @@ fs_exp:
         ld a,CH_NEG
         ld (de),a
         inc de
-        xor a
-        sub l
-        ld l,a
+        call neg_hl
 fs_value:
-        ld a,l
         call put_decimal
 fn_finish:
         xor a
@@ -668,11 +665,25 @@ ed_put:
         inc de
         ret
 
-; A (0 to 255) in decimal at DE, without leading zeros.
+; HL (0 to 999) in decimal at DE, without leading zeros.
 put_decimal:
+        ld bc,-100
+        ld a,-1
+pd_hundreds:
+        inc a
+        add hl,bc               ; carry while HL was 100 or more
+        jr c,pd_hundreds
+        ld bc,100
+        add hl,bc
         ld c,0
-        ld b,100
-        call pd_place
+        or a
+        jr z,pd_tens
+        add a,'0'
+        ld (de),a
+        inc de
+        ld c,1                  ; the tens digit then shows, 0 or not
+pd_tens:
+        ld a,l
         ld b,10
         call pd_place
         add a,'0'
