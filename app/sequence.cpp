@@ -107,8 +107,12 @@ struct Undo {
     void (*take_down)();
 };
 const Undo shut_down[] = {
-    {start_ticking, stop_ticking}, {inittimer, closetimer}, {initkeys, closekeys},
-    {open_window, close_window},   {initZ80, closeZ80},     {TI86_init_memory, TI86_free_memory},
+    {start_ticking, stop_ticking},
+    {inittimer, closetimer},
+    {initkeys, closekeys},
+    {open_window, close_window},
+    {initZ80, closeZ80},
+    {TI86_init_memory, TI86_free_memory},
 };
 
 bool done[step_count];  // which steps are set up, failed ones to undo included
