@@ -121,6 +121,17 @@ const Option options[] = {
          TI86_rom_in_data_folder = false;
          return Ask::run;
      }},
+    {{"-state"},
+     Takes::file,
+     "FILE",
+     "read and save the state in FILE instead of ti86.sta",
+     0,
+     0,
+     [](const char* text, long) {
+         if (!fits(text)) return Ask::too_long;
+         copy_arg(TI86_state_name, text);
+         return Ask::run;
+     }},
     {{"-fresh"},
      Takes::nothing,
      "",

@@ -134,8 +134,12 @@ void find_run_folder() {
 int save_on_leaving() {
     if (no_save) return 0;
     if (TI86_state_unread) {
-        fprintf(stderr, "lorvane: %s was not read at start-up, so it is not replaced\n",
-                TI86_data_file("ti86.sta").c_str());
+        fprintf(stderr, "lorvane: %s was not read at start-up, so it is not replaced\n", TI86_state_file().c_str());
+        return 0;
+    }
+    if (TI86_state_in_use) {
+        fprintf(stderr, "lorvane: %s is in use by another copy of Lorvane, so it is not replaced\n",
+                TI86_state_file().c_str());
         return 0;
     }
     if (SaveCalc() == 0) return 0;
@@ -208,6 +212,7 @@ int lorvane_main(int argc, char** argv) {
     keys_option = gif_option = nullptr;
     send_options.clear();
     TI86_fresh = false;
+    TI86_state_name[0] = '\0';
     TI86_rom_in_data_folder = true;
     TI86_data_folder[0] = '\0';
     TI86_speed_reset();
@@ -226,6 +231,8 @@ int lorvane_main(int argc, char** argv) {
 
     const int failed = start_up();
     if (failed >= 0) return failed;
+    // A run that will not save keeps no other copy from saving.
+    if (no_save) TI86_state_release();
     const int status = run_mode();
     take_down();
     if (run_type != 2) {

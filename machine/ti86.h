@@ -114,6 +114,17 @@ extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
 // then keeps it rather than replace it with a calculator started afresh,
 // and SaveCalc refuses to replace it.
 extern bool TI86_state_unread;
+// "-state FILE": the state file, taken as typed; empty for ti86.sta in the
+// data folder.
+extern char TI86_state_name[256];
+// The state file's name as every message gives it.
+std::string TI86_state_file();
+// Set by LoadCalc, and by a SaveCalc that finds it so, when another running
+// copy holds the state file: this one never replaces it.
+extern bool TI86_state_in_use;
+// Lets go of the lock on the state file that LoadCalc and SaveCalc take (a
+// run that will not save, and DelMem).
+void TI86_state_release();
 // Loads "ti86.sta", or the ROM image when there is none: 0 loaded, 1
 // missing, 2 invalid. A state file with a valid resume record also gets
 // back the processor, its interrupt state and the bank table's mapping.

@@ -81,20 +81,13 @@
     return calc.ccall('web_problem', 'string', [], []);
   }
 
-  const startFailures = {
-    1: 'the processor could not be set up',
-    2: 'out of memory, or the calculator picture is missing',
-    3: 'the ROM image is missing',
-    4: 'not a ROM image or saved state',
-    5: 'the keyboard, timer or screen could not be set up',
-  };
-
   // (Re)starts the calculator from the folder; true when it runs.
   function start(rom) {
     const r = calc.ccall('web_start', 'number', ['string'], [rom]);
     const found = problems();
     if (r !== 0) {
-      say('Could not start: ' + (startFailures[r] || 'error ' + r) + (found ? '\n' + found : ''));
+      const why = calc.ccall('web_start_failure', 'string', ['number'], [r]);
+      say('Could not start: ' + (why || 'error ' + r) + (found ? '\n' + found : ''));
       return false;
     }
     romName = rom;

@@ -239,6 +239,16 @@ try {
     await expectScreen(page, join(native, 'shot.png'), 'dropped ROM');
   });
 
+  await check('a state file that is no state says why it did not start, and the calculator goes on', async () => {
+    const bad = join(work, 'bad.sta');
+    (await import('node:fs')).writeFileSync(bad, 'not a saved state');
+    await dropFile(page, bad);
+    const said = await page.evaluate("document.getElementById('message').textContent");
+    if (!said.startsWith('Could not start: not a ROM image or saved state'))
+      throw new Error(`the page said ${JSON.stringify(said)}`);
+    await wait(page, 10);
+  });
+
   let stateShot = null;
   await check('a state file saved by the program resumes in the page', async () => {
     const native = nativeRun('state', '{wait 50}5*5{ENTER}{wait 40}', 200, { save: true });
