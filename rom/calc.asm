@@ -51,6 +51,11 @@ ck_layer:
         or a
         ret z
 ck_mapped:
+        ld b,a
+        ld a,c
+        cp ALPHA_LINK
+        ld a,b
+        jp z,link_send_key
         cp ACT_ENTER
         jr c,calc_insert
         sub ACT_ENTER
@@ -66,7 +71,7 @@ ck_mapped:
 
 calc_actions:
         dw calc_enter, calc_clear, calc_del, open_keytest, calc_alpha, calc_mode
-        dw calc_left, calc_right, calc_up, calc_down
+        dw calc_left, calc_right, calc_up, calc_down, calc_link
 
 open_keytest:
         ld a,SCREEN_KEYS
@@ -79,6 +84,12 @@ calc_alpha:
         dec c
         ret z
         ld a,1
+        ld (alpha),a
+        ret
+
+; 2nd x-VAR (LINK): the next key's letter is sent over the link.
+calc_link:
+        ld a,ALPHA_LINK
         ld (alpha),a
         ret
 
@@ -768,7 +779,7 @@ second_keymap:
         db 0, 0, 0, 0, 0, TOK_PI, 0, 0
         db TOK_ANS, 0, 0, 0, 0, TOK_ATAN, 0, 0
         db 0, 0, 0, 0, 0, TOK_ACOS, 0, 0
-        db 0, 0, 0, 0, CH_INVERSE, TOK_ASIN, 0, 0
+        db 0, 0, 0, 0, CH_INVERSE, TOK_ASIN, 0, ACT_LINK
         db 0, 0, 0, TOK_SQRT, TOK_EXP, TOK_TENX, 0, 0
         db 0, 0, 0, 0, 0, 0, 0, ACT_MODE
 alpha_keymap:

@@ -189,9 +189,11 @@ protected:
         for (const Call& c : calls_) host_script_call(c.tick, c.fn, c.arg);
         calls_.clear();
         // "-nosave" goes last, so that a run that saves leaves it off.
-        const char* argv[] = {"lorvane", "-vclock", "-rom", rom.c_str(), "-keys", keys.c_str(),
-                              "-ticks", ticks.c_str(), "-nosave"};
-        EXPECT_EQ(lorvane_main(save ? 8 : 9, const_cast<char**>(argv)), 0) << script;
+        std::vector<const char*> argv = {"lorvane", "-vclock", "-rom", rom.c_str(), "-keys", keys.c_str(),
+                                         "-ticks", ticks.c_str()};
+        for (const std::string& option : extra_options) argv.push_back(option.c_str());
+        if (!save) argv.push_back("-nosave");
+        EXPECT_EQ(lorvane_main(int(argv.size()), const_cast<char**>(argv.data())), 0) << script;
         TI86_before_shutdown = nullptr;
         return captured;
     }
@@ -199,6 +201,8 @@ protected:
     // Has the next run call fn(arg) at `tick`, counted from power-on as the
     // script's ticks are: for input the key scripts do not name.
     void at_tick(long tick, void (*fn)(int), int arg) { calls_.push_back({tick, fn, arg}); }
+    // Options the runs add to the command line ("-send FILE").
+    std::vector<std::string> extra_options;
 
 private:
     struct Call {
