@@ -4,6 +4,8 @@
 // earlier one. Anything that is not an option, an option without its value
 // and a value that is no use end the program with a line that names it and
 // the usage, before anything starts.
+#include <strings.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "app/app.h"
 #include "cpu/z80.h"
+#include "host/compose.h"
 #include "host/graphics.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
@@ -63,7 +66,7 @@ enum class Takes {
 
 // What the command line asks for besides the settings it makes; a number
 // outside the option's range is refused.
-enum class Ask { run, help, version, too_long };
+enum class Ask { run, help, version, too_long, not_a_view };
 
 struct Option {
     const char* names[3];  // lower case; unused entries null
@@ -169,6 +172,21 @@ const Option options[] = {
          graphics_scale = int(n);
          return Ask::run;
      }},
+    {{"-view"},
+     Takes::text,
+     "VIEW",
+     "lcd: the LCD alone, as large as the window allows; picture: the calculator (the default)",
+     0,
+     0,
+     [](const char* text, long) {
+         if (!strcasecmp(text, "lcd"))
+             graphics_view = GRAPHICS_VIEW_LCD;
+         else if (!strcasecmp(text, "picture"))
+             graphics_view = GRAPHICS_VIEW_PICTURE;
+         else
+             return Ask::not_a_view;
+         return Ask::run;
+     }},
     {{"-vclock"},
      Takes::nothing,
      "",
@@ -262,7 +280,8 @@ static_assert(TI86_SCRIPT_KEY_DOWN_TICKS == 3 && TI86_SCRIPT_KEY_UP_TICKS == 3, 
 // The plain run's own keys, after the options in the usage text.
 constexpr const char* key_lines[] = {
     "The PC keyboard is the keypad (backslash is ON). Keys of the emulator:",
-    "  F6 speed, F10 screenshot, F11 save, Scroll Lock GIF, F12 leave.",
+    "  F6 speed, F10 screenshot, F11 save, Scroll Lock GIF, F12 leave;",
+    "  Insert switches the view, Alt+Enter the full screen.",
 };
 
 const Option* find_option(const char* arg) {
@@ -338,6 +357,7 @@ int TI86_command_line(int argc, char** argv) {
                 TI86_usage(stdout);
                 return 0;
             case Ask::version: printf("%s %s\n", program_name, program_version); return 0;
+            case Ask::not_a_view: return usage_error("%s takes lcd or picture, not \"%s\"", argv[i - 1], text);
             case Ask::too_long: {
                 char limit[32];
                 snprintf(limit, sizeof limit, "%zu", longest_name);

@@ -150,7 +150,6 @@ int run_mode() {
         return 0;
     }
     nt = lt = t1 = t2 = timer_value;
-    TI86_frames_reset();
     // A scripted run ends as the user would end it, by F12, so the loop
     // itself pays nothing for it.
     if (run_ticks > 0) host_script_key(timer_value + run_ticks, KEY_F12);
@@ -205,6 +204,7 @@ int lorvane_main(int argc, char** argv) {
     run_vclock = false;
     Z80_set_exact(0);
     TI86_gray = false;
+    graphics_view = GRAPHICS_VIEW_PICTURE;
     keys_option = gif_option = nullptr;
     send_options.clear();
     TI86_fresh = false;

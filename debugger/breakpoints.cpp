@@ -155,7 +155,7 @@ bool xdebug_break_add(str* args) {
         return true;
     }
     uint16_t addr;
-    if (!xdebug_number(args[1], addr)) return true;
+    if (!xdebug_address(args[1], addr)) return true;
     if (breakpoint_at(addr)) return true;
     if (breakpoints.size() == kMaxBreakpoints) {
         cprintf("*** %u BREAKPOINTS ALREADY (bc N clears one)\n\r", kMaxBreakpoints);
@@ -176,8 +176,8 @@ bool xdebug_watch_add(str* args) {
         return true;
     }
     uint16_t addr, length = 1;
-    if (!xdebug_number(args[1], addr)) return true;
-    if (aargc == 3 && !xdebug_number(args[2], length)) return true;
+    if (!xdebug_address(args[1], addr)) return true;
+    if (aargc == 3 && !xdebug_count(args[2], length)) return true;
     if (length == 0) {
         cprintf("*** SYNTAX: w [ADDR [LEN]] with LEN 1 to 65535\n\r");
         return true;

@@ -27,8 +27,8 @@ constexpr unsigned kArgs = 128;
 // stop request: rare enough to keep the run fast, often enough that Escape
 // or Ctrl-C answers at once.
 constexpr unsigned kBreakPollMask = 4095;
-// Help lines that fit the command window with the line typed and the pause.
-constexpr unsigned kHelpPage = 11;
+// Help lines that fit the command window with the pause below them.
+constexpr unsigned kHelpPage = XDEBUG_SCREENFUL - 1;
 
 const char* const kSyntax = "*** SYNTAX\n\r";
 const char* const kInvalidNumber = "*** INVALID NUMBER\n\r";
@@ -50,7 +50,7 @@ bool operand(str item, unsigned skip, uint16_t& out) {
 
 void break_at(str* args) {
     uint16_t addr;
-    if (!xdebug_number(args[1], addr)) return;
+    if (!xdebug_address(args[1], addr)) return;
     for (unsigned count = 0; _PC != addr; count++) {
         if (xdebug_stop_requested(count)) return;
         Z80_vProcessor();
@@ -59,7 +59,7 @@ void break_at(str* args) {
 
 void run_count(str* args) {
     uint16_t count;
-    if (!xdebug_number(args[1], count)) return;
+    if (!xdebug_count(args[1], count)) return;
     for (unsigned i = 0; i < count; i++) Z80_vProcessor();
 }
 
@@ -339,6 +339,30 @@ bool xdebug_number(str s, uint16_t& out) {
     return true;
 }
 
+namespace {
+
+// A number of at most 16 bits either way, or the message for `what`.
+bool sixteen_bits(str s, const char* what, const char* range, uint16_t& out) {
+    if (!xdebug_number(s, out)) return false;
+    const long whole = datoi_whole(reinterpret_cast<const char*>(s.value));
+    if (whole >= -0xFFFF && whole <= 0xFFFF) return true;
+    cprintf("*** INVALID %s (%s)\n\r", what, range);
+    return false;
+}
+
+}  // namespace
+
+bool xdebug_address(str s, uint16_t& out) {
+    const DebugRegister* r = debug_register(reinterpret_cast<const char*>(s.value), DEBUG_REG_CONSOLE);
+    if (r && r->wide) {
+        out = *r->wide;
+        return true;
+    }
+    return sixteen_bits(s, "ADDRESS", "$0000 to $FFFF", out);
+}
+
+bool xdebug_count(str s, uint16_t& out) { return sixteen_bits(s, "COUNT", "0 to 65535", out); }
+
 bool xdebug_stop_requested(unsigned count) {
     if (keyboard_state[KEY_ESC]) return true;
     return (count & kBreakPollMask) == 0 && conio_break_requested();
@@ -358,6 +382,6 @@ bool xdebug_command(str* args) {
             return false;
         }
     }
-    cprintf("%s", kSyntax);
+    cprintf("*** SYNTAX: no command \"%s\" (help lists them)\n\r", reinterpret_cast<const char*>(args[0].value));
     return false;
 }

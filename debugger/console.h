@@ -11,6 +11,16 @@ str xdebug_arg(str* args, unsigned i);
 // Reads a number as typed (a lone "$", "%" or "-" is none); prints
 // "*** INVALID NUMBER" and returns false when it is no number.
 bool xdebug_number(str s, uint16_t& out);
+// An address: the name of a register pair (pc sp af bc de hl ix iy) for
+// its value, or a number of at most 16 bits (a negative one wraps, as the
+// command language's numbers do). Prints "*** INVALID NUMBER", or "***
+// INVALID ADDRESS" with the range, and returns false when it is neither.
+bool xdebug_address(str s, uint16_t& out);
+// A count: a number of at most 16 bits, as for an address; prints "***
+// INVALID COUNT" with the range beyond.
+bool xdebug_count(str s, uint16_t& out);
+// Lines of output that the command window shows below the line typed.
+constexpr unsigned XDEBUG_SCREENFUL = 12;
 // Whether Escape or Ctrl-C asks a run to stop; count is the number of
 // instructions run so far (the console is asked only now and then).
 bool xdebug_stop_requested(unsigned count);

@@ -39,7 +39,15 @@ struct {
 // The COUNT argument at index i, or the default when it is absent.
 bool count_at(str* args, unsigned i, uint16_t fallback, uint16_t& count) {
     count = fallback;
-    return aargc <= i || xdebug_number(args[i], count);
+    return aargc <= i || xdebug_count(args[i], count);
+}
+
+// A listing keeps to a screenful, its last line saying so: a bare command
+// goes on from there. `count` is in lines.
+constexpr unsigned kMostLines = XDEBUG_SCREENFUL - 1;
+unsigned capped(unsigned count) { return count > kMostLines ? kMostLines : count; }
+void say_capped(unsigned count, const char* command) {
+    if (count > kMostLines) cprintf("*** COUNT CAPPED AT A SCREENFUL OF %u LINES: %s GOES ON\n\r", kMostLines, command);
 }
 
 void code_line(uint16_t addr, const DisasmLine& line) {
@@ -96,7 +104,7 @@ Place read_place(const str& a, bool& paged, uint32_t& next) {
     const char* colon = std::strchr(text, ':');
     if (!colon) {
         uint16_t addr;
-        if (!xdebug_number(a, addr)) return Place::failed;
+        if (!xdebug_address(a, addr)) return Place::failed;
         paged = false;
         next = addr;
         return Place::read;
@@ -121,14 +129,15 @@ bool xdebug_disassemble(str* args) {
     if (aargc > 3) return false;
     uint16_t addr = code.listed && code.pc == _PC ? code.next : _PC;
     uint16_t count;
-    if (aargc >= 2 && !xdebug_number(args[1], addr)) return true;
+    if (aargc >= 2 && !xdebug_address(args[1], addr)) return true;
     if (!count_at(args, 2, kDefaultInstructions, count)) return true;
-    for (unsigned i = 0; i < count; i++) {
+    for (unsigned i = 0; i < capped(count); i++) {
         const DisasmLine line = disassemble(addr, debug_peek);
         code_line(addr, line);
         addr = uint16_t(addr + line.length);
     }
     code = {true, addr, _PC};
+    say_capped(count, "d");
     return true;
 }
 
@@ -144,7 +153,9 @@ bool xdebug_memory(str* args) {
     uint16_t count;
     if (!count_at(args, 2, kDefaultBytes, count)) return true;
     dump = {true, paged, next};
-    show_memory(count);
+    const unsigned rows = (count + kBytesPerRow - 1) / kBytesPerRow;
+    show_memory(rows > kMostLines ? kMostLines * kBytesPerRow : count);
+    say_capped(rows, "m");
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "cpu/z80.h"
-#include "cpu/z80_tstates.h"
 #include "debugger/debug.h"
 #include "host/graphhl.h"
 #include "host/graphics.h"
@@ -19,7 +18,7 @@
 #include "host/vectors.h"
 #include "machine/ti86.h"
 #include "runtime/run.h"
-#include "runtime/scripted.h"
+#include "runtime/runloop.h"
 #include "text/danx.h"
 
 namespace {
@@ -27,9 +26,7 @@ namespace {
 constexpr int kPanelRows = 104;
 constexpr int kLineHeight = 8;
 constexpr int kPcLine = 3;           // "PC:$%04X SP:$%04X R:%02X I:%02X"
-constexpr int kAsmRowY = kPanelRows;  // the instruction at PC, under the panel
-constexpr int kRedrawTicks = 13;          // the LCD is redrawn after more than this many ticks
-constexpr int kInterruptEvery = 10000;    // instructions between periodic interrupts
+constexpr int kAsmRowY = kPanelRows;      // the instruction at PC, under the panel
 constexpr long kPromptChars = 76;         // x = 32 to the right edge of the screen
 
 const char* text(const str& s) { return reinterpret_cast<const char*>(s.value); }
@@ -106,35 +103,19 @@ void release_key(int code) {
     if (keys_active) keys_active--;
 }
 
-// Under the emulated clock ("-vclock") the monitor's instructions count
-// their T-states and raise a tick each time 30,000 more have passed, as the
-// plain run's do, and its waits for a key pass a tick each (host_wait): the
-// same keys and script give the same run on any host. On the host clock a
-// step is a plain step.
-void step() {
-    if (!timer_emulated_time()) {
-        Z80_vProcessor();
-        return;
-    }
-    vclock_phase += Z80_tstep();
-    if (vclock_phase >= TI86_TSTATES_PER_TICK) {
-        host_raise_ticks(vclock_phase / TI86_TSTATES_PER_TICK);
-        vclock_phase %= TI86_TSTATES_PER_TICK;
-    }
-}
+// What run mode's redraws draw: the LCD, and the status line when the
+// panel is off, or the rows that follow the run when it is on.
+bool debugmode = true;
+bool running = false;
 
-// Run mode's batch of up to n instructions: it ends early after a HALT or
-// after the step that serviced a tick. Returns the steps run.
-uint32_t run_batch(uint32_t n) {
-    if (!timer_emulated_time()) return Z80_run(n);
-    const int32_t seen = timer_value;
-    uint32_t ran = 0;
-    while (ran < n) {
-        step();
-        ran++;
-        if (halted || timer_value != seen) break;
+void draw_run_frame() {
+    draw_TI86_screen(windowx, windowy);
+    if (!debugmode) {
+        rect(0, 0, 320, 88, 0);
+        gprintf(0, 0, 1, "%c,%8X,%i", interrupts ? '*' : ' ', unsigned(timer_value), frame_rate);
+    } else if (running) {
+        follow_run();
     }
-    return ran;
 }
 
 }  // namespace
@@ -189,27 +170,37 @@ void monitor_alter(str line) {
     }
 }
 
+// The monitor runs on the one run loop (runtime/runloop.h) in its own view:
+// each pass of the loop below is one slice of it. Under the emulated clock
+// ("-vclock") the monitor's instructions count their T-states and raise a
+// tick each time 30,000 more have passed, as the plain run's do, and its
+// waits for a key pass a tick each (host_wait): the same keys and script
+// give the same run on any host. On the host clock a step is a plain step.
 void run_ti86_debug() {
     int done = 0;
-    int run = 0;
-    int debugmode = 1;
     int exec_next;
-    int t = 0;
-    int inter = 0;
+    TI86_run loop;
+    loop.view = TI86_view::monitor;
+    loop.clock = timer_emulated_time() ? TI86_clock::emulated : TI86_clock::host;
+    loop.draw = draw_run_frame;
+    loop.show = putscreen;
+    TI86_run_start(loop);
+    debugmode = true;
+    running = false;
 
     while (!done) {
         // Only a pass that starts in run mode and stays in it runs a batch;
         // the pass that R starts, S stops or a leaving key ends runs one step.
-        const bool run_pass = run;
-        if (run) {
+        const bool run_pass = running;
+        if (running) {
             // F12 leaves here too, as everywhere else: the window's close
             // button presses it.
             if (keyboard_state[KEY_ESC] || keyboard_state[KEY_F12]) done = 1;
-            if (keyboard_state[KEY_S]) run = 0;
-            if (keyboard_state[KEY_D]) debugmode = 1;
-            if (keyboard_state[KEY_O]) debugmode = 0;
+            if (keyboard_state[KEY_S]) running = false;
+            if (keyboard_state[KEY_D]) debugmode = true;
+            if (keyboard_state[KEY_O]) debugmode = false;
             if (keyboard_state[KEY_I]) {
-                inter ^= 1;
+                loop.periodic_on = !loop.periodic_on;
                 release_key(KEY_I);
             }
         } else {
@@ -223,15 +214,15 @@ void run_ti86_debug() {
                 switch (read_rawkey()) {
                     case KEY_SPACE: exec_next = 1; break;
                     case KEY_R:
-                        run = 1;
+                        running = true;
                         exec_next = 1;
                         break;
                     case KEY_F12:
                         done = 1;
                         exec_next = 1;
                         break;
-                    case KEY_D: debugmode = 1; break;
-                    case KEY_O: debugmode = 0; break;
+                    case KEY_D: debugmode = true; break;
+                    case KEY_O: debugmode = false; break;
                     case KEY_I: Z80_interrupt(); break;
                     case KEY_A: alter_prompt(); break;
                     default: break;
@@ -241,59 +232,9 @@ void run_ti86_debug() {
 
         // Run mode goes in batches that end at the next periodic interrupt.
         // A batch also ends at every serviced tick, the only time the tick
-        // count and the keys change, so everything below sees what single
+        // count and the keys change, so everything after it sees what single
         // steps would have seen.
-        //
-        // A halted processor executes nothing until an interrupt, so in run
-        // mode the host waits for what can bring one (a tick or a key)
-        // instead of stepping. With the periodic interrupt on, its count of
-        // halted passes runs out at the next tick, R counted as those passes
-        // would: the calculator sees the same instructions and interrupts,
-        // and an idle calculator leaves the host idle.
-        int ran = 1;
-        if (run_pass && run && !done && halted) {
-            ran = 0;
-            const int32_t seen = timer_value;
-            host_wait();
-            if (__IFF1 && inter && timer_value != seen) {
-                _R = uint8_t(_R + (kInterruptEvery - t));
-                t = kInterruptEvery;
-            }
-        } else if (run_pass && run && !done) {
-            ran = int(run_batch(uint32_t(kInterruptEvery - t)));
-        } else {
-            step();
-        }
-
-        t2 = timer_value;
-        if (t2 > t1 + kRedrawTicks) {
-            draw_TI86_screen(windowx, windowy);
-            if (!debugmode) {
-                rect(0, 0, 320, 88, 0);
-                gprintf(0, 0, 1, "%c,%8X,%i", interrupts ? '*' : ' ', unsigned(timer_value), frame_rate);
-            } else if (run) {
-                follow_run();
-            }
-            putscreen();
-            // A "-gif" recording takes the LCD's changes at the redraws.
-            TI86_record_poll();
-            t1 = timer_value;
-        }
-
-        nt = timer_value;
-        if (nt >= lt + refresh_rate) {
-            // the batch's steps before the one that saw the tick
-            frame_rate = frm_rate + (ran > 0 ? ran - 1 : 0);
-            frm_rate = 0;
-            lt = nt;
-        } else {
-            frm_rate += ran;
-        }
-
-        t += ran;
-        if (t >= kInterruptEvery) {
-            if (inter) Z80_interrupt();
-            t = 0;
-        }
+        loop.single_step = !(run_pass && running && !done);
+        TI86_run_slice(loop, uint32_t(TI86_PERIODIC_INSTRUCTIONS - loop.periodic_count));
     }
 }

@@ -36,10 +36,7 @@ constexpr int title_bar_height = 48;
 }  // namespace
 
 int graphics_scale_that_fits(int usable_width, int usable_height) {
-    const int by_width = usable_width / GRAPHICS_FRAME_WIDTH;
-    const int by_height = (usable_height - title_bar_height) / GRAPHICS_FRAME_HEIGHT;
-    const int fits = by_width < by_height ? by_width : by_height;
-    return fits > 1 ? fits : 1;
+    return graphics_view_fit(graphics_view, usable_width, usable_height - title_bar_height);
 }
 
 const uint8_t* presented_pixels = nullptr;

@@ -7,6 +7,11 @@
 // is composed again for the new size. It never waits for the display's
 // refresh: the callers pace it by the tick counter.
 //
+// Two keys belong to the window and never reach the calculator: Insert
+// (not the number block's 0, which shares its code) switches between the
+// picture and the LCD view, and Alt+Enter between a window and the full
+// screen.
+//
 // The window's key events are turned into the bytes a PC keyboard sends in
 // scan-code set 1 (make code, break = make | 0x80, 0xE0 in front of the
 // extended keys) and handed to the keyboard vector one by one, at the safe
@@ -53,12 +58,48 @@ void show_last_frame() {
 
 void present_frame();
 
+// The window no smaller than the view at scale 1, so nothing is cut off.
+void keep_view_whole() {
+    int least_w = 0, least_h = 0, w = 0, h = 0;
+    graphics_view_size(graphics_view, 1, &least_w, &least_h);
+    SDL_SetWindowMinimumSize(window, least_w, least_h);
+    SDL_GetWindowSize(window, &w, &h);
+    if (w < least_w || h < least_h) SDL_SetWindowSize(window, std::max(w, least_w), std::max(h, least_h));
+}
+
+void switch_view() {
+    graphics_view = graphics_view == GRAPHICS_VIEW_LCD ? GRAPHICS_VIEW_PICTURE : GRAPHICS_VIEW_LCD;
+    keep_view_whole();
+    graphics_compose();
+    present_frame();
+}
+
+void switch_full_screen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// A key the window takes for itself: true when it did.
+bool window_key(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    if (code == SDL_SCANCODE_INSERT) {
+        if (key.type == SDL_KEYDOWN && !key.repeat) switch_view();
+        return true;
+    }
+    if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (key.keysym.mod & KMOD_ALT)) {
+        if (key.type == SDL_KEYDOWN && !key.repeat) switch_full_screen();
+        return true;
+    }
+    return false;
+}
+
 void pump_window_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (window_key(e.key)) break;
             // SDL's scan codes are the keys' USB HID usages.
             if (const set1_key* k = set1_find_usage(int(e.key.keysym.scancode)))
                 set1_send(*k, e.type == SDL_KEYDOWN);
@@ -81,7 +122,7 @@ void pump_window_events() {
 }
 
 // SDL opens no window wider or taller than 16384 pixels.
-constexpr int largest_scale = 16384 / GRAPHICS_FRAME_WIDTH;
+constexpr int largest_window = 16384;
 
 // The headless drivers have no desktop a window must fit on.
 bool has_desktop() {
@@ -97,13 +138,15 @@ constexpr SDL_Rect headless_desktop = {0, 0, 3840, 2160};
 int fitting_scale() {
     SDL_Rect usable = headless_desktop;
     if (has_desktop() && SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::min(graphics_scale_that_fits(usable.w, usable.h), largest_scale);
+    return std::min(graphics_scale_that_fits(usable.w, usable.h),
+                    graphics_view_fit(graphics_view, largest_window, largest_window));
 }
 
 int pick_scale() {
     const int fits = fitting_scale();
     if (graphics_scale > 0) return std::min(graphics_scale, fits);
-    return has_desktop() ? fits : 1;
+    if (has_desktop()) return fits;
+    return graphics_view == GRAPHICS_VIEW_LCD ? std::min(GRAPHICS_LCD_VIEW_SCALE, fits) : 1;
 }
 void destroy_window() {
     if (texture) SDL_DestroyTexture(texture);
@@ -147,10 +190,12 @@ bool open_window() {
     }
     const int scale = pick_scale();
     window_scale = scale;
-    window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              GRAPHICS_FRAME_WIDTH * scale, GRAPHICS_FRAME_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
+    int width = 0, height = 0;
+    graphics_view_size(graphics_view, scale, &width, &height);
+    window = SDL_CreateWindow("Lorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_RESIZABLE);
     // Smaller than one pixel per pixel the picture would be cropped.
-    if (window) SDL_SetWindowMinimumSize(window, GRAPHICS_FRAME_WIDTH, GRAPHICS_FRAME_HEIGHT);
+    if (window) keep_view_whole();
     // Presenting must not wait for the display's refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);

@@ -17,7 +17,7 @@ const TI86_key TI86_keys[] = {
     {"LEFT",   "",     0,   0, 1, KEY_LEFT,      true,  0,            "",    "Left arrow",                "LEFT",   pad, 2, dark, "",       0},
     {"RIGHT",  "",     0,   0, 2, KEY_RIGHT,     true,  0,            "",    "Right arrow",               "RIGHT",  pad, 3, dark, "",       0},
     {"UP",     "",     0,   0, 3, KEY_UP,        true,  0,            "",    "Up arrow",                  "UP",     pad, 0, dark, "",       0},
-    {"ENTER",  "",     0,   1, 0, KEY_ENTER,     false, 0,            "Enter", "Enter",                   "ENTER",  9, 4, dark, "",         0},
+    {"ENTER",  "",     0,   1, 0, KEY_ENTER,     false, 0,            "Enter", "Enter",                   "ENTER",  9, 4, dark, "ENTRY",    0},
     {"+",      "",     '+', 1, 1, KEY_EQU,       false, KEY_PADPLUS,  "=+",  "= or the number block's +", "PLUS",   8, 4, dark, "",         'X'},
     {"-",      "",     '-', 1, 2, KEY_MINUS,     false, KEY_PADMINUS, "-_",  "- or the number block's -", "MINUS",  7, 4, dark, "",         'T'},
     {"x",      "*",    '*', 1, 3, KEY_PADSTAR,   false, 0,            "Pad*", "the number block's *",     "TIMES",  6, 4, dark, "",         'O'},

@@ -3,7 +3,7 @@
 ; Sixteen digits are kept, twelve are shown.
 ;
 ; The operations work on N_A and N_B and leave the result in N_A. A result
-; too large to show (10^100 and up) is an overflow; one below 10^-99 becomes
+; too large to show (10^1000 and up) is an overflow; one below 10^-999 becomes
 ; zero. Errors leave through eval_fail. A product, quotient or normal form
 ; that drops a non-zero digit sets num_lost, so that a whole power can tell
 ; whether it came out exact.
@@ -274,7 +274,8 @@ nm_left:
         ld (ix + NUM_EXP + 1),h
         jr nm_left
 
-; Overflow above 0.99..9 * 10^100, flush to zero below 0.1 * 10^-98.
+; Overflow above 0.99..9 * 10^1000, flush to zero below 0.1 * 10^-998: the
+; exponents of the TI-86, -999 to 999.
 check_range:
         ld l,(ix + NUM_EXP)
         ld h,(ix + NUM_EXP + 1)

@@ -1,12 +1,15 @@
 ; The calculator screen: an entry line of tokens, evaluated on ENTER with
 ; multiplication and division before addition and subtraction, the result
-; flush right below it, and the previous calculation above. The cursor
+; flush right below it, and the previous calculations above. The cursor
 ; stands between two tokens of the line: keys type in front of it, DEL
 ; takes back the token before it, and the cursor pad moves it.
 ;
 ;   row 0    title (inverted)
-;   rows 2-3 the previous calculation and its result
-;   rows 5-6 the entry line, wrapping, with the cursor at its end
+;   rows 1-4 the previous calculations, each line with its result below it,
+;            the newest ending on row 3; older ones scroll off the top
+;   rows 5-6 the entry line, wrapping, with the cursor; a line of more rows
+;            grows upwards over the calculations, and one longer than rows
+;            1 to 6 scrolls to keep the cursor in sight
 ;   row 7    the result or an error message
 
 ; A = key code, with the calculator screen in front. 2nd and ALPHA choose
@@ -71,7 +74,7 @@ ck_mapped:
 
 calc_actions:
         dw calc_enter, calc_clear, calc_del, open_keytest, calc_alpha, calc_mode
-        dw calc_left, calc_right, calc_up, calc_down, calc_link
+        dw calc_left, calc_right, calc_up, calc_down, calc_entry, calc_link
 
 open_keytest:
         ld a,SCREEN_KEYS
@@ -108,7 +111,6 @@ calc_insert:
         jr z,ci_editing
         ; the shown calculation moves up, and a fresh line starts
         push bc
-        call push_history
         call entry_clear
         pop bc
 ci_editing:
@@ -147,8 +149,8 @@ operators:
         db '+', '-', '*', '/', '^', CH_SQUARE, CH_INVERSE, CH_STORE
 operators_end:
 
-; Types token A in front of the cursor when it still fits on the two
-; entry rows.
+; Types token A in front of the cursor when it still fits in the line's
+; ENTRY_MAX cells.
 entry_append:
         ld c,a
         call token_width
@@ -226,27 +228,109 @@ entry_clear:
         ld (result_txt),a
         ret
 
-; The line and its result become the previous calculation.
-push_history:
-        ld hl,entry
-        ld de,hist_entry
-        ld bc,64
-        ldir
-        ld hl,result_txt
-        ld de,hist_res
-        ld bc,32
-        ldir
-        ld a,1
-        ld (has_hist),a
+; HL = slot A (0 to RING_SLOTS - 1) of the ring, at its tokens.
+ring_slot:
+        and RING_SLOTS - 1
+        add a,RING >> 8
+        ld h,a
+        ld l,0
         ret
 
-; CLEAR empties the line; on an empty line it also forgets the history.
+; The line just evaluated and its result become the newest calculation of
+; the ring, shown on the screen, and the next 2nd ENTER recalls it.
+ring_push:
+        call ring_new
+        ex de,hl
+        push de
+        ld hl,entry
+        ld a,(entry_len)
+        ld c,a
+        ld b,0
+        inc bc
+        ldir
+        pop hl
+        ld l,SLOT_WIDTH
+        ld a,(entry_w)
+        ld (hl),a
+        inc hl
+        ex de,hl
+        ld hl,result_txt
+        ld bc,32
+        ldir
+        ret
+
+; HL = a new slot at the head of the ring, shown on the screen; the next
+; 2nd ENTER starts from it.
+ring_new:
+        ld a,(ring_head)
+        inc a
+        and RING_SLOTS - 1
+        ld (ring_head),a
+        ld hl,ring_count
+        call count_up
+        ld hl,shown_count
+        call count_up
+        xor a
+        ld (recall_n),a
+        ld a,(ring_head)
+        jp ring_slot
+
+; (HL) + 1, at most RING_SLOTS.
+count_up:
+        ld a,(hl)
+        cp RING_SLOTS
+        ret nc
+        inc (hl)
+        ret
+
+; 2nd ENTER (ENTRY) puts the last line evaluated in place of the line, and
+; again the one before it, and so on through the ring and round again.
+calc_entry:
+        ld a,(ring_count)
+        or a
+        ret z
+        call entry_clear
+        ld a,(recall_n)
+        ld b,a
+        ld a,(ring_head)
+        sub b
+        call ring_slot
+        push hl
+        ld de,entry
+        ld b,-1
+ce_token:
+        ld a,(hl)
+        ld (de),a
+        inc hl
+        inc de
+        inc b
+        or a
+        jr nz,ce_token
+        ld a,b
+        ld (entry_len),a
+        pop hl
+        ld l,SLOT_WIDTH
+        ld a,(hl)
+        ld (entry_w),a
+        ld a,(ring_count)
+        ld b,a
+        ld a,(recall_n)
+        inc a
+        cp b
+        jr c,ce_older
+        xor a
+ce_older:
+        ld (recall_n),a
+        ret
+
+; CLEAR empties the line; on an empty line it also clears the calculations
+; from the screen (2nd ENTER still recalls them).
 calc_clear:
         ld a,(calc_state)
         ld hl,entry_len
         or (hl)
         jp nz,entry_clear
-        ld (has_hist),a
+        ld (shown_count),a
         ret
 
 ; DEL takes back the token before the cursor; after a result it reopens
@@ -278,7 +362,8 @@ calc_del:
         ret
 
 ; After a result, DEL and the cursor pad go back to editing the line, with
-; the cursor at its end.
+; the cursor at its end; the calculation leaves the screen (2nd ENTER
+; still recalls it).
 reopen:
         ld a,(calc_state)
         or a
@@ -287,6 +372,8 @@ reopen:
         ld (calc_state),a
         ld (result_txt),a
         ld (entry_back),a
+        ld hl,shown_count
+        dec (hl)
         ret
 
 ; HL = the cursor's place in the line and A = the tokens before it, Z set
@@ -369,9 +456,6 @@ pt_done:
 ; ENTER evaluates the line. With a result already shown it moves the
 ; calculation up and runs the same line again, on the new answer.
 calc_enter:
-        ld a,(calc_state)
-        or a
-        call nz,push_history
         ld a,(entry_len)
         or a
         ret z
@@ -407,7 +491,7 @@ ce_copy:
 ce_shown:
         ld a,1
         ld (calc_state),a
-        ret
+        jp ring_push
 
 error_texts:
         dw s_err_syntax, s_err_div0, s_err_overflow, s_err_domain
@@ -571,11 +655,8 @@ fs_exp:
         ld a,CH_NEG
         ld (de),a
         inc de
-        xor a
-        sub l
-        ld l,a
+        call neg_hl
 fs_value:
-        ld a,l
         call put_decimal
 fn_finish:
         xor a
@@ -601,11 +682,25 @@ ed_put:
         inc de
         ret
 
-; A (0 to 255) in decimal at DE, without leading zeros.
+; HL (0 to 999) in decimal at DE, without leading zeros.
 put_decimal:
+        ld bc,-100
+        ld a,-1
+pd_hundreds:
+        inc a
+        add hl,bc               ; carry while HL was 100 or more
+        jr c,pd_hundreds
+        ld bc,100
+        add hl,bc
         ld c,0
-        ld b,100
-        call pd_place
+        or a
+        jr z,pd_tens
+        add a,'0'
+        ld (de),a
+        inc de
+        ld c,1                  ; the tens digit then shows, 0 or not
+pd_tens:
+        ld a,l
         ld b,10
         call pd_place
         add a,'0'
@@ -670,45 +765,167 @@ dc_layer:
         call print_str
 dc_title_done:
         call inverse_off
-        xor a
-        ld (txt_wrap),a
-        ld a,(has_hist)
-        or a
-        jr z,dc_entry
-        ld bc,0x0200
-        call set_cursor
-        ld hl,hist_entry
-        call print_tokens
-        ld hl,hist_res
-        ld b,3
-        call print_right
-dc_entry:
         ld a,1
         ld (txt_wrap),a
-        ld bc,0x0500
-        call set_cursor
+        ld (txt_top),a
+        call draw_line
+        call draw_ring
+        xor a
+        ld (txt_wrap),a
+        ld (txt_top),a
+        ret
+
+; The line on its rows, which end on row 6, two of them at least; a line
+; too long for rows 1 to 6 starts above them, as far as keeps the cursor on
+; them. Then the cursor, or the result on row 7.
+draw_line:
+        ld a,(entry_w)
+        ld c,a
+        ld a,(calc_state)
+        xor 1                   ; editing: a cell more for the cursor
+        add a,c
+        call rows_of
+        cp 2
+        jr nc,dl_rows
+        ld a,2
+dl_rows:
+        ld b,a
+        ld a,7
+        sub b
+        ld (line_top),a
         ld a,(calc_state)
         or a
-        jr nz,dc_result
+        jr nz,dl_result
+        ; the cursor's row must not lie above row 1
+        call cells_before
+        ld b,-1
+dl_cursor_row:
+        inc b
+        sub COLS
+        jr nc,dl_cursor_row
+        ld a,(line_top)
+        add a,b
+        dec a
+        jp p,dl_place
+        ld a,1
+        sub b
+        ld (line_top),a
+dl_place:
+        call line_cursor
+        ld a,1
+        ld (txt_cut),a          ; row 7 is the result's, even when empty
         ; the tokens before the cursor, the cursor, the tokens after it
         call cursor_at
         ld b,a
         ld hl,entry
         call print_some
+        ld a,(entry_w)
+        cp ENTRY_MAX
         ld a,CH_CURSOR
+        jr c,dl_cursor
+        ld a,CH_FULL            ; not even a digit fits any more
+dl_cursor:
         call print_char
         call print_tokens
         xor a
-        ld (txt_wrap),a
+        ld (txt_cut),a
         ret
-dc_result:
+dl_result:
+        call line_cursor
         ld hl,entry
         call print_tokens
-        xor a
-        ld (txt_wrap),a
         ld hl,result_txt
         ld b,7
         jp print_right
+
+line_cursor:
+        ld a,(line_top)
+        ld b,a
+        ld c,0
+        jp set_cursor
+
+; A = rows that A cells take (at least one).
+rows_of:
+        or a
+        jr nz,ro_cells
+        inc a
+        ret
+ro_cells:
+        add a,COLS - 1
+        ld b,0
+ro_count:
+        inc b
+        sub COLS
+        jr nc,ro_count
+        ld a,b
+        dec a
+        ret
+
+; A = cells that the tokens before the cursor take.
+cells_before:
+        call cursor_at
+        ld d,a
+        ld e,0
+        ld hl,entry
+cb_token:
+        ld a,d
+        or a
+        ld a,e
+        ret z
+        ld c,(hl)
+        call token_width
+        add a,e
+        ld e,a
+        inc hl
+        dec d
+        jr cb_token
+
+; The calculations of the ring that are on the screen, newest first, each
+; a row of result below the rows of its line, upwards from two rows above
+; the line as far as row 1. A result on show below the line is the newest
+; calculation already.
+draw_ring:
+        ld a,(line_top)
+        sub 2
+        ld (ring_row),a
+        ld a,(calc_state)
+        ld (ring_index),a
+dr_calc:
+        ld a,(ring_row)
+        dec a
+        ret m                   ; above row 1
+        ld a,(shown_count)
+        ld b,a
+        ld a,(ring_index)
+        cp b
+        ret nc
+        ld b,a
+        ld a,(ring_head)
+        sub b
+        call ring_slot
+        push hl
+        ld l,SLOT_RESULT
+        ld a,(ring_row)
+        ld b,a
+        call print_right
+        pop hl
+        push hl
+        ld l,SLOT_WIDTH
+        ld a,(hl)
+        call rows_of
+        ld b,a
+        ld a,(ring_row)
+        sub b
+        ld b,a
+        dec a
+        ld (ring_row),a
+        ld c,0
+        call set_cursor
+        pop hl
+        call print_tokens
+        ld hl,ring_index
+        inc (hl)
+        jr dr_calc
 
 ; Prints the tokens at HL up to the closing zero, or (print_some) at most
 ; B of them; named tokens are spelt out. HL ends after the last printed.
@@ -776,7 +993,7 @@ calc_keymap:
 second_keymap:
         db 0
         db 0, 0, 0, 0, 0, 0, 0, 0
-        db 0, 0, 0, 0, 0, TOK_PI, 0, 0
+        db ACT_ENTRY, 0, 0, 0, 0, TOK_PI, 0, 0
         db TOK_ANS, 0, 0, 0, 0, TOK_ATAN, 0, 0
         db 0, 0, 0, 0, 0, TOK_ACOS, 0, 0
         db 0, 0, 0, 0, CH_INVERSE, TOK_ASIN, 0, ACT_LINK

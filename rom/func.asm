@@ -656,13 +656,14 @@ fun_log:
         call f_add
         jp result_to_x
 
-; Arguments of 1000 and more overflow; below -1000 the power is 0, and
-; the caller of the function returns it at once.
+; Arguments of 10000 and more overflow; below -10000 the power is 0, and
+; the caller of the function returns it at once. Anything between is left
+; to the range check of the result.
 exp_range:
         ld hl,(N_X + NUM_EXP)
         bit 7,h
         ret nz
-        ld de,4
+        ld de,5
         or a
         sbc hl,de
         ret c

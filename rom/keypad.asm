@@ -8,6 +8,13 @@
 
 isr:
         push af
+        ; Acknowledge at the interrupt controller: a 0 in an enable bit of
+        ; port 3 clears its source, then only the periodic source is enabled
+        ; again, with the LCD on. ON is polled below, never an interrupt.
+        ld a,0x08
+        out (3),a
+        ld a,0x0A
+        out (3),a
         push bc
         push de
         push hl

@@ -25,7 +25,9 @@ set_cursor:
         ret
 
 ; Prints character A at the cursor and moves it on. Past the last column
-; text either wraps (txt_wrap set) or is clipped. Keeps every register.
+; text either wraps (txt_wrap set) or is clipped; so are rows above txt_top,
+; the last txt_cut rows and rows below the screen (a row above the first
+; counts from 0xFF down). Keeps every register.
 print_char:
         push af
         push bc
@@ -44,9 +46,17 @@ print_char:
         ld hl,txt_row
         inc (hl)
 pc_fits:
+        ld a,(txt_cut)
+        ld b,a
+        ld a,ROWS
+        sub b
+        ld b,a
         ld a,(txt_row)
-        cp ROWS
+        cp b
         jr nc,pc_skip
+        ld hl,txt_top
+        cp (hl)
+        jr c,pc_skip
         ld a,c
         ld bc,(txt_col)
         call draw_glyph

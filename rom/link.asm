@@ -584,8 +584,8 @@ lgb_took:
 
 ; ---- The line shown ----------------------------------------------------------
 
-; Shows the text at HL as the previous calculation (link_show_letter: with
-; the letter after it).
+; Shows the text at HL as the newest calculation above the line, without a
+; result (link_show_letter: with the letter after it).
 link_show_letter:
         ld de,link_msg
 lsh_copy:
@@ -603,14 +603,30 @@ lsh_copy:
         ld (de),a
         ld hl,link_msg
 link_show:
-        ld de,hist_entry
-        ld bc,22
-        ldir
-        xor a
-        ld (hist_res),a
-        inc a
-        ld (has_hist),a
-        ret
+        push hl
+        ; a result on show moves up with its line first, as a key would
+        ld a,(calc_state)
+        or a
+        call nz,entry_clear
+        call ring_new
+        ex de,hl
+        pop hl
+        ld b,0
+lsh_line:
+        ld a,(hl)
+        ld (de),a
+        inc hl
+        inc de
+        inc b
+        or a
+        jr nz,lsh_line
+        dec b
+        ex de,hl
+        ld l,SLOT_WIDTH
+        ld (hl),b
+        inc hl
+        ld (hl),0               ; no result under it
+        jp set_redraw
 
 link_done:
         ld a,LINK_RELEASE

@@ -94,7 +94,8 @@ va_found:
 ; ---- The value stack -----------------------------------------------------
 
 ; Puts N_X on the value stack. A line of ENTRY_MAX cells never holds more
-; waiting operands than the stack has room for; the check is a safeguard.
+; waiting operands than the stack has room for (one a cell); the check is a
+; safeguard.
 vpush:
         ld de,(vsp)
         ld hl,VSTACK_END - NUM_SIZE

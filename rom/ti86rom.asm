@@ -8,6 +8,8 @@
 ;   port 1  (out)  keypad group mask (group g selected by bit g = 0)
 ;           (in)   keys of the selected groups, 0 = held
 ;   port 3  (in)   bit 3 is 0 while ON is held
+;           (out)  interrupt enables: bit 1 the 200 Hz source, bit 3 the LCD
+;                  on; a 0 in an enable bit acknowledges that source
 ;   port 5/6 (out) page of bank 1 / bank 2; bit 6 set = RAM page 16 + (v & 7)
 ;   interrupt      200 Hz, taken in mode 1 at 0x0038
 ;

@@ -4,8 +4,7 @@
 // "OFF" while the calculator is switched off). And what the
 // plain run does between passes of instruction steps, whichever clock it
 // follows: redraws 13 ticks apart (the test on t1 is strict), or 60 times a
-// second of that clock with greyscale, the panel's sample at every tick,
-// the frames of a recording, the number of steps of the last 200 ticks as
+// second of that clock with greyscale, the frames of a recording, the number of steps of the last 200 ticks as
 // the instruction rate, and F12.
 #include "host/graphhl.h"
 #include "host/graphics.h"
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr long gray_frames_per_second = 60;
-long sampled_tick = 0;  // the panel has had its sample of every tick up to here
 
 // The tick after which the next redraw falls, from the redraw at tick v:
 // 12 ticks on, or with greyscale the last tick before the next 1/60 s.
@@ -30,19 +28,7 @@ long next_redraw_after(long v) {
     return (frame * refresh_rate + gray_frames_per_second - 1) / gray_frames_per_second - 1;
 }
 
-// The panel's sample of each tick serviced since the last pass; ticks
-// that came together show the same memory, and more than a persistence of
-// them shows nothing new.
-void sample_ticks() {
-    const long now = timer_value;
-    if (!TI86_gray || now == sampled_tick) return;
-    if (now - sampled_tick > TI86_LCD_PANEL_TICKS || now < sampled_tick) sampled_tick = now - TI86_LCD_PANEL_TICKS;
-    for (; sampled_tick != now; sampled_tick++) TI86_lcd_tick();
-}
-
 }  // namespace
-
-void TI86_frames_reset() { sampled_tick = timer_value; }
 
 void TI86_draw_frame() {
     draw_TI86_screen(windowx, windowy);
@@ -56,7 +42,6 @@ void TI86_draw_frame() {
 }
 
 int TI86_end_of_pass(int steps, void (*show)()) {
-    sample_ticks();
     if (timer_value > t1) {
         TI86_draw_frame();
         show();

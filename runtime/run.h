@@ -34,8 +34,6 @@ void TI86_draw_frame();
 // then the emulator's keys are looked at), the step count and the rate
 // published every 200 ticks. Returns 1 while F12 is held.
 int TI86_end_of_pass(int steps, void (*show)());
-// The panel's samples start from the tick count now (at the start of a run).
-void TI86_frames_reset();
 
 // ---- Status line notes -----------------------------------------------------
 // A short note ("saved", the name of a file written) shown after the
@@ -52,3 +50,6 @@ void TI86_save_key_reset();  // no press seen yet (for tests)
 // The machine (TI86_reset) and every variable of the run-time back as at
 // program start (for tests); frees the picture.
 void TI86_runtime_reset();
+// That, and the host (frame buffer, keyboard, timer, vectors) and the
+// processor's registers and port hooks: every module as at program start.
+void TI86_program_reset();

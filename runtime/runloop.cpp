@@ -1,19 +1,20 @@
-// The plain run: the Z80 runs either as fast as the host goes or, paced,
-// at a chosen share of a real TI-86's speed (pacer.h); F6 switches between
-// the two. Only two things follow real time, through the 200 Hz tick count:
-// the LCD and status line are redrawn when the count has passed t1
-// (strictly, so redraws come 13 ticks apart), and every 200 ticks the
-// number of instructions executed since the last publication becomes the
-// status line's CPS figure. F12 leaves.
+// The one run loop (runloop.h) and the plain run on it. The plain run goes
+// either as fast as the host goes or, paced, at a chosen share of a real
+// TI-86's speed (pacer.h); F6 switches between the two. Only two things
+// follow real time, through the 200 Hz tick count: the LCD and status line
+// are redrawn when the count has passed t1 (strictly, so redraws come 13
+// ticks apart), and every 200 ticks the number of instructions executed
+// since the last publication becomes the status line's CPS figure. F12
+// leaves.
 //
-// Each way of running has a loop of its own, chosen when the run starts and
-// again only when F6 is pressed. Both run instructions in batches that end
-// when a tick has been serviced (or the processor halts), and do the tick
-// and key tests once a batch, so that a redraw or a key is seen right after
-// the instruction at whose end its tick came. A halted processor executes
-// nothing until an interrupt: instead of stepping it again and again, the
-// loop waits on the host until the next tick or window event, so an idle
-// calculator leaves the host idle.
+// A slice ends when a tick has been serviced (or the processor halts), and
+// the tick and key tests are done once a slice, so that a redraw or a key
+// is seen right after the instruction at whose end its tick came. A halted
+// processor executes nothing until an interrupt: instead of stepping it
+// again and again, the slice waits on the host until the next tick or
+// window event, so an idle calculator leaves the host idle.
+#include "runtime/runloop.h"
+
 #include "cpu/z80.h"
 #include "cpu/z80_tstates.h"
 #include "host/graphics.h"
@@ -23,6 +24,7 @@
 #include "machine/ti86.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
+#include "runtime/scripted.h"
 
 // The LCD sits in the middle of the frame buffer as it starts, 640 x 480.
 int windowx = (GRAPHICS_FRAME_WIDTH - 128) / 2;
@@ -33,54 +35,208 @@ int frm_rate = 0, frame_rate = 0;
 
 namespace {
 
-// Instructions per pass of the loop. Z80_run returns as soon as a tick has
-// been serviced, and only then can the tick count or the keys change, so a
-// pass of any size redraws and sees F12 exactly where single steps would;
-// this size only bounds a pass when no ticks come.
+// Instructions per slice of the plain run. Z80_run returns as soon as a
+// tick has been serviced, and only then can the tick count or the keys
+// change, so a slice of any size redraws and sees F12 exactly where single
+// steps would; this size only bounds a slice when no ticks come.
 constexpr uint32_t batch_size = 100'000;
 
-bool done;
-bool f6_was_down;
-TI86_pacer pacer;
+// The monitor's redraws come once more than this many ticks have passed.
+constexpr long monitor_redraw_ticks = 13;
 
-void start_pacing() { TI86_pacer_start(pacer, uint32_t(TI86_speed), timer_value); }
+// The most ticks one slice hands to TI86_every_tick; a count that jumps
+// further (or back) is taken up from where it is.
+constexpr int64_t most_ticks_per_slice = 60 * refresh_rate;
 
-// What follows every batch: the redraw, the rate and F12, as in every plain
-// run, and F6, which switches the way of running when it goes down.
-void after_batch(uint32_t executed) {
-    done = TI86_end_of_pass(int(executed), putscreen) != 0;
+// ---- The clocks ----------------------------------------------------------------
+
+uint32_t host_slice(const TI86_run& run, uint32_t limit) {
+    if (limit == 0) return 0;
+    const uint32_t executed = halted ? 0 : Z80_run(limit);
+    if (halted && run.waits) host_wait();
+    return executed;
+}
+
+// The grant of the ticks since the last, then the host waits for the next
+// one. A halted processor passes the rest of its grant at once, counting R
+// as its halted passes would.
+uint32_t paced_slice(TI86_run& run) {
+    TI86_pacer_grant(run.pacer, timer_value);
+    const uint32_t executed = TI86_pacer_run(run.pacer);
+    if (run.waits && (halted || run.pacer.budget <= 0)) host_wait();
+    return executed;
+}
+
+// A tick for every TI86_TSTATES_PER_TICK in `since`; true when one was
+// raised. A long block instruction can span several ticks.
+bool raise_emulated_ticks(uint32_t& since) {
+    if (since < TI86_TSTATES_PER_TICK) return false;
+    host_raise_ticks(since / TI86_TSTATES_PER_TICK);
+    since %= TI86_TSTATES_PER_TICK;
+    return true;
+}
+
+// The emulated clock: steps up to the next tick, each raised once its
+// T-states have passed and serviced by the next step's safe point (which
+// counts an accepted interrupt's cost in that step). A halted processor
+// changes nothing but R until the next tick, so its halted passes up to the
+// tick are taken at once: R and the T-states move exactly as if each pass
+// had run. Ends at the serviced tick or after `limit` passes; returns the
+// executed instructions, which the rate counts.
+uint32_t emulated_slice(uint32_t limit) {
+    uint32_t since = vclock_phase;
+    const int32_t seen = timer_value;
+    uint32_t steps = 0;
+    for (uint32_t pass = 1;; pass++) {
+        if (halted && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
+            const uint32_t passes =
+                (TI86_TSTATES_PER_TICK - since + TI86_HALTED_PASS_TSTATES - 1) / TI86_HALTED_PASS_TSTATES;
+            _R = uint8_t(_R + passes);
+            since += passes * TI86_HALTED_PASS_TSTATES;
+        } else {
+            since += Z80_tstep();
+            steps++;
+        }
+        if (raise_emulated_ticks(since)) TI86_record_poll();
+        if (timer_value != seen || pass == limit) break;
+    }
+    vclock_phase = since;  // for a save at the end of the slice
+    return steps;
+}
+
+// The monitor's step under the emulated clock: the T-states kept in
+// vclock_phase itself, a tick raised each time 30,000 more have passed.
+void emulated_step() {
+    vclock_phase += Z80_tstep();
+    raise_emulated_ticks(vclock_phase);
+}
+
+// The monitor's run-mode batch under the emulated clock: up to n steps,
+// ending early after a HALT or after the step that serviced a tick.
+uint32_t emulated_batch(uint32_t n) {
+    const int32_t seen = timer_value;
+    uint32_t ran = 0;
+    while (ran < n) {
+        emulated_step();
+        ran++;
+        if (halted || timer_value != seen) break;
+    }
+    return ran;
+}
+
+// The monitor's slice: one step in step mode; in run mode a batch that
+// ends at the next periodic interrupt, at a HALT or at a serviced tick. A
+// halted processor executes nothing until an interrupt, so the host waits
+// for what can bring one (a tick or a key) instead of stepping. With the
+// periodic interrupt on, its count of halted passes runs out at the next
+// tick, R counted as those passes would: the calculator sees the same
+// instructions and interrupts, and an idle calculator leaves the host idle.
+uint32_t monitor_slice(TI86_run& run, uint32_t limit) {
+    const bool emulated = run.clock == TI86_clock::emulated;
+    if (run.single_step) {
+        if (emulated)
+            emulated_step();
+        else
+            Z80_vProcessor();
+        return 1;
+    }
+    if (halted) {
+        const int32_t seen = timer_value;
+        host_wait();
+        if (__IFF1 && run.periodic_on && timer_value != seen) {
+            _R = uint8_t(_R + (TI86_PERIODIC_INSTRUCTIONS - run.periodic_count));
+            run.periodic_count = TI86_PERIODIC_INSTRUCTIONS;
+        }
+        return 0;
+    }
+    return emulated ? emulated_batch(limit) : Z80_run(limit);
+}
+
+// ---- Between slices ------------------------------------------------------------
+
+void pass_ticks(TI86_run& run) {
+    const int64_t passed = int64_t(timer_value) - run.ticks_seen;
+    if (passed < 0 || passed > most_ticks_per_slice) {
+        run.ticks_seen = timer_value;
+        return;
+    }
+    for (int64_t i = 0; i < passed; i++) {
+        run.ticks_seen++;
+        TI86_every_tick();
+    }
+}
+
+// The plain run's frame, rate and F12, and F6, which switches the clock
+// when it goes down.
+void plain_after_slice(TI86_run& run, uint32_t executed) {
+    run.leave = TI86_end_of_pass(int(executed), run.show) != 0;
+    if (!run.speed_key) return;
     const bool f6_down = keyboard_state[KEY_F6] != 0;
-    if (f6_down && !f6_was_down) {
-        TI86_paced = !TI86_paced;
-        if (TI86_paced) start_pacing();
+    if (f6_down && !run.f6_was_down) {
+        TI86_run_set_paced(run, !TI86_paced);
+        if (run.speed_changed) run.speed_changed();
     }
-    f6_was_down = f6_down;
+    run.f6_was_down = f6_down;
 }
 
-// Nothing can happen to a halted processor before the next tick brings an
-// interrupt (or, with interrupts disabled, before a window event ends the
-// run): the host blocks until one of them comes.
-void run_unthrottled() {
-    while (!done && !TI86_paced) {
-        const uint32_t executed = halted ? 0 : Z80_run(batch_size);
-        if (halted) host_wait();
-        after_batch(executed);
+// The monitor's: a redraw once more than 13 ticks have passed since the
+// last, with the recording's look at the LCD; the rate of the last 200
+// ticks, without the step that saw the tick; the periodic interrupt.
+void monitor_after_slice(TI86_run& run, uint32_t executed) {
+    const int ran = int(executed);
+    t2 = timer_value;
+    if (t2 > t1 + monitor_redraw_ticks) {
+        if (run.draw) run.draw();
+        if (run.show) run.show();
+        TI86_record_poll();
+        t1 = timer_value;
     }
-}
-
-// After each tick the grant of that tick is run, then the host blocks until
-// the next one. A halted processor passes the rest of its grant at once,
-// counting R as its halted passes would.
-void run_paced() {
-    while (!done && TI86_paced) {
-        TI86_pacer_grant(pacer, timer_value);
-        const uint32_t executed = TI86_pacer_run(pacer);
-        if (halted || pacer.budget <= 0) host_wait();
-        after_batch(executed);
+    nt = timer_value;
+    if (nt >= lt + refresh_rate) {
+        frame_rate = frm_rate + (ran > 0 ? ran - 1 : 0);
+        frm_rate = 0;
+        lt = nt;
+    } else {
+        frm_rate += ran;
+    }
+    run.periodic_count += ran;
+    if (run.periodic_count >= TI86_PERIODIC_INSTRUCTIONS) {
+        if (run.periodic_on) Z80_interrupt();
+        run.periodic_count = 0;
     }
 }
 
 }  // namespace
+
+void TI86_run_start(TI86_run& run) {
+    run.ticks_seen = timer_value;
+    run.f6_was_down = keyboard_state[KEY_F6] != 0;
+    if (run.clock == TI86_clock::paced) TI86_pacer_start(run.pacer, uint32_t(TI86_speed), timer_value);
+}
+
+void TI86_run_set_paced(TI86_run& run, bool paced) {
+    TI86_paced = paced;
+    run.clock = paced ? TI86_clock::paced : TI86_clock::host;
+    if (paced) TI86_pacer_start(run.pacer, uint32_t(TI86_speed), timer_value);
+}
+
+uint32_t TI86_run_slice(TI86_run& run, uint32_t limit) {
+    uint32_t executed = 0;
+    if (run.view == TI86_view::monitor)
+        executed = monitor_slice(run, limit);
+    else if (run.clock == TI86_clock::host)
+        executed = host_slice(run, limit);
+    else if (run.clock == TI86_clock::paced)
+        executed = paced_slice(run);
+    else
+        executed = emulated_slice(limit);
+    pass_ticks(run);
+    if (run.view == TI86_view::monitor)
+        monitor_after_slice(run, executed);
+    else
+        plain_after_slice(run, executed);
+    return executed;
+}
 
 uint32_t TI86_pacer_run(TI86_pacer& p) {
     const int32_t seen = timer_value;
@@ -98,14 +254,11 @@ uint32_t TI86_pacer_run(TI86_pacer& p) {
 
 int run_ti86() {
     interrupts = 1;
-    done = false;
-    f6_was_down = keyboard_state[KEY_F6] != 0;
-    if (TI86_paced) start_pacing();
-    while (!done) {
-        if (TI86_paced)
-            run_paced();
-        else
-            run_unthrottled();
-    }
+    TI86_run run;
+    run.speed_key = true;
+    run.show = putscreen;
+    run.clock = TI86_paced ? TI86_clock::paced : TI86_clock::host;
+    TI86_run_start(run);
+    while (!run.leave) TI86_run_slice(run, batch_size);
     return 0;
 }

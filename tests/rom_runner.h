@@ -48,7 +48,7 @@ namespace romrun {
 // FONT_FIRST and FONT_GLYPHS of rom/memmap.inc.
 constexpr uint32_t font_base = 0x3000;
 constexpr int font_first = 0x20;
-constexpr int font_glyphs = 0x6B;
+constexpr int font_glyphs = 0x6C;
 constexpr int columns = 21;  // 6-pixel cells across the 128-pixel LCD
 
 // Ticks from power-on to the script's first key. The ROM clears its RAM
@@ -188,9 +188,9 @@ protected:
             host_script_call(t, settle_check, 0);
         for (const Call& c : calls_) host_script_call(c.tick, c.fn, c.arg);
         calls_.clear();
-        // "-nosave" goes last, so that a run that saves leaves it off.
         std::vector<const char*> argv = {"lorvane", "-vclock", "-rom", rom.c_str(), "-keys", keys.c_str(),
                                          "-ticks", ticks.c_str()};
+        if (exact) argv.push_back("-exact");
         for (const std::string& option : extra_options) argv.push_back(option.c_str());
         if (!save) argv.push_back("-nosave");
         EXPECT_EQ(lorvane_main(int(argv.size()), const_cast<char**>(argv.data())), 0) << script;
@@ -203,6 +203,8 @@ protected:
     void at_tick(long tick, void (*fn)(int), int arg) { calls_.push_back({tick, fn, arg}); }
     // Options the runs add to the command line ("-send FILE").
     std::vector<std::string> extra_options;
+
+    bool exact = false;  // the runs start with "-exact"
 
 private:
     struct Call {

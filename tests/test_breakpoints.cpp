@@ -29,6 +29,18 @@ TEST_F(Breakpoints, AddListAndClear) {
     EXPECT_EQ(command("b"), "No breakpoints\n\r");
 }
 
+TEST_F(Breakpoints, AddressesAreRegisterPairsOrSixteenBitNumbers) {
+    _SP = 0x1234;
+    EXPECT_EQ(command("b $10000"), "*** INVALID ADDRESS ($0000 to $FFFF)\n\r");
+    EXPECT_EQ(command("w 70000"), "*** INVALID ADDRESS ($0000 to $FFFF)\n\r");
+    EXPECT_EQ(command("w 0 $10000"), "*** INVALID COUNT (0 to 65535)\n\r");
+    EXPECT_EQ(command("b"), "No breakpoints\n\r");
+    command("b sp");
+    command("w sp 2");
+    EXPECT_EQ(command("b"), " 1  $1234\n\r");
+    EXPECT_EQ(command("w"), " 1  $1234 2\n\r");
+}
+
 TEST_F(Breakpoints, SixteenAtMost) {
     for (int i = 0; i < 16; i++) EXPECT_EQ(command(("b " + std::to_string(i)).c_str()), "");
     EXPECT_EQ(command("b 99"), "*** 16 BREAKPOINTS ALREADY (bc N clears one)\n\r");

@@ -23,9 +23,31 @@ TEST_F(Commands, QuitWordsEndTheDebugger) {
 }
 
 TEST_F(Commands, UnknownWordsAndWrongCountsAreSyntaxErrors) {
-    for (const char* line : {"hello", "quitx", "s 1", "step 1", "break", "break 1 2", "r", "run 1 2", "a", "alter hl"})
+    for (const char* line : {"s 1", "step 1", "break", "break 1 2", "r", "run 1 2", "a", "alter hl"})
         EXPECT_EQ(command(line), kSyntax) << line;
+    // An unknown word is named, with where the commands are listed.
+    EXPECT_EQ(command("hello"), "*** SYNTAX: no command \"hello\" (help lists them)\n\r");
+    EXPECT_EQ(command("QUITX 1"), "*** SYNTAX: no command \"quitx\" (help lists them)\n\r");
     EXPECT_EQ(_PC, 0);
+}
+
+TEST_F(Commands, AddressesAndCountsBeyondSixteenBitsAreRefusedWithTheRange) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"r 70000", "*** INVALID COUNT (0 to 65535)\n\r"},
+        {"r $10000", "*** INVALID COUNT (0 to 65535)\n\r"},
+        {"run -65536", "*** INVALID COUNT (0 to 65535)\n\r"},
+        {"break $10000", "*** INVALID ADDRESS ($0000 to $FFFF)\n\r"},
+        {"break 99999999999", "*** INVALID ADDRESS ($0000 to $FFFF)\n\r"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(command(c.line), c.message) << c.line;
+    EXPECT_EQ(_PC, 0);  // nothing ran
+    z80test::load(0, {0x00, 0x00, 0x00});
+    _HL = 2;
+    EXPECT_EQ(command("break hl"), "");  // a register pair is an address
+    EXPECT_EQ(_PC, 2);
 }
 
 TEST_F(Commands, StepAndRunCounts) {

@@ -137,6 +137,32 @@ TEST(DatoiTyped, AMarkWithoutDigitsIsNoNumber) {
     }
 }
 
+TEST(DatoiWhole, TheNumberAsTypedWithoutTheWrap) {
+    const struct {
+        const char* text;
+        long result;
+        int invalid;
+    } cases[] = {
+        {"$10000", 0x10000, 0},
+        {"70000", 70000, 0},
+        {"-70000", -70000, 0},
+        {"$ffff", 0xFFFF, 0},
+        {"-1", -1, 0},
+        {"%10000000000000000", 0x10000, 0},
+        {"'a'", 97, 0},
+        {"99999999999999", 0x7FFFFFFF, 0},
+        {"-$ffffffffff", -0x7FFFFFFF, 0},
+        {"$", 0, 1},
+        {"12x", 0, 1},
+        {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        invalid = 7;
+        EXPECT_EQ(datoi_whole(c.text), c.result) << "text: " << c.text;
+        EXPECT_EQ(invalid, c.invalid) << "text: " << c.text;
+    }
+}
+
 TEST(Datol, DecimalAndHexadecimal) {
     const struct {
         const char* text;

@@ -243,6 +243,15 @@ TEST_F(Panel, TheContrastDarkensOrLightensEveryShadeInOrder) {
             before = level;
         }
     }
+    // And so the drawn colour of a half-grey pixel, from the clear colour
+    // toward the dark one.
+    int red_before = 64;
+    for (int c = 0; c <= 31; c++) {
+        const RGB_color drawn = graphics_shade(LCDBG, LCDFG, TI86_contrast_level(128, uint8_t(c)));
+        EXPECT_LE(drawn.r, red_before) << c;
+        red_before = drawn.r;
+    }
+    EXPECT_EQ(red_before, 13);  // contrast 31: nearly the dark colour (12)
     // Port 2 reaches the levels.
     TI86_gray = true;
     TI86_graphwindow = 0xC000;

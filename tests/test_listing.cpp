@@ -90,3 +90,46 @@ TEST_F(Listing, PagesAreReadDirectlyWhateverIsMapped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Listing, ALongListingKeepsToAScreenfulAndABareCommandGoesOn) {
+    const std::string capped = "*** COUNT CAPPED AT A SCREENFUL OF 11 LINES: m GOES ON\n\r";
+    const std::string m = command("m $c000 60000");
+    EXPECT_EQ(m.find("C000  "), 0u);
+    EXPECT_NE(m.find("\n\rC0A0  "), std::string::npos);  // the eleventh row
+    EXPECT_EQ(m.find("C0B0"), std::string::npos);
+    EXPECT_EQ(m.substr(m.size() - capped.size()), capped);
+    EXPECT_EQ(command("m").find("C0B0  00 "), 0u);                              // a bare m goes on from there
+    EXPECT_EQ(command("m $c000 176").find("COUNT CAPPED"), std::string::npos);  // eleven rows fit
+    EXPECT_NE(command("m $c000 177").find("COUNT CAPPED"), std::string::npos);
+    const std::string d = command("d 0 $ffff");
+    EXPECT_NE(d.find("\n\r000A  00 "), std::string::npos);
+    EXPECT_EQ(d.find("000B"), std::string::npos);
+    EXPECT_NE(d.find("*** COUNT CAPPED AT A SCREENFUL OF 11 LINES: d GOES ON\n\r"), std::string::npos);
+    EXPECT_EQ(command("d 0 11").find("CAPPED"), std::string::npos);
+}
+
+TEST_F(Listing, RegisterPairsNameAddressesAndNumbersKeepToSixteenBits) {
+    ram[0x1234] = 0xAB;
+    z80test::load(0x8000, {0x3E, 0x42});
+    _HL = 0x1234;
+    _PC = 0x8000;
+    EXPECT_EQ(command("m hl 1").substr(0, 8), "1234  AB");
+    EXPECT_EQ(command("d pc 1"), "8000  3E42      ld a,$42\n\r");
+    const struct {
+        const char* line;
+        const char* message;
+    } refused[] = {
+        {"m $10000", "*** INVALID ADDRESS ($0000 to $FFFF)\n\r"},
+        {"d 70000", "*** INVALID ADDRESS ($0000 to $FFFF)\n\r"},
+        {"m 0 70000", "*** INVALID COUNT (0 to 65535)\n\r"},
+        {"d 0 -70000", "*** INVALID COUNT (0 to 65535)\n\r"},
+        {"m a", "*** INVALID NUMBER\n\r"},  // a pair names an address, a single register does not
+        {"d ixh", "*** INVALID NUMBER\n\r"},
+    };
+    for (const auto& r : refused) EXPECT_EQ(command(r.line), r.message) << r.line;
+    EXPECT_EQ(command("m -1 1").substr(0, 6), "FFFF  ");  // a negative number wraps, as ever
+}
+
+}  // namespace

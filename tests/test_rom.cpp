@@ -24,6 +24,7 @@ using romrun::right;
 #define ROOT "\x88"
 #define PI "\x89"
 #define EE "\x8a"
+#define FULL "\x8b"
 
 struct Screen;
 
@@ -108,8 +109,8 @@ TEST_F(RomSumTest, SmallAndLargeNumbersAndErrors) {
         {"5*+2", "5*+2", "ERROR: SYNTAX"},
         {"0.005/{(-)}4", "0.005/" NEG "4", NEG "0.00125"},
         // EE, and the largest number shown against the first one too large
-        {"9.5{EE}99+4.9{EE}98", "9.5" EE "99+4.9" EE "98", "9.99E99"},
-        {"9.5{EE}99+5{EE}98", "9.5" EE "99+5" EE "98", "ERROR: OVERFLOW"},
+        {"9.5{EE}999+4.9{EE}998", "9.5" EE "999+4.9" EE "998", "9.99E999"},
+        {"9.5{EE}999+5{EE}998", "9.5" EE "999+5" EE "998", "ERROR: OVERFLOW"},
     });
 }
 
@@ -123,10 +124,12 @@ struct Screen {
 
 template <size_t n>
 void RomTest::run_screens(const Screen (&cases)[n]) {
-    // A key still held ends the run 50 ticks into a hold of 100.
+    // A key still held ends the run 50 ticks into a hold of 100. Otherwise
+    // the run ends once the calculator has settled, which a long line's
+    // screens take a while to.
     for (const Screen& c : cases) {
         SCOPED_TRACE(c.what);
-        const Lcd lcd = c.held ? run(std::string(c.keys) + "{hold " + c.held + " 100}", -53) : run(c.keys);
+        const Lcd lcd = c.held ? run(std::string(c.keys) + "{hold " + c.held + " 100}", -53) : run(c.keys, 200);
         for (const auto& [row, text] : c.rows) EXPECT_EQ(lcd.row(row, row == 0), text) << "row " << row;
     }
 }
@@ -166,7 +169,7 @@ TEST_F(RomTest, EditsTheLineAndContinuesFromTheAnswer) {
 }
 
 TEST_F(RomTest, TheCursorPadMovesTheCursorOnTheLine) {
-    const std::string full = std::string(41, '1') + "{LEFT}7";
+    const std::string full = std::string(200, '1') + "{LEFT}7";
     const Screen cases[] = {
         {"LEFT and RIGHT move by a token, and keys type in front of the cursor",
          "1+3{LEFT}{LEFT}2",
@@ -200,10 +203,78 @@ TEST_F(RomTest, TheCursorPadMovesTheCursorOnTheLine) {
          "1234567890123456789012345{UP}0{DOWN}9",
          nullptr,
          {{5, "123405678901234567890"}, {6, "123459" CURSOR}}},
-        {"a full line takes no more, wherever the cursor is",
+        {"a full line of 200 cells takes no more, wherever the cursor is, and its cursor says so",
          full.c_str(),
          nullptr,
-         {{5, std::string(21, '1')}, {6, std::string(19, '1') + CURSOR "1"}}},
+         {{1, std::string(21, '1')}, {5, std::string(21, '1')}, {6, std::string(10, '1') + FULL "1"}}},
+    };
+    run_screens(cases);
+}
+
+TEST_F(RomTest, TheScreenKeepsTheCalculationsAboveTheLineAndScrolls) {
+    const std::string two_rows = "1234567890123456789012+3{ENTER}5";
+    std::string ones = "1";
+    for (int i = 0; i < 25; i++) ones += "+1";  // 51 cells: three rows
+    const std::string three_rows = "2*3{ENTER}" + ones + "{ENTER}";
+    std::string twelve;
+    for (int i = 1; i <= 12; i++) twelve += std::to_string(i) + "{ENTER}";
+    std::string back_eleven;
+    for (int i = 0; i < 11; i++) back_eleven += "{2nd}{ENTER}";
+    const std::string eleven_back = twelve + back_eleven + "{ENTER}";
+    const std::string round_again = twelve + back_eleven + "{2nd}{ENTER}{2nd}{ENTER}";
+    const std::string hundred_thirty(130, '7');
+    const std::string up_seven = hundred_thirty + "{UP}{UP}{UP}{UP}{UP}{UP}{UP}";
+    const Screen cases[] = {
+        {"each calculation moves up, its result below its line, the oldest scrolling off the top",
+         "1{ENTER}2{ENTER}3{ENTER}4{ENTER}",
+         nullptr,
+         {{1, right("2")}, {2, "3"}, {3, right("3")}, {5, "4"}, {7, right("4")}}},
+        {"a line of two rows moves up whole",
+         two_rows.c_str(),
+         nullptr,
+         {{1, "123456789012345678901"}, {2, "2+3"}, {3, right("1.23456789012E21")}, {5, "5" CURSOR}}},
+        {"a line of three rows grows over the calculations, its result below",
+         three_rows.c_str(),
+         nullptr,
+         {{1, "2*3"},
+          {2, right("6")},
+          {3, ""},
+          {4, ones.substr(0, 21)},
+          {5, ones.substr(21, 21)},
+          {6, ones.substr(42)},
+          {7, right("26")}}},
+        {"a line longer than the screen shows its end, where the cursor is",
+         hundred_thirty.c_str(),
+         nullptr,
+         {{0, "LORVANE CALC  F1:KEYS"}, {1, std::string(21, '7')}, {6, "7777" CURSOR}}},
+        {"and scrolls back to its start with the cursor, above the result's row",
+         up_seven.c_str(),
+         nullptr,
+         {{1, CURSOR + std::string(20, '7')}, {6, std::string(21, '7')}, {7, ""}}},
+        {"2nd ENTER puts the last line back, to edit and run again",
+         "1+1{ENTER}2+2{ENTER}{2nd}{ENTER}*3{ENTER}",
+         nullptr,
+         {{2, "2+2"}, {3, right("4")}, {5, "2+2*3"}, {7, right("8")}}},
+        {"2nd ENTER again reaches the line before, in place of the one typed",
+         "1+1{ENTER}2+2{ENTER}9{2nd}{ENTER}{2nd}{ENTER}",
+         nullptr,
+         {{5, "1+1" CURSOR}, {7, ""}}},
+        {"and goes back as far as the last 12, then round again",
+         eleven_back.c_str(),
+         nullptr,
+         {{5, "2"}, {7, right("2")}}},
+        {"round again",
+         round_again.c_str(),
+         nullptr,
+         {{5, "12" CURSOR}}},
+        {"2nd ENTER with nothing entered yet does nothing",
+         "{2nd}{ENTER}",
+         nullptr,
+         {{0, "LORVANE CALC  F1:KEYS"}, {5, CURSOR}, {7, ""}}},
+        {"CLEAR twice clears the screen, and 2nd ENTER still recalls",
+         "5*5{ENTER}{CLEAR}{CLEAR}{2nd}{ENTER}",
+         nullptr,
+         {{2, ""}, {3, ""}, {5, "5*5" CURSOR}}},
     };
     run_screens(cases);
 }
@@ -305,7 +376,7 @@ TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
          {{0, "KEY TEST   EXIT:BACK"},
           {2, "KEY  G1 B1  +"},
           {3, "ON   up"},
-          {5, "P3 FF  P4 FF  P5 41"},
+          {5, "P3 0A  P4 FF  P5 41"},
           {6, "P6 00  P7 00"},
           {7, "KB FFFDFFFFFFFFFF"}}},
         {"MORE opens it too; F1 is group 6 bit 4",
@@ -315,11 +386,25 @@ TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
         {"the ON key is read on port 3",
          "{F1}",
          "ON",
-         {{2, "KEY  none"}, {3, "ON   HELD"}, {5, "P3 F7  P4 FF  P5 41"}}},
+         {{2, "KEY  none"}, {3, "ON   HELD"}, {5, "P3 02  P4 FF  P5 41"}}},
         {"EXIT goes back to the calculator as it was",
          "7{F1}{EXIT}",
          nullptr,
          {{0, "LORVANE CALC  F1:KEYS"}, {5, "7" CURSOR}}},
+    };
+    run_screens(cases);
+}
+
+// Under -exact the interrupt handler's acknowledge keeps the 200 Hz
+// interrupt coming; port 3 then reads what the controller holds: no source
+// pending (the handler has just acknowledged it), bit 3 the ON key.
+TEST_F(RomTest, RunsTheSameUnderExact) {
+    exact = true;
+    const Screen cases[] = {
+        {"a sum and its result", "12+30*2{ENTER}", nullptr, {{5, "12+30*2"}, {7, right("72")}}},
+        {"the ports, ON up", "{F1}", "+", {{2, "KEY  G1 B1  +"}, {3, "ON   up"}, {5, "P3 08  P4 FF  P5 41"}}},
+        {"the ports, ON held", "{F1}", "ON", {{3, "ON   HELD"}, {5, "P3 00  P4 FF  P5 41"}}},
+        {"EXIT goes back", "7{F1}{EXIT}", nullptr, {{0, "LORVANE CALC  F1:KEYS"}, {5, "7" CURSOR}}},
     };
     run_screens(cases);
 }
@@ -391,9 +476,15 @@ const Calculation calculations[] = {
     {"2^10", "1024", "exact whole power"},
     {"({(-)}3)^3", NEG "27", "odd power of a negative"},
     {"1.5^40", "11057332.3209", "a long power"},
-    {"10^99*10", "ERROR: OVERFLOW", "overflow at 10^100"},
-    {"10^99*9.99", "9.99E99", "the largest shown"},
-    {"10^{(-)}99/10", "0", "underflow to zero"},
+    {"10^99*10", "1E100", "past 10^100"},
+    {"10^99*9.99", "9.99E99", "just below 10^100"},
+    {"10^999*10", "ERROR: OVERFLOW", "overflow at 10^1000"},
+    {"10^999*9.99", "9.99E999", "the largest shown"},
+    {"10^{(-)}999/10", "0", "underflow below 10^-999"},
+    {"1{EE}{(-)}999", "1E" NEG "999", "the smallest shown"},
+    {"{(-)}9.87654321{EE}{(-)}987*1{EE}10", NEG "9.87654321E" NEG "977", "a negative three-digit exponent"},
+    {"1{EE}1000", "ERROR: SYNTAX", "an exponent has three digits at most"},
+    {"10^{(-)}99/10", "1E" NEG "100", "below 10^-99"},
     {"0^0", "ERROR: DOMAIN", "0^0 has no value"},
     {"2+3)", "ERROR: SYNTAX", "a ) too many"},
     {"()", "ERROR: SYNTAX", "empty parentheses"},
@@ -401,8 +492,10 @@ const Calculation calculations[] = {
     {"2{SIN}{2nd}^/6", "1", "implicit multiplication before a function"},
     {"3{x^2}", "9", "x squared"},
     {"{(-)}3{x^2}", NEG "9", "negation below x squared"},
-    {"1{EE}50{x^2}", "ERROR: OVERFLOW", "x squared overflows"},
-    {"1{EE}{(-)}60{x^2}", "0", "x squared underflows"},
+    {"1{EE}50{x^2}", "1E100", "x squared past 10^100"},
+    {"1{EE}500{x^2}", "ERROR: OVERFLOW", "x squared overflows"},
+    {"1{EE}{(-)}60{x^2}", "1E" NEG "120", "x squared below 10^-99"},
+    {"1{EE}{(-)}600{x^2}", "0", "x squared underflows"},
     {"2^3{x^2}", "512", "x squared binds to the exponent"},
     {"{2nd}{x^2}2", "1.41421356237", "square root"},
     {"{2nd}{x^2}1{EE}{(-)}50", "1E" NEG "25", "square root of a small number"},
@@ -411,8 +504,10 @@ const Calculation calculations[] = {
     {"{2nd}{x^2}0", "0", "square root of 0"},
     {"4{2nd}{EE}", "0.25", "x inverse"},
     {"0{2nd}{EE}", "ERROR: DIVIDE BY 0", "inverse of zero"},
-    {"1{EE}{(-)}99{2nd}{EE}", "1E99", "inverse of the smallest number"},
-    {"9.99{EE}99{2nd}{EE}", "0", "inverse of the largest underflows"},
+    {"1{EE}{(-)}99{2nd}{EE}", "1E99", "inverse of 10^-99"},
+    {"9.99{EE}99{2nd}{EE}", "1.001001001E" NEG "100", "inverse below 10^-99"},
+    {"1{EE}{(-)}999{2nd}{EE}", "1E999", "inverse of the smallest number"},
+    {"9.99{EE}999{2nd}{EE}", "0", "inverse of the largest underflows"},
     {"2{2nd}^", "6.28318530718", "pi after a number"},
     {"{LOG}100", "2", "log of a power of ten"},
     {"{LOG}2", "0.301029995664", "log"},
@@ -432,17 +527,26 @@ const Calculation calculations[] = {
     {"{2nd}{LOG}2", "100", "10^x of a whole number"},
     {"{2nd}{LOG}.5", "3.16227766017", "10^x"},
     {"{2nd}{LOG}{(-)}2.5", "0.00316227766017", "10^x of a negative"},
-    {"{2nd}{LOG}99.5", "3.16227766017E99", "10^x near the top"},
-    {"{2nd}{LOG}100", "ERROR: OVERFLOW", "10^100 overflows"},
-    {"{2nd}{LOG}{(-)}100", "0", "10^-100 is too small to show"},
+    {"{2nd}{LOG}99.5", "3.16227766017E99", "10^x near 10^100"},
+    {"{2nd}{LOG}100", "1E100", "10^100"},
+    {"{2nd}{LOG}999.5", "3.16227766017E999", "10^x near the top"},
+    {"{2nd}{LOG}1000", "ERROR: OVERFLOW", "10^1000 overflows"},
+    {"{2nd}{LOG}{(-)}999", "1E" NEG "999", "10^-999"},
+    {"{2nd}{LOG}{(-)}1000", "0", "10^-1000 is too small to show"},
+    {"{2nd}{LOG}{(-)}100", "1E" NEG "100", "10^-100"},
     {"{2nd}{LN}1", "2.71828182846", "e"},
     {"{2nd}{LN}{(-)}1", "0.367879441171", "e^-1"},
     {"{2nd}{LN}1{EE}{(-)}7", "1.0000001", "e^x close to 1"},
-    {"{2nd}{LN}230", "7.72201849998E99", "e^x near the top"},
+    {"{2nd}{LN}230", "7.72201849998E99", "e^x near 10^100"},
     {"{2nd}{LN}230.258509299", "9.99999999595E99", "e^x just below 10^100"},
     {"{2nd}{LN}{(-)}227.9", "1.05751752765E" NEG "99", "e^x just above 10^-99"},
-    {"{2nd}{LN}231", "ERROR: OVERFLOW", "e^x overflows"},
-    {"{2nd}{LN}{(-)}500", "0", "e^x underflows"},
+    {"{2nd}{LN}231", "2.09906225675E100", "e^x past 10^100"},
+    {"{2nd}{LN}2302", "5.57054056693E999", "e^x near the top"},
+    {"{2nd}{LN}2302.58509299", "9.99999995954E999", "e^x just below 10^1000"},
+    {"{2nd}{LN}2303", "ERROR: OVERFLOW", "e^x overflows"},
+    {"{2nd}{LN}{(-)}2300", "1.32645225542E" NEG "999", "e^x just above 10^-999"},
+    {"{2nd}{LN}{(-)}2303", "0", "e^x underflows"},
+    {"{2nd}{LN}{(-)}500", "7.12457640674E" NEG "218", "e^x below 10^-99"},
     {"{2nd}{LN}5000", "ERROR: OVERFLOW", "e^x far too large"},
     {"{2nd}{LN}{(-)}5000", "0", "e^x far too small"},
     {"{2nd}{LN}{LN}7", "7", "e^(ln x) comes back"},
@@ -454,12 +558,18 @@ const Calculation calculations[] = {
     {"({(-)}8)^(1/3", "ERROR: DOMAIN", "no real power of a negative"},
     {"({(-)}8)^{(-)}3", NEG "0.001953125", "a negative base, negative whole exponent"},
     {"(1+1{EE}{(-)}10)^1{EE}10", "2.71828182832", "a power close to e"},
-    {"2^{(-)}1000", "0", "a power too small to show"},
+    {"2^{(-)}1000", "9.33263618503E" NEG "302", "a power below 10^-99"},
+    {"2^{(-)}4000", "0", "a power too small to show"},
+    {"{LN}1{EE}999", "2300.2825079", "ln of the largest power of ten"},
+    {"{LOG}1{EE}{(-)}999", NEG "999", "log of the smallest power of ten"},
+    {"{2nd}{x^2}1{EE}999", "3.16227766017E499", "square root of an odd power near the top"},
     {"0^.5", "0", "0 to a positive power"},
     {"0^{(-)}.5", "ERROR: DOMAIN", "0 to a negative power"},
     {"0^{(-)}1", "ERROR: DIVIDE BY 0", "0 to the power -1"},
     {"2^100", "1.26765060023E30", "a large whole power"},
-    {"10^400", "ERROR: OVERFLOW", "a power far too large"},
+    {"10^400", "1E400", "a power past 10^100"},
+    {"10^1000", "ERROR: OVERFLOW", "a power far too large"},
+    {"2^3321", "5.25551887382E999", "a whole power near the top"},
     {"1/3*3-1", "0", "a third times three, less one"},
     {"2/3*3-2", "0", "two thirds times three, less two"},
     {"1/9*9-1", "0", "a ninth times nine, less one"},
@@ -519,10 +629,16 @@ const Calculation calculations[] = {
     {"2+3{STO}{ALPHA}{LOG}{ENTER}3{ALPHA}{LOG}", "15", "ALPHA after STO> and implicit multiplication"},
     {"7{STO}{x-VAR}{ENTER}{x-VAR}^2", "49", "x-VAR is a variable too"},
     {"{ALPHA}{LOG}", "0", "a variable never stored is 0"},
+    {"9{EE}999{STO}{LOG}{ENTER}{ALPHA}{LOG}/9", "1E999", "a letter holds a three-digit exponent"},
     {"(1+2{STO}{ALPHA}{LOG}", "3", "STO> closes the parenthesis"},
     {"4{ENTER}{STO}{ALPHA}{SIN}{ENTER}{ALPHA}{SIN}*2", "8", "STO> on an empty line stores Ans"},
-    {"5{STO}{ALPHA}{2nd}", "ERROR: SYNTAX", "STO> without a letter"},
+    {"5{STO}{ALPHA}", "ERROR: SYNTAX", "STO> without a letter"},
     {"{2nd}^{x^2}", "9.86960440109", "pi squared"},
+    {"1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", "31", "31 ones summed over three rows"},
+    {"1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", "100", "100 ones summed, 199 cells"},
+    {"{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}{SIN}1", "0.462957898538", "ten nested sines"},
+    {"(((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((2)))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))", "2", "99 parentheses deep"},
+    {"(((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((3", "3", "199 parentheses that the end closes"},
 };
 
 class CalculatorTable : public RomTest, public ::testing::WithParamInterface<Calculation> {};

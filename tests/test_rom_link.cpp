@@ -18,6 +18,7 @@ using romrun::right;
 
 #define NEG "\x82"
 
+
 TI86_variable var(uint8_t type, const std::string& name, const Bytes& data) {
     TI86_variable v;
     v.type = type;
@@ -72,6 +73,13 @@ TEST_F(RomLink, TheLineSaysWhatCameIn) {
     EXPECT_EQ(used.row(7), right("10"));
 }
 
+TEST_F(RomLink, AnExponentBeyondTheTi86sRangeIsNotStored) {
+    write_var_file("A.86n", {var(0x00, "A", {0x00, 0xE8, 0xFF, 0x10, 0, 0, 0, 0, 0, 0})});  // 1E1000
+    const Lcd lcd = run_sending({"A.86n"}, "{wait 30}{ALPHA}{LOG}{ENTER}{wait 90}");
+    EXPECT_EQ(lcd.row(2), "REFUSED: OUT OF RANGE");
+    EXPECT_EQ(lcd.row(7), right("0"));
+}
+
 TEST_F(RomLink, OtherNamesAndTypesAreSkipped) {
     write_var_file("P.86p", {var(0x12, "P", {0x01, 0x00, 0xD6})});
     write_var_file("AB.86n", {var(0x00, "AB", minus_1234)});
@@ -105,6 +113,7 @@ TEST_F(RomLink, ADamagedPacketIsAnsweredErrAndComesAgain) {
 TEST_F(RomLink, ALetterSentArrivesAsAFile) {
     // pi STO> A, then LINK A: 3.141592653589793 rounded to 14 digits.
     const Lcd lcd = run_sending({}, "{2nd}{^}{STO}{LOG}{ENTER}{2nd}{x-VAR}{LOG}{wait 100}");
+    EXPECT_EQ(lcd.row(1), right("3.14159265359"));  // the calculation moved up
     EXPECT_EQ(lcd.row(2), "SENT A");
     EXPECT_EQ(note_seen, "received A.86n");
     const Bytes pi = {0x00, 0x00, 0xFC, 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x98};
@@ -118,6 +127,8 @@ TEST_F(RomLink, ValuesGoBackAsTheyCame) {
         {0x00, 0x00, 0xFC, 0x00, 0, 0, 0, 0, 0, 0},              // zero
         {0x00, 0x63, 0xFC, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99},  // 9.99...9E99
         {0x80, 0x9D, 0xFB, 0x10, 0, 0, 0, 0, 0, 0x01},            // -1.0000000000001E-99
+        {0x00, 0xE7, 0xFF, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99},  // 9.99...9E999, the largest
+        {0x80, 0x19, 0xF8, 0x10, 0, 0, 0, 0, 0, 0},               // -1E-999, the smallest
     };
     for (const Bytes& v : values) {
         SCOPED_TRACE(testing::PrintToString(v));

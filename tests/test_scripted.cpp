@@ -453,4 +453,32 @@ TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
         EXPECT_TRUE(two.at(256 + p, 208) == rgb_of(lcd_dark) || two.at(256 + p, 208) == rgb_of(lcd_clear));
 }
 
+// "-view lcd": the screenshot is the LCD alone at the chosen scale (the
+// view's own without one), under the status band.
+TEST_F(Scripted, TheLcdViewShotIsTheLcdAtTheChosenScale) {
+    ten_tick_machine();
+    ASSERT_EQ(run({"-vclock", "-ticks", "15", "-view", "lcd", "-scale", "3", "-shot", "lcd.png"}), 0);
+    const Png png = read_png("lcd.png");
+    ASSERT_EQ(png.width, 390u);
+    ASSERT_EQ(png.height, 207u);
+    // The redraw at tick 14 shows the first byte as tick 10 left it, 1:
+    // pixel 7 of row 0 is dark, at 3 x 3 screen pixels after a border of 3.
+    ASSERT_EQ(lcd_at_end[0], 1);
+    const std::vector<int> band = {0, 255, 0};  // the picture's colour 0
+    EXPECT_EQ(png.at(389, 8), band);
+    for (int y = 9; y < 15; y++)
+        for (int x = 0; x < 30; x++)
+            EXPECT_EQ(png.at(x, y), rgb_of(x >= 24 && x < 27 && y >= 12 ? lcd_dark : lcd_clear)) << x << "," << y;
+    EXPECT_EQ(png.at(389, 206), rgb_of(lcd_clear));  // the border
+    between_runs();
+    ASSERT_EQ(run({"-vclock", "-ticks", "5", "-VIEW", "LCD", "-shot", "own.png"}), 0);
+    EXPECT_EQ(read_png("own.png").width, 650u);
+    between_runs();
+    fflush(stderr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"-view", "big"}), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.substr(0, said.find('\n')), "lorvane: -view takes lcd or picture, not \"big\"");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/compose.h"
 #include "host/font.h"
 #include "host/graphhl.h"
 #include "host/graphics.h"
@@ -157,6 +158,85 @@ TEST_F(Window, KeysArriveAsScanCodeSetOneBytes) {
     raise(SIGINT);
     host_service_pending();
     EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x58}));
+}
+
+void push_key_with(SDL_Scancode sc, bool down, Uint16 mod) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+// Insert switches the view and Alt+Enter the full screen; neither reaches
+// the keyboard, while the number block's 0 (Insert's code) and a plain
+// Enter do.
+TEST_F(Window, InsertSwitchesTheViewAndAltEnterTheFullScreen) {
+    ASSERT_EQ(initgraph(), 0);
+    SDL_Window* w = lorvane_window();
+    ASSERT_NE(w, nullptr);
+    host_service_pending();
+    bytes_seen.clear();
+    push_key(SDL_SCANCODE_INSERT, true);
+    push_key(SDL_SCANCODE_INSERT, false);
+    host_service_pending();
+    EXPECT_EQ(graphics_view, GRAPHICS_VIEW_LCD);
+    int least_w = 0, least_h = 0;
+    SDL_GetWindowMinimumSize(w, &least_w, &least_h);
+    EXPECT_EQ(least_w, 130);
+    EXPECT_EQ(least_h, 75);
+    push_key(SDL_SCANCODE_KP_0, true);
+    push_key(SDL_SCANCODE_KP_0, false);
+    host_service_pending();
+    EXPECT_EQ(graphics_view, GRAPHICS_VIEW_LCD);
+    EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x52, 0xD2}));
+    push_key(SDL_SCANCODE_INSERT, true);
+    host_service_pending();
+    EXPECT_EQ(graphics_view, GRAPHICS_VIEW_PICTURE);
+    SDL_GetWindowMinimumSize(w, &least_w, &least_h);
+    EXPECT_EQ(least_w, 640);
+
+    bytes_seen.clear();
+    push_key_with(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+    push_key_with(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+    host_service_pending();
+    EXPECT_TRUE(bytes_seen.empty());
+    EXPECT_NE(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    push_key_with(SDL_SCANCODE_RETURN, true, KMOD_RALT);
+    host_service_pending();
+    EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    push_key(SDL_SCANCODE_RETURN, true);
+    host_service_pending();
+    EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x1C}));
+}
+
+// The LCD view is composed at the largest LCD scale that fits the window,
+// again whenever the user resizes it.
+TEST_F(Window, TheLcdViewTakesTheLargestScaleThatFitsTheWindow) {
+    graphics_view = GRAPHICS_VIEW_LCD;
+    graphics_scale = 3;
+    ASSERT_EQ(initgraph(), 0);
+    SDL_Window* w = lorvane_window();
+    ASSERT_NE(w, nullptr);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    EXPECT_EQ(ww, 390);
+    EXPECT_EQ(wh, 207);
+    uint8_t levels[GRAPHICS_LCD_PIXELS] = {};
+    graphics_put_lcd(levels, 256, 208);
+    putscreen();
+    EXPECT_EQ(presented_width, 390);
+    struct {
+        int w, h, lcd_w, lcd_h;
+    } cases[] = {{1300, 700, 1300, 678}, {1000, 1000, 910, 471}, {200, 100, 130, 75}};
+    for (auto c : cases) {
+        SDL_SetWindowSize(w, c.w, c.h);
+        host_service_pending();
+        EXPECT_EQ(presented_width, c.lcd_w) << c.w << "x" << c.h;
+        EXPECT_EQ(presented_height, c.lcd_h) << c.w << "x" << c.h;
+    }
 }
 
 TEST_F(Window, EveryNamedKeyCanBeTyped) {

@@ -143,8 +143,8 @@ TEST_F(Xdebug, EnterRepeatsTheLastLineOnTheSameRow) {
 TEST_F(Xdebug, MessagesStandBelowTheirLineAndRepeatToo) {
     run("foo\n\n");
     EXPECT_EQ(row(13), ">foo");
-    EXPECT_EQ(row(14), "*** SYNTAX");
-    EXPECT_EQ(row(15), "*** SYNTAX");
+    EXPECT_EQ(row(14), "*** SYNTAX: no command \"foo\" (help lists them)");
+    EXPECT_EQ(row(15), "*** SYNTAX: no command \"foo\" (help lists them)");
     EXPECT_EQ(row(16), ">");
 }
 
@@ -189,7 +189,7 @@ TEST_F(Xdebug, TranscriptHoldsDumpPromptEchoAndMessages) {
     run("s\nbad\n");
     const std::string t = conio_transcript();
     EXPECT_NE(t.find("\n>s\n"), std::string::npos);
-    EXPECT_NE(t.find("\n>bad\n*** SYNTAX\n"), std::string::npos);
+    EXPECT_NE(t.find("\n>bad\n*** SYNTAX: no command \"bad\" (help lists them)\n"), std::string::npos);
     EXPECT_NE(t.find("PC:$0001 SP:$0000"), std::string::npos);
     EXPECT_EQ(t.substr(t.size() - 2), ">\n");
 }
@@ -278,7 +278,7 @@ TEST_F(XdebugRun, TranscriptOfAScriptedSession) {
     EXPECT_NE(out.find("\n>\nOP:    00C3000000000000\n"), std::string::npos);  // Enter repeated s
     EXPECT_NE(out.find("A:$42 F:$"), std::string::npos);
     EXPECT_NE(out.find("B:$07 C:$00 BC:$0700"), std::string::npos);
-    EXPECT_NE(out.find("\n>bogus\n*** SYNTAX\nOP:"), std::string::npos);
+    EXPECT_NE(out.find("\n>bogus\n*** SYNTAX: no command \"bogus\" (help lists them)\nOP:"), std::string::npos);
     EXPECT_NE(out.find("\n>A HL $1234\n"), std::string::npos);
     EXPECT_NE(out.find("H:$12 L:$34 HL:$1234"), std::string::npos);
     EXPECT_NE(out.find("PORT: 0:$"), std::string::npos);

@@ -179,6 +179,22 @@ short datoi_typed(const char* text) {
     return datoi(text);
 }
 
+long datoi_whole(const char* text) {
+    const short low = datoi_typed(text);
+    if (invalid) return 0;
+    bool neg;
+    const unsigned char* s = number_start(text, neg);
+    if (*s == '\'') return low;  // a character: 8 bits, it never wraps
+    unsigned base = 10;
+    if (*s == '$' || *s == '%') base = *s++ == '$' ? 16 : 2;
+    // The digits again, without wrapping; all of them are digits, as
+    // datoi found.
+    constexpr long most = 0x7FFFFFFF;
+    long value = 0;
+    for (; *s; s++) value = value > most / 16 ? most : value * long(base) + digit_value(*s);
+    return neg ? -value : value;
+}
+
 long datol(const char* text) {
     invalid = 0;
     uint32_t rtrn = 0;

@@ -23,6 +23,10 @@ short datoi(const char* s);
 // it ("-", "$", "%", "-$") is no number either, where datoi reads 0. An
 // empty text still reads as 0.
 short datoi_typed(const char* s);
+// datoi_typed without the wrap: the number as typed, sign and all, so that
+// a caller can refuse one beyond 16 bits; beyond 2^31 - 1 either way it
+// stops there.
+long datoi_whole(const char* s);
 // Reads a 32-bit number: decimal or 0x hex, after blanks and an optional
 // minus.
 long datol(const char* s);

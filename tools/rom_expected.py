@@ -175,9 +175,15 @@ CASES = [
     ("2^10", lambda: n(1024), "exact whole power"),
     ("(~3)^3", lambda: n(-27), "odd power of a negative"),
     ("1.5^40", lambda: D("1.5") ** 40, "a long power"),
-    ("10^99*10", lambda: "ERROR: OVERFLOW", "overflow at 10^100"),
-    ("10^99*9.99", lambda: D("9.99e99"), "the largest shown"),
-    ("10^~99/10", lambda: D("1e-100"), "underflow to zero"),
+    ("10^99*10", lambda: D("1e100"), "past 10^100"),
+    ("10^99*9.99", lambda: D("9.99e99"), "just below 10^100"),
+    ("10^999*10", lambda: "ERROR: OVERFLOW", "overflow at 10^1000"),
+    ("10^999*9.99", lambda: D("9.99e999"), "the largest shown"),
+    ("10^~999/10", lambda: D("1e-1000"), "underflow below 10^-999"),
+    ("1E~999", lambda: D("1e-999"), "the smallest shown"),
+    ("~9.87654321E~987*1E10", lambda: D("-9.87654321e-977"), "a negative three-digit exponent"),
+    ("1E1000", lambda: "ERROR: SYNTAX", "an exponent has three digits at most"),
+    ("10^~99/10", lambda: D("1e-100"), "below 10^-99"),
     ("0^0", lambda: "ERROR: DOMAIN", "0^0 has no value"),
     ("2+3)", lambda: "ERROR: SYNTAX", "a ) too many"),
     ("()", lambda: "ERROR: SYNTAX", "empty parentheses"),
@@ -186,8 +192,10 @@ CASES = [
     # squares, roots, inverses and pi
     ("3Q", lambda: n(9), "x squared"),
     ("~3Q", lambda: n(-9), "negation below x squared"),
-    ("1E50Q", lambda: "ERROR: OVERFLOW", "x squared overflows"),
-    ("1E~60Q", lambda: D("1e-120"), "x squared underflows"),
+    ("1E50Q", lambda: D("1e100"), "x squared past 10^100"),
+    ("1E500Q", lambda: "ERROR: OVERFLOW", "x squared overflows"),
+    ("1E~60Q", lambda: D("1e-120"), "x squared below 10^-99"),
+    ("1E~600Q", lambda: D("1e-1200"), "x squared underflows"),
     ("2^3Q", lambda: n(512), "x squared binds to the exponent"),
     ("#Q2", lambda: sqrt(2), "square root"),
     ("#Q1E~50", lambda: D("1e-25"), "square root of a small number"),
@@ -196,8 +204,10 @@ CASES = [
     ("#Q0", lambda: n(0), "square root of 0"),
     ("4#E", lambda: D("0.25"), "x inverse"),
     ("0#E", lambda: "ERROR: DIVIDE BY 0", "inverse of zero"),
-    ("1E~99#E", lambda: D("1e99"), "inverse of the smallest number"),
-    ("9.99E99#E", lambda: 1 / D("9.99e99"), "inverse of the largest underflows"),
+    ("1E~99#E", lambda: D("1e99"), "inverse of 10^-99"),
+    ("9.99E99#E", lambda: 1 / D("9.99e99"), "inverse below 10^-99"),
+    ("1E~999#E", lambda: D("1e999"), "inverse of the smallest number"),
+    ("9.99E999#E", lambda: 1 / D("9.99e999"), "inverse of the largest underflows"),
     ("2#^", lambda: 2 * PI16, "pi after a number"),
     # logarithms and exponentials
     ("L100", lambda: n(2), "log of a power of ten"),
@@ -218,17 +228,26 @@ CASES = [
     ("#L2", lambda: n(100), "10^x of a whole number"),
     ("#L.5", lambda: D(10) ** D("0.5"), "10^x"),
     ("#L~2.5", lambda: D(10) ** D("-2.5"), "10^x of a negative"),
-    ("#L99.5", lambda: D(10) ** D("99.5"), "10^x near the top"),
-    ("#L100", lambda: "ERROR: OVERFLOW", "10^100 overflows"),
-    ("#L~100", lambda: n(0), "10^-100 is too small to show"),
+    ("#L99.5", lambda: D(10) ** D("99.5"), "10^x near 10^100"),
+    ("#L100", lambda: D("1e100"), "10^100"),
+    ("#L999.5", lambda: D(10) ** D("999.5"), "10^x near the top"),
+    ("#L1000", lambda: "ERROR: OVERFLOW", "10^1000 overflows"),
+    ("#L~999", lambda: D("1e-999"), "10^-999"),
+    ("#L~1000", lambda: n(0), "10^-1000 is too small to show"),
+    ("#L~100", lambda: D("1e-100"), "10^-100"),
     ("#N1", lambda: exp(1), "e"),
     ("#N~1", lambda: exp(-1), "e^-1"),
     ("#N1E~7", lambda: exp(D("1e-7")), "e^x close to 1"),
-    ("#N230", lambda: exp(230), "e^x near the top"),
+    ("#N230", lambda: exp(230), "e^x near 10^100"),
     ("#N230.258509299", lambda: exp(D("230.258509299")), "e^x just below 10^100"),
     ("#N~227.9", lambda: exp(D("-227.9")), "e^x just above 10^-99"),
-    ("#N231", lambda: "ERROR: OVERFLOW", "e^x overflows"),
-    ("#N~500", lambda: n(0), "e^x underflows"),
+    ("#N231", lambda: exp(231), "e^x past 10^100"),
+    ("#N2302", lambda: exp(2302), "e^x near the top"),
+    ("#N2302.58509299", lambda: exp(D("2302.58509299")), "e^x just below 10^1000"),
+    ("#N2303", lambda: "ERROR: OVERFLOW", "e^x overflows"),
+    ("#N~2300", lambda: exp(-2300), "e^x just above 10^-999"),
+    ("#N~2303", lambda: n(0), "e^x underflows"),
+    ("#N~500", lambda: exp(-500), "e^x below 10^-99"),
     ("#N5000", lambda: "ERROR: OVERFLOW", "e^x far too large"),
     ("#N~5000", lambda: n(0), "e^x far too small"),
     ("#NN7", lambda: n(7), "e^(ln x) comes back"),
@@ -241,12 +260,18 @@ CASES = [
     ("(~8)^(1/3", lambda: "ERROR: DOMAIN", "no real power of a negative"),
     ("(~8)^~3", lambda: D(-1) / 512, "a negative base, negative whole exponent"),
     ("(1+1E~10)^1E10", lambda: exp(D("1e10") * ln(1 + D("1e-10"))), "a power close to e"),
-    ("2^~1000", lambda: D(2) ** -1000, "a power too small to show"),
+    ("2^~1000", lambda: D(2) ** -1000, "a power below 10^-99"),
+    ("2^~4000", lambda: D(2) ** -4000, "a power too small to show"),
+    ("N1E999", lambda: ln(D("1e999")), "ln of the largest power of ten"),
+    ("L1E~999", lambda: n(-999), "log of the smallest power of ten"),
+    ("#Q1E999", lambda: sqrt(D("1e999")), "square root of an odd power near the top"),
     ("0^.5", lambda: n(0), "0 to a positive power"),
     ("0^~.5", lambda: "ERROR: DOMAIN", "0 to a negative power"),
     ("0^~1", lambda: "ERROR: DIVIDE BY 0", "0 to the power -1"),
     ("2^100", lambda: D(2) ** 100, "a large whole power"),
-    ("10^400", lambda: "ERROR: OVERFLOW", "a power far too large"),
+    ("10^400", lambda: D("1e400"), "a power past 10^100"),
+    ("10^1000", lambda: "ERROR: OVERFLOW", "a power far too large"),
+    ("2^3321", lambda: D(2) ** 3321, "a whole power near the top"),
     # guard digits: what cancels below the fourteenth digit is rounding
     ("1/3*3-1", lambda: n(0), "a third times three, less one"),
     ("2/3*3-2", lambda: n(0), "two thirds times three, less two"),
@@ -310,11 +335,24 @@ CASES = [
     ("2+3>@L=3@L", lambda: n(15), "ALPHA after STO> and implicit multiplication"),
     ("7>X=X^2", lambda: n(49), "x-VAR is a variable too"),
     ("@L", lambda: n(0), "a variable never stored is 0"),
+    ("9E999>L=@L/9", lambda: D("1e999"), "a letter holds a three-digit exponent"),
     ("(1+2>@L", lambda: n(3), "STO> closes the parenthesis"),
     ("4=>@S=@S*2", lambda: n(8), "STO> on an empty line stores Ans"),
-    ("5>@#", lambda: "ERROR: SYNTAX", "STO> without a letter"),
+    ("5>@", lambda: "ERROR: SYNTAX", "STO> without a letter"),
     ("#^Q", lambda: PI16 * PI16, "pi squared"),
+    # long lines: they wrap and scroll, up to 200 cells
+    ("+".join(["1"] * 31), lambda: n(31), "31 ones summed over three rows"),
+    ("+".join(["1"] * 100), lambda: n(100), "100 ones summed, 199 cells"),
+    ("S" * 10 + "1", lambda: nested(sin, 10, 1), "ten nested sines"),
+    ("(" * 99 + "2" + ")" * 99, lambda: n(2), "99 parentheses deep"),
+    ("(" * 199 + "3", lambda: n(3), "199 parentheses that the end closes"),
 ]
+
+
+def nested(f, times, x):
+    for _ in range(times):
+        x = f(x)
+    return x
 
 
 # The short spelling: characters that stand for a key other than their own.
@@ -336,7 +374,7 @@ def table():
         if isinstance(v, str):
             expected = '"' + v + '"'
         else:
-            if v != 0 and abs(v) < D("1e-99"):
+            if v != 0 and abs(v) < D("1e-999"):
                 v = D(0)
             expected = shown(v)
             if near_boundary(v):
