@@ -23,6 +23,7 @@
 #include "host/vectors.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
+#include "runtime/run.h"
 
 namespace {
 
@@ -49,14 +50,7 @@ long measure(const std::string& keys) {
     if (!TI86_parse_key_script(script, parsed).empty()) return -1;
     const long enter = parsed.length - key_ticks;
     // Each run starts from a machine as fresh as the program's start.
-    TI86_reset();
-    graphics_reset();
-    keyboard_reset();
-    timer_reset();
-    host_vectors_reset();
-    Z80_regs = Z80_regfile{};
-    Z80_outp = nullptr;
-    Z80_inp = nullptr;
+    TI86_program_reset();
     busy.clear();
     last_accepted = Z80_accepted;
     for (long t = enter; t <= enter + bound; t++) host_script_call(t, sample, 0);

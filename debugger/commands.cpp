@@ -251,7 +251,7 @@ bool alter_command(str* args) {
 bool save_command(str*) {
     if (!arguments(1)) return true;
     if (SaveCalc() == 0)
-        cprintf("saved %s\n\r", TI86_data_file("ti86.sta").c_str());
+        cprintf("saved %s\n\r", TI86_state_file().c_str());
     else
         cprintf("%s\n\r", TI86_save_failure().c_str());
     return true;
@@ -286,7 +286,7 @@ const Command kCommands[] = {
     {{"wc"}, xdebug_watch_clear, "N | all", "clear watch N, or all of them"},
     {{"g"}, xdebug_go, "", "run to a breakpoint, watch, HALT, Esc or Ctrl-C"},
     {{"n"}, xdebug_step_over, "", "step over a CALL, RST or repeating block"},
-    {{"save"}, save_command, "", "write the state to ti86.sta"},
+    {{"save"}, save_command, "", "write the state to ti86.sta (or -state FILE)"},
     {{"help", "?"}, help_command, "", "this list"},
 };
 

@@ -36,15 +36,23 @@
 // fails any check is ignored with a warning and the file loads as one
 // without it.
 //
+// "-state FILE" names another state file, taken as typed. While a program
+// runs it holds an advisory lock (flock) on its state file; a second copy
+// that finds the file locked loads it but never replaces it. A save locks
+// its new file before renaming it into place, so the lock stays with the
+// file that the name stands for.
+//
 // A save never puts the last good state at risk: it writes a temporary file
 // in the same folder, flushes it to the disk and only then renames it over
 // "ti86.sta"; on any failure the temporary file goes and the old file stays.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -55,9 +63,12 @@
 
 char romname[256] = "";
 char TI86_data_folder[4096] = "";
+char TI86_state_folder[4096] = "";
 bool TI86_rom_in_data_folder = true;
 bool TI86_fresh = false;
 bool TI86_state_unread = false;
+char TI86_state_name[256] = "";
+bool TI86_state_in_use = false;
 uint32_t vclock_phase = 0;
 ssize_t (*TI86_save_write)(int fd, const void* data, size_t size) = ::write;
 
@@ -82,7 +93,67 @@ std::string problem;  // what TI86_file_problem reports
 
 std::string errno_text() { return strerror(errno); }
 
+// name inside folder (ending in '/'; empty for the current folder), an
+// absolute name as it is.
+std::string in_folder(const char* folder, const char* name) {
+    if (!folder[0] || name[0] == '/') return name;
+    return std::string(folder) + name;
+}
+
+// ---- The lock on the state file -------------------------------------------------
+
+int lock_fd = -1;  // the state file this program holds locked, or -1
+
+void release_lock() {
+    if (lock_fd >= 0) close(lock_fd);
+    lock_fd = -1;
+}
+
+// Locks the state file when it exists and this program holds no lock yet;
+// false when another program holds it.
+bool take_lock(const std::string& path) {
+    if (lock_fd >= 0) return true;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing there to keep from others
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        close(fd);
+        return !busy;
+    }
+    lock_fd = fd;
+    return true;
+}
+
+std::string in_use(const std::string& path) { return path + ": in use by another copy of Lorvane"; }
+
 // ---- The Part's fields -------------------------------------------------------
+
+uint32_t get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Whether the pages look like noise rather than a calculator's memory:
+// random bytes (or a compressed file) spread their bytes and the steps
+// between neighbours evenly over all 256 values, where a ROM's code, its
+// tables and a RAM mostly of zeros are far from even in both.
+bool pages_are_noise() {
+    size_t bytes[256] = {}, steps[256] = {};
+    for (size_t i = 0; i < TI86_MEMORY_SIZE; i++) {
+        bytes[TI86_memory[i]]++;
+        steps[uint8_t(TI86_memory[i] - (i ? TI86_memory[i - 1] : 0))]++;
+    }
+    auto bits_per_byte = [](const size_t(&counts)[256]) {
+        double bits = 0;
+        for (size_t c : counts)
+            if (c) {
+                const double p = double(c) / TI86_MEMORY_SIZE;
+                bits -= p * std::log2(p);
+            }
+        return bits;
+    };
+    constexpr double even = 7.9;  // random bytes give 7.999
+    return bits_per_byte(bytes) > even && bits_per_byte(steps) > even;
+}
 
 // Reads the fields behind the pages; a field the file does not hold in full
 // keeps its value.
@@ -110,10 +181,6 @@ void put16(std::vector<uint8_t>& out, uint32_t v) {
 void put32(std::vector<uint8_t>& out, uint32_t v) {
     put16(out, v);
     put16(out, v >> 16);
-}
-
-uint32_t get32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 void append_fields(std::vector<uint8_t>& out) {
@@ -233,7 +300,7 @@ bool is_folder(FILE* f) {
 
 // 0 loaded, 2 not a saved state; -1 when there is no state file to load.
 int load_state() {
-    const std::string path = TI86_data_file(state_name);
+    const std::string path = TI86_state_file();
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         if (errno != ENOENT) {
@@ -264,16 +331,31 @@ int load_state() {
     TI86_controller_restore(0, false);
     read_record(f, path);
     fclose(f);
+    if (pages_are_noise())
+        problem = path + ": its memory looks like random bytes, not a calculator's; start with -fresh to use the ROM" +
+                  (problem.empty() ? "" : "\n" + problem);
     return 0;
 }
 
+// A named image as typed; the default one from the state folder when the
+// user put one there, else from the data folder.
+std::string rom_path() {
+    if (!TI86_rom_in_data_folder) return romname;
+    if (TI86_state_folder[0]) {
+        const std::string own = in_folder(TI86_state_folder, romname);
+        struct stat st;
+        if (stat(own.c_str(), &st) == 0 || errno != ENOENT) return own;
+    }
+    return TI86_data_file(romname);
+}
+
 int load_rom() {
-    const std::string path = TI86_rom_in_data_folder ? TI86_data_file(romname) : romname;
+    const std::string path = rom_path();
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         problem = errno != ENOENT ? path + ": cannot be read (" + errno_text() + ")"
-                  : TI86_fresh    ? path + ": not found (-fresh leaves the saved state " + state_name + " unused)"
-                                  : path + ": not found, and there is no saved state " + state_name;
+                  : TI86_fresh ? path + ": not found (-fresh leaves the saved state " + TI86_state_file() + " unused)"
+                               : path + ": not found, and there is no saved state " + TI86_state_file();
         return 1;
     }
     struct stat st;
@@ -330,7 +412,7 @@ std::string folder_of(const std::string& path) {
 
 // Writes the state through a temporary file; 0, or 1 or 2 as SaveCalc.
 int save_state(const std::vector<uint8_t>& data) {
-    const std::string path = TI86_data_file(state_name);
+    const std::string path = TI86_state_file();
     struct stat old;
     const bool exists = stat(path.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
@@ -356,11 +438,19 @@ int save_state(const std::vector<uint8_t>& data) {
     else if (fsync(fd) != 0) step = "flushing";
     int err = errno;
     if (close(fd) != 0 && step.empty()) step = "closing", err = errno;
+    // The new file is locked before its name makes it the state file.
+    const int new_lock = step.empty() ? open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (new_lock >= 0) flock(new_lock, LOCK_EX | LOCK_NB);
     if (step.empty() && rename(temp.c_str(), path.c_str()) != 0) step = "renaming", err = errno;
     if (!step.empty()) {
         problem = step + " " + temp + ": " + strerror(err);
         unlink(temp.c_str());
+        if (new_lock >= 0) close(new_lock);
         return 1;
+    }
+    if (new_lock >= 0) {
+        release_lock();
+        lock_fd = new_lock;
     }
     // The rename itself reaches the disk with the folder.
     const int dir = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY);
@@ -373,10 +463,14 @@ int save_state(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-std::string TI86_data_file(const char* name) {
-    if (!TI86_data_folder[0] || name[0] == '/') return name;
-    return std::string(TI86_data_folder) + name;
+std::string TI86_state_file() {
+    if (TI86_state_name[0]) return TI86_state_name;
+    return in_folder(TI86_state_folder[0] ? TI86_state_folder : TI86_data_folder, state_name);
 }
+
+void TI86_state_release() { release_lock(); }
+
+std::string TI86_data_file(const char* name) { return in_folder(TI86_data_folder, name); }
 
 const char* TI86_file_problem() { return problem.c_str(); }
 
@@ -385,16 +479,20 @@ std::string TI86_save_failure() { return "*** Error Saving State (" + problem + 
 int LoadCalc() {
     problem.clear();
     TI86_state_unread = false;
+    release_lock();
+    TI86_state_in_use = !take_lock(TI86_state_file());
     vclock_phase = 0;  // the emulated clock starts a tick afresh unless resumed
     memset(TI86_memory, 0, TI86_MEMORY_SIZE);
-    if (!TI86_fresh) {
-        const int r = load_state();
-        if (r >= 0) return r;
+    const std::string busy = TI86_state_in_use ? in_use(TI86_state_file()) + "; this one runs without saving it" : "";
+    int r = -1;
+    if (!TI86_fresh) r = load_state();
+    if (r < 0) {
+        const std::string unread = problem;  // a warning about the state file stays first
+        problem.clear();
+        r = load_rom();
+        if (!unread.empty()) problem = unread + (problem.empty() ? "" : "\n" + problem);
     }
-    const std::string unread = problem;  // a warning about the state file stays first
-    problem.clear();
-    const int r = load_rom();
-    if (!unread.empty()) problem = unread + (problem.empty() ? "" : "\n" + problem);
+    if (!busy.empty()) problem = busy + (problem.empty() ? "" : "\n" + problem);
     return r;
 }
 
@@ -403,8 +501,14 @@ int SaveCalc() {
     // A state file that could not be read may still hold a calculator worth
     // keeping: no save replaces it, whoever asks.
     if (TI86_state_unread) {
-        problem =
-            TI86_data_file(state_name) + ": could not be read at start-up, so it is not replaced; move it away to save";
+        problem = TI86_state_file() + ": could not be read at start-up, so it is not replaced; move it away to save";
+        return 1;
+    }
+    // Another copy's state is never replaced, even by one that started
+    // before it.
+    if (TI86_state_in_use || !take_lock(TI86_state_file())) {
+        TI86_state_in_use = true;
+        problem = in_use(TI86_state_file()) + ", so it is not replaced";
         return 1;
     }
     std::vector<uint8_t> data(TI86_memory, TI86_memory + TI86_MEMORY_SIZE);

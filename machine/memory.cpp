@@ -74,6 +74,7 @@ int InitMem() {
 }
 
 void DelMem() {
+    TI86_state_release();
     delete[] TI86_memory;
     TI86_memory = nullptr;
 }

@@ -103,9 +103,14 @@ void TI86_lcd_panel_reset();  // no samples yet (for tests and restarts)
 
 // ---- ROM image and state file ------------------------------------------------
 extern char romname[256];
-// The folder of "ti86.sta", "lcd.pcx" and the default ROM image, ending in
-// '/'; empty for the current folder.
+// The folder of "lcd.pcx" and the default ROM image, ending in '/'; empty
+// for the current folder.
 extern char TI86_data_folder[4096];
+// The folder of "ti86.sta" when it is not the data folder (an installed
+// program keeps the state in the user's own folder), ending in '/'; empty
+// for the data folder. A ROM image of the default name there stands in for
+// the data folder's.
+extern char TI86_state_folder[4096];
 // name inside TI86_data_folder (an absolute name as it is).
 std::string TI86_data_file(const char* name);
 extern bool TI86_rom_in_data_folder;  // false once "-rom" names the image
@@ -114,6 +119,17 @@ extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
 // then keeps it rather than replace it with a calculator started afresh,
 // and SaveCalc refuses to replace it.
 extern bool TI86_state_unread;
+// "-state FILE": the state file, taken as typed; empty for ti86.sta in the
+// state folder.
+extern char TI86_state_name[256];
+// The state file's name as every message gives it, and as it is opened.
+std::string TI86_state_file();
+// Set by LoadCalc, and by a SaveCalc that finds it so, when another running
+// copy holds the state file: this one never replaces it.
+extern bool TI86_state_in_use;
+// Lets go of the lock on the state file that LoadCalc and SaveCalc take (a
+// run that will not save, and DelMem).
+void TI86_state_release();
 // Loads "ti86.sta", or the ROM image when there is none: 0 loaded, 1
 // missing, 2 invalid. A state file with a valid resume record also gets
 // back the processor, its interrupt state and the bank table's mapping.

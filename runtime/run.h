@@ -50,3 +50,6 @@ void TI86_save_key_reset();  // no press seen yet (for tests)
 // The machine (TI86_reset) and every variable of the run-time back as at
 // program start (for tests); frees the picture.
 void TI86_runtime_reset();
+// That, and the host (frame buffer, keyboard, timer, vectors) and the
+// processor's registers and port hooks: every module as at program start.
+void TI86_program_reset();

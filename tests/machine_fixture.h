@@ -110,16 +110,7 @@ constexpr SavedFields fields_at_start = {{0x00, 0x01, 0x00, 0x10}, 0, 0x0000,
                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // Every module back to program start.
-inline void reset_all() {
-    TI86_runtime_reset();
-    graphics_reset();
-    keyboard_reset();
-    timer_reset();
-    host_vectors_reset();
-    Z80_regs = Z80_regfile{};
-    Z80_outp = nullptr;
-    Z80_inp = nullptr;
-}
+inline void reset_all() { TI86_program_reset(); }
 
 // Runs each test in a fresh temporary folder with a freshly reset machine.
 class MachineTest : public ::testing::Test {

@@ -1,9 +1,12 @@
 // The ROM image and the state file "ti86.sta".
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <functional>
+#include <random>
 
 #include "machine_fixture.h"
 #include "runtime/scripted.h"
@@ -655,6 +658,25 @@ TEST_F(Files, DataFolderHoldsStateAndDefaultRomButNotANamedOne) {
     EXPECT_FALSE(std::filesystem::exists("ti86.sta"));
 }
 
+TEST_F(Files, StateFolderHoldsTheStateAndAnOwnRomBeforeTheDataFolders) {
+    std::filesystem::create_directory("share");
+    std::filesystem::create_directory("user");
+    write_file("share/ti86.rom", {0x21});
+    strcpy(TI86_data_folder, "share/");
+    strcpy(TI86_state_folder, "user/");
+    ASSERT_EQ(LoadCalc(), 0);  // no ROM of the user's: the install's
+    EXPECT_EQ(TI86_memory[0], 0x21);
+    write_file("user/ti86.rom", {0x42});
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_EQ(TI86_memory[0], 0x42);
+    ASSERT_EQ(SaveCalc(), 0);
+    EXPECT_TRUE(std::filesystem::exists("user/ti86.sta"));
+    EXPECT_FALSE(std::filesystem::exists("share/ti86.sta"));
+    write_file("share/ti86.rom", {0x99});
+    ASSERT_EQ(LoadCalc(), 0);  // the saved state, from the state folder
+    EXPECT_EQ(TI86_memory[0], 0x42);
+}
+
 TEST_F(Files, SaveKeepsTheModeOfTheFileItReplaces) {
     write_file("ti86.sta", state_bytes(state_size));
     ASSERT_EQ(chmod("ti86.sta", 0640), 0);
@@ -662,6 +684,97 @@ TEST_F(Files, SaveKeepsTheModeOfTheFileItReplaces) {
     struct stat st;
     ASSERT_EQ(stat("ti86.sta", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// ---- The state file's name and its lock ---------------------------------------
+
+// Whether another open file description can lock the file now.
+bool lockable(const char* name) {
+    const int fd = open(name, O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return ok;
+}
+
+TEST_F(Files, AnotherStateFileIsReadSavedAndNamedInTheMessages) {
+    strcpy(TI86_state_name, "calc/two.sta");
+    std::filesystem::create_directory("calc");
+    EXPECT_EQ(LoadCalc(), 1);
+    EXPECT_STREQ(TI86_file_problem(), "ti86.rom: not found, and there is no saved state calc/two.sta");
+    write_file("calc/two.sta", state_bytes(state_size));
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_EQ(TI86_memory[0x5FFFF], pattern(0x5FFFF));
+    TI86_memory[0x4000] = 0x99;
+    ASSERT_EQ(SaveCalc(), 0);
+    EXPECT_EQ(read_file("calc/two.sta")[0x4000], 0x99);
+    EXPECT_FALSE(std::filesystem::exists("ti86.sta"));
+    strcpy(TI86_data_folder, "elsewhere/");  // a name given is taken as typed
+    EXPECT_EQ(TI86_state_file(), "calc/two.sta");
+}
+
+TEST_F(Files, TheStateFileStaysLockedWhileTheProgramHasIt) {
+    write_file("ti86.sta", state_bytes(state_size));
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_FALSE(TI86_state_in_use);
+    EXPECT_FALSE(lockable("ti86.sta"));
+    ASSERT_EQ(SaveCalc(), 0);
+    EXPECT_FALSE(lockable("ti86.sta"));  // the new file, renamed into place, is locked too
+    TI86_state_release();
+    EXPECT_TRUE(lockable("ti86.sta"));
+    // Started without a state file, the first save locks the one it makes.
+    std::filesystem::remove("ti86.sta");
+    ASSERT_EQ(LoadCalc(), 1);
+    write_file("ti86.rom", std::vector<uint8_t>(0x40000, 1));
+    ASSERT_EQ(LoadCalc(), 0);
+    ASSERT_EQ(SaveCalc(), 0);
+    EXPECT_FALSE(lockable("ti86.sta"));
+}
+
+TEST_F(Files, AStateInUseByAnotherCopyLoadsButIsNeverReplaced) {
+    const std::vector<uint8_t> state = state_bytes(state_size);
+    write_file("ti86.sta", state);
+    const int other = open("ti86.sta", O_RDONLY);  // the other copy's lock
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_TRUE(TI86_state_in_use);
+    EXPECT_STREQ(TI86_file_problem(), "ti86.sta: in use by another copy of Lorvane; this one runs without saving it");
+    EXPECT_EQ(TI86_memory[0x5FFFF], pattern(0x5FFFF));  // loaded all the same
+    EXPECT_EQ(SaveCalc(), 1);
+    EXPECT_EQ(TI86_save_failure(),
+              "*** Error Saving State (ti86.sta: in use by another copy of Lorvane, so it is not "
+              "replaced)");
+    close(other);
+    EXPECT_EQ(SaveCalc(), 1);  // once in use, always: the other copy may have saved since
+    EXPECT_TRUE(read_file("ti86.sta") == state);
+    // A copy that started first, before the other made and locked the file.
+    std::filesystem::remove("ti86.sta");
+    write_file("ti86.rom", std::vector<uint8_t>(0x40000, 1));
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_FALSE(TI86_state_in_use);
+    write_file("ti86.sta", state);
+    const int later = open("ti86.sta", O_RDONLY);
+    ASSERT_EQ(flock(later, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(SaveCalc(), 1);
+    EXPECT_TRUE(read_file("ti86.sta") == state);
+    close(later);
+}
+
+TEST_F(Files, AStateOfRandomBytesSaysSoWithTheHint) {
+    std::vector<uint8_t> noise(state_size + record_size);
+    std::mt19937 random(86);
+    for (uint8_t& b : noise) b = uint8_t(random());
+    write_file("ti86.sta", noise);
+    ASSERT_EQ(LoadCalc(), 0);  // it loads, as any file of the size does
+    EXPECT_STREQ(TI86_file_problem(),
+                 "ti86.sta: its memory looks like random bytes, not a calculator's; start with -fresh to use the ROM\n"
+                 "ti86.sta: no resume record behind the fields; the calculator starts again at address 0");
+    // What a calculator leaves: code, tables and a RAM mostly of zeros.
+    std::vector<uint8_t> calculator(state_size, 0);
+    for (size_t i = 0; i < 0x40000; i++) calculator[i] = uint8_t(random() % 97 + (i % 3 ? 0 : random() % 150));
+    write_file("ti86.sta", calculator);
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_STREQ(TI86_file_problem(), "");
 }
 
 }  // namespace

@@ -726,6 +726,37 @@ TEST_F(StartUp, ProgramStartUps) {
          runs,
          "ti86.sta: no resume record behind the fields; the calculator starts again at address 0",
          false},
+        {"state of random bytes",
+         [&] {
+             picture_and_rom();
+             std::vector<uint8_t> noise(0x60013);
+             uint32_t x = 86;
+             for (uint8_t& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+             write_file("ti86.sta", noise);
+         },
+         {"-vclock", "-ticks", "3", "-nosave"},
+         0,
+         runs,
+         "ti86.sta: its memory looks like random bytes, not a calculator's; start with -fresh to use the ROM",
+         false},
+        {"another state file missing",
+         picture,
+         {"-state", "my.sta"},
+         1,
+         "*** Error Loading ROM! (Missing)\n",
+         "ti86.rom: not found, and there is no saved state my.sta",
+         false},
+        {"another state file too short",
+         [&] {
+             picture_and_rom();
+             write_file("my.sta", std::vector<uint8_t>(10, 0));
+         },
+         {"-STATE", "my.sta"},
+         1,
+         "*** Error Loading ROM! (Invalid)\n",
+         "my.sta: 10 bytes, a saved state has 393216 or more; start with -fresh to use the ROM",
+         false},
+        {"empty state name", picture_and_rom, {"-state", ""}, 2, "", "lorvane: -state needs a value (FILE)", true},
         {"empty state",
          [&] {
              picture_and_rom();
@@ -885,6 +916,37 @@ TEST_F(StartUp, ProgramStartUps) {
         const std::string rest = line_end == std::string::npos ? "" : r.err.substr(line_end + 1);
         EXPECT_EQ(rest, c.usage_follows ? usage : c.err_after);
     }
+}
+
+// A second program started on the state file that a first one runs with
+// says so, runs, and leaves the file to the first, which saves it.
+TEST_F(StartUp, TwoProgramsOnOneStateFile) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", test_rom());
+    write_file("ti86.sta", std::vector<uint8_t>(0x60013, 0));
+    static ProgramRun second;
+    static std::filesystem::path logs_path;
+    testfs::TempFolder logs("logs");
+    logs_path = logs.path();
+    TI86_before_shutdown = [] {
+        second = run_program(LORVANE_RUN_DIR "/lorvane", std::filesystem::current_path(), {"-vclock", "-ticks", "3"},
+                             logs_path);
+    };
+    const Leaving first = leave_run({"-vclock", "-ticks", "5"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, runs);
+    EXPECT_EQ(second.err,
+              "ti86.sta: in use by another copy of Lorvane; this one runs without saving it\n"
+              "lorvane: ti86.sta is in use by another copy of Lorvane, so it is not replaced\n");
+    // The first one's save: its resume record, which the zeros had not.
+    EXPECT_EQ(read_file("ti86.sta").size(), size_t(0x60013 + TI86_RESUME_RECORD_SIZE));
+    // Its lock went with it: a third program saves.
+    const ProgramRun third = run_program(LORVANE_RUN_DIR "/lorvane", folder(),
+                                         {"-vclock", "-ticks", "3", "-state", "ti86.sta"}, logs.path());
+    EXPECT_EQ(third.status, 0);
+    EXPECT_EQ(third.err, "");
 }
 
 TEST_F(StartUp, ProgramFindsItsRunFolder) {

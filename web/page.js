@@ -6,7 +6,7 @@
 (() => {
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
-  const image = context.createImageData(canvas.width, canvas.height);
+  let image = context.createImageData(canvas.width, canvas.height);
   const message = document.getElementById('message');
   const stateName = 'ti86.sta';
   const builtInRom = 'ti86.rom';
@@ -24,8 +24,14 @@
     message.textContent = text;
   }
 
-  // Draws one frame that the calculator presented (canvas.cpp).
+  // Draws one frame that the calculator presented (canvas.cpp): the
+  // picture, or in the LCD view the LCD at the size that fits the page.
   function present(pixels, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = context.createImageData(width, height);
+    }
     image.data.set(calc.HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
     page.frames++;
@@ -75,20 +81,13 @@
     return calc.ccall('web_problem', 'string', [], []);
   }
 
-  const startFailures = {
-    1: 'the processor could not be set up',
-    2: 'out of memory, or the calculator picture is missing',
-    3: 'the ROM image is missing',
-    4: 'not a ROM image or saved state',
-    5: 'the keyboard, timer or screen could not be set up',
-  };
-
   // (Re)starts the calculator from the folder; true when it runs.
   function start(rom) {
     const r = calc.ccall('web_start', 'number', ['string'], [rom]);
     const found = problems();
     if (r !== 0) {
-      say('Could not start: ' + (startFailures[r] || 'error ' + r) + (found ? '\n' + found : ''));
+      const why = calc.ccall('web_start_failure', 'string', ['number'], [r]);
+      say('Could not start: ' + (why || 'error ' + r) + (found ? '\n' + found : ''));
       return false;
     }
     romName = rom;
@@ -167,6 +166,7 @@
   // The key under a pointer, in picture coordinates; a finger gets a few
   // pixels of slack around each key.
   function keyAt(event, slack) {
+    if (bigLcd) return undefined;  // the LCD view shows no keys
     const box = canvas.getBoundingClientRect();
     const x = (event.clientX - box.left) * canvas.width / box.width;
     const y = (event.clientY - box.top) * canvas.height / box.height;
@@ -220,6 +220,27 @@
     canvas.toBlob(blob => download(blob, name), 'image/png');
   }
   control('screenshot', 'click', () => savePicture('lorvane.png'));
+
+  // "Big LCD": the LCD alone, as large as the page allows in whole device
+  // pixels; the canvas is shown at one canvas pixel per device pixel.
+  let bigLcd = false;
+  const bigButton = document.getElementById('big-lcd');
+  function showView() {
+    const ratio = window.devicePixelRatio || 1;
+    document.body.classList.toggle('big-lcd', bigLcd);
+    bigButton.setAttribute('aria-pressed', String(bigLcd));
+    const controls = document.getElementById('controls').getBoundingClientRect().height;
+    const width = Math.floor(document.querySelector('main').clientWidth - 24) * ratio;
+    const height = Math.floor(window.innerHeight - controls - 48) * ratio;
+    calc.ccall('web_set_view', null, ['number', 'number', 'number'],
+               [bigLcd ? 1 : 0, Math.max(width, 1), Math.max(height, 1)]);
+    canvas.style.width = bigLcd ? canvas.width / ratio + 'px' : '';
+  }
+  control('big-lcd', 'click', () => {
+    bigLcd = !bigLcd;
+    showView();
+  });
+  window.addEventListener('resize', () => { if (calc && bigLcd) showView(); });
   control('afresh', 'click', async () => {
     removeFile(stateName);
     if (start(builtInRom)) keep();

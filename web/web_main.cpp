@@ -25,6 +25,7 @@
 
 #include "app/sequence.h"
 #include "cpu/z80.h"
+#include "host/compose.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/set1_keys.h"
@@ -50,6 +51,7 @@ constexpr long shortest_press_ticks = 5;
 
 bool running = false;
 bool paced = true;  // the page's choice, kept across restarts
+bool big_lcd = false;  // the page's "Big LCD": the LCD view, kept across restarts
 double last_frame_ms = 0;
 double tick_carry = 0;  // ticks due but not yet whole
 TI86_run loop;          // the page's run on the one run loop; it never waits
@@ -193,20 +195,43 @@ void shut_down() {
 
 // Every module as at program start, so a restart begins afresh.
 void reset_modules() {
-    host_vectors_reset();
-    timer_reset();
-    keyboard_reset();
-    graphics_reset();
-    TI86_runtime_reset();  // the speed and the status line's counters too
-    Z80_regs = Z80_regfile{};
+    TI86_program_reset();  // the speed and the status line's counters too
+    // The page shows the panel's greyscale, redrawn 60 times a second, and
+    // keeps its choice of view.
+    TI86_gray = true;
+    graphics_view = big_lcd ? GRAPHICS_VIEW_LCD : GRAPHICS_VIEW_PICTURE;
     for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
+}
+
+// Why a start failed, in the page's words: the step that failed and what
+// it returned (0: whatever it returned). The last entry stands for every
+// other step (the keyboard, the timer, the canvas). web_start returns the
+// entry's position from 1, and the page asks for its text.
+struct start_failure {
+    int (*set_up)();
+    int result;
+    const char* text;
+};
+const start_failure start_failures[] = {
+    {initZ80, 0, "the processor could not be set up"},
+    {TI86_init_memory, 0, "out of memory, or the calculator picture is missing"},
+    {LoadCalc, 1, "the ROM image is missing"},
+    {LoadCalc, 2, "not a ROM image or saved state"},
+    {nullptr, 0, "the keyboard, timer or screen could not be set up"},
+};
+constexpr int start_failure_count = int(sizeof start_failures / sizeof start_failures[0]);
+
+int failure_code(const TI86_start_failure& failure) {
+    for (int i = 0; i + 1 < start_failure_count; i++) {
+        const start_failure& f = start_failures[i];
+        if (f.set_up == failure.set_up && (f.result == 0 || f.result == failure.result)) return i + 1;
+    }
+    return start_failure_count;
 }
 
 // The program's start-up (the sequence of app/sequence.h with the
 // canvas for the window), with the page's in-memory folder for the files:
-// 0 started; otherwise which step failed (the page words it): 1 the
-// processor, 2 the memory, 3 the ROM missing, 4 the ROM or state invalid,
-// 5 the keyboard, the timer or the canvas.
+// 0 started, otherwise the failure's code (start_failures).
 int start(const char* rom) {
     shut_down();
     reset_modules();
@@ -215,12 +240,7 @@ int start(const char* rom) {
     // No tick thread: the frames raise the ticks.
     timer_follow_emulated_time(true);
     TI86_start_failure failure;
-    if (!TI86_start_up(false, nullptr, &failure)) {
-        if (failure.set_up == initZ80) return 1;
-        if (failure.set_up == TI86_init_memory) return 2;
-        if (failure.set_up == LoadCalc) return 2 + failure.result;
-        return 5;
-    }
+    if (!TI86_start_up(false, nullptr, &failure)) return failure_code(failure);
     nt = lt = t1 = t2 = timer_value;
     loop = TI86_run{};
     loop.waits = false;
@@ -247,6 +267,11 @@ extern "C" {
 // file system, otherwise from the ROM image of that name.
 EMSCRIPTEN_KEEPALIVE int web_start(const char* rom) { return start(rom); }
 
+// The words for a code that web_start returned, or "" for none.
+EMSCRIPTEN_KEEPALIVE const char* web_start_failure(int code) {
+    return code >= 1 && code <= start_failure_count ? start_failures[code - 1].text : "";
+}
+
 // A key of the picture, by its make code.
 EMSCRIPTEN_KEEPALIVE void web_key(int make, int down) {
     if (!running || make <= 0 || make >= 128) return;
@@ -263,6 +288,15 @@ EMSCRIPTEN_KEEPALIVE void web_set_full_speed(int on) {
         set_paced(paced);
         redraw();
     }
+}
+
+// The LCD alone (lcd 1) in a room of width x height canvas pixels, or the
+// picture (lcd 0).
+EMSCRIPTEN_KEEPALIVE void web_set_view(int lcd, int width, int height) {
+    big_lcd = lcd != 0;
+    canvas_room(width, height);
+    graphics_view = big_lcd ? GRAPHICS_VIEW_LCD : GRAPHICS_VIEW_PICTURE;
+    if (running) redraw();
 }
 
 // Writes "ti86.sta" into the file system: 0 written, as SaveCalc says.

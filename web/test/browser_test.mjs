@@ -239,6 +239,16 @@ try {
     await expectScreen(page, join(native, 'shot.png'), 'dropped ROM');
   });
 
+  await check('a state file that is no state says why it did not start, and the calculator goes on', async () => {
+    const bad = join(work, 'bad.sta');
+    (await import('node:fs')).writeFileSync(bad, 'not a saved state');
+    await dropFile(page, bad);
+    const said = await page.evaluate("document.getElementById('message').textContent");
+    if (!said.startsWith('Could not start: not a ROM image or saved state'))
+      throw new Error(`the page said ${JSON.stringify(said)}`);
+    await wait(page, 10);
+  });
+
   let stateShot = null;
   await check('a state file saved by the program resumes in the page', async () => {
     const native = nativeRun('state', '{wait 50}5*5{ENTER}{wait 40}', 200, { save: true });
@@ -269,6 +279,33 @@ try {
     await startPage(page, url);
     await wait(page, 40);
     await expectScreen(page, stateShot, 'reopened page');
+  });
+
+  await check('"Big LCD" shows the LCD alone at a whole scale, the same pixels, and goes back', async () => {
+    const lcdOf = `(() => {
+      const c = document.getElementById('screen');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const big = c.width !== 640;
+      const s = big ? c.width / 130 : 1, top = big ? c.height - 66 * s : 207, left = big ? 0 : 255;
+      const out = [];
+      for (let r = 0; r < 64; r++)
+        for (let col = 0; col < 128; col++) {
+          const i = 4 * ((top + s + r * s) * c.width + left + s + col * s);
+          out.push(d[i], d[i + 1], d[i + 2]);
+        }
+      return { width: c.width, height: c.height, lcd: out.join(',') };
+    })()`;
+    const before = await page.evaluate(lcdOf);
+    await page.evaluate(`document.getElementById('big-lcd').click()`);
+    await wait(page, 10);
+    const big = await page.evaluate(lcdOf);
+    if (big.width % 130 !== 0 || big.width <= 640)
+      throw new Error(`the LCD view is ${big.width} x ${big.height}, not a whole scale above the picture's`);
+    if (big.lcd !== before.lcd) throw new Error('the LCD view shows other pixels than the picture');
+    await page.evaluate(`document.getElementById('big-lcd').click()`);
+    await wait(page, 10);
+    const back = await page.evaluate(lcdOf);
+    if (back.width !== 640 || back.height !== 480) throw new Error(`back to ${back.width} x ${back.height}`);
   });
 } finally {
   if (page && results.includes(false)) console.log(page.console.join('\n'));
