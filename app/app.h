@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // ---- Command line ------------------------------------------------------------
@@ -25,6 +26,23 @@ constexpr int TI86_COMMAND_LINE_RUNS = -1;
 int TI86_command_line(int argc, char** argv);
 // Every option, one line each, then the plain run's keys.
 void TI86_usage(FILE* out);
+// The usage text's parts, which the manual page is made from too: the
+// command's form, one row per option (its names with its value, "-rom
+// FILE", "-h, --help, /?", and what it does), and the lines after them.
+struct TI86_usage_row {
+    std::string names;
+    const char* help;
+};
+extern const char* const TI86_usage_synopsis;
+std::vector<TI86_usage_row> TI86_usage_rows();
+std::vector<const char*> TI86_usage_notes();
+
+// ---- Data folders ----------------------------------------------------------------
+// Sets TI86_data_folder and TI86_state_folder: the current folder when it
+// holds lcd.pcx; else the program's folder when lcd.pcx is beside it; else
+// the install's data folder, with the state in $XDG_DATA_HOME/lorvane
+// (made when missing). Each case but the first is said on standard error.
+void TI86_find_folders();
 
 // ---- Start-up and shut-down ----------------------------------------------------
 // The whole program: command line, start-up, run, shut-down. Returns the

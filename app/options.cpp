@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "app/app.h"
@@ -33,7 +34,7 @@ std::vector<const char*> send_options;
 namespace {
 
 constexpr const char* program_name = "Lorvane TI-86 emulator";
-constexpr const char* program_version = "1.0";
+constexpr const char* program_version = LORVANE_VERSION;  // the project's, set by the build
 
 // Copies an argument into a 256-byte buffer, cutting it at 255 characters.
 void copy_arg(char (&to)[256], const char* from) {
@@ -288,8 +289,10 @@ const Option options[] = {
 // The usage text gives the timing of a script's keys.
 static_assert(TI86_SCRIPT_KEY_DOWN_TICKS == 3 && TI86_SCRIPT_KEY_UP_TICKS == 3, "the -keys line of the usage text");
 
-// The plain run's own keys, after the options in the usage text.
-constexpr const char* key_lines[] = {
+// After the options in the usage text: how they match, then the plain
+// run's own keys.
+constexpr const char* note_lines[] = {
+    "Options match in any case.",
     "The PC keyboard is the keypad (backslash is ON). Keys of the emulator:",
     "  F6 speed, F10 screenshot, F11 save, Scroll Lock GIF, F12 leave;",
     "  Insert switches the view, Alt+Enter the full screen.",
@@ -330,15 +333,24 @@ int usage_error(const char* line_format, const char* name, const char* value) {
 
 }  // namespace
 
-void TI86_usage(FILE* out) {
-    fputs("usage: lorvane [OPTION]...\n", out);
+const char* const TI86_usage_synopsis = "lorvane [OPTION]...";
+
+std::vector<TI86_usage_row> TI86_usage_rows() {
+    std::vector<TI86_usage_row> rows;
     for (const Option& o : options) {
         char names[64];
         option_names(o, names, sizeof names);
-        fprintf(out, "  %-16s %s\n", names, o.help);
+        rows.push_back({names, o.help});
     }
-    fputs("Options match in any case.\n", out);
-    for (const char* line : key_lines) fprintf(out, "%s\n", line);
+    return rows;
+}
+
+std::vector<const char*> TI86_usage_notes() { return {std::begin(note_lines), std::end(note_lines)}; }
+
+void TI86_usage(FILE* out) {
+    fprintf(out, "usage: %s\n", TI86_usage_synopsis);
+    for (const TI86_usage_row& row : TI86_usage_rows()) fprintf(out, "  %-16s %s\n", row.names.c_str(), row.help);
+    for (const char* line : note_lines) fprintf(out, "%s\n", line);
 }
 
 int TI86_command_line(int argc, char** argv) {

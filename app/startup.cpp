@@ -113,23 +113,6 @@ int start_up() {
 
 // ---- Around the run ----------------------------------------------------------------
 
-// When the picture is not in the current folder but beside the program,
-// the program's folder holds the data files.
-void find_run_folder() {
-    struct stat st;
-    if (stat("lcd.pcx", &st) == 0 || errno != ENOENT) return;
-    char exe[sizeof TI86_data_folder];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return;
-    exe[n] = '\0';
-    char* slash = strrchr(exe, '/');
-    if (!slash) return;
-    slash[1] = '\0';
-    if (stat((std::string(exe) + "lcd.pcx").c_str(), &st) != 0) return;
-    strcpy(TI86_data_folder, exe);
-    fprintf(stderr, "lorvane: lcd.pcx is not in the current folder; using the files in %s\n", exe);
-}
-
 // The state on leaving the plain run or the monitor. Returns the exit status.
 int save_on_leaving() {
     if (no_save) return 0;
@@ -215,6 +198,7 @@ int lorvane_main(int argc, char** argv) {
     TI86_state_name[0] = '\0';
     TI86_rom_in_data_folder = true;
     TI86_data_folder[0] = '\0';
+    TI86_state_folder[0] = '\0';
     TI86_speed_reset();
     const int asked = TI86_command_line(argc, argv);
     if (asked != TI86_COMMAND_LINE_RUNS) return asked;
@@ -227,7 +211,7 @@ int lorvane_main(int argc, char** argv) {
     conio_term = &conio_curses_terminal;
     screenshot_writer = png_write_rgb;
     gif_backend = &giflib_writer;
-    find_run_folder();
+    TI86_find_folders();
 
     const int failed = start_up();
     if (failed >= 0) return failed;

@@ -63,6 +63,7 @@
 
 char romname[256] = "";
 char TI86_data_folder[4096] = "";
+char TI86_state_folder[4096] = "";
 bool TI86_rom_in_data_folder = true;
 bool TI86_fresh = false;
 bool TI86_state_unread = false;
@@ -91,6 +92,13 @@ constexpr size_t record_hardware = 48;  // where the hardware under -exact start
 std::string problem;  // what TI86_file_problem reports
 
 std::string errno_text() { return strerror(errno); }
+
+// name inside folder (ending in '/'; empty for the current folder), an
+// absolute name as it is.
+std::string in_folder(const char* folder, const char* name) {
+    if (!folder[0] || name[0] == '/') return name;
+    return std::string(folder) + name;
+}
 
 // ---- The lock on the state file -------------------------------------------------
 
@@ -329,8 +337,20 @@ int load_state() {
     return 0;
 }
 
+// A named image as typed; the default one from the state folder when the
+// user put one there, else from the data folder.
+std::string rom_path() {
+    if (!TI86_rom_in_data_folder) return romname;
+    if (TI86_state_folder[0]) {
+        const std::string own = in_folder(TI86_state_folder, romname);
+        struct stat st;
+        if (stat(own.c_str(), &st) == 0 || errno != ENOENT) return own;
+    }
+    return TI86_data_file(romname);
+}
+
 int load_rom() {
-    const std::string path = TI86_rom_in_data_folder ? TI86_data_file(romname) : romname;
+    const std::string path = rom_path();
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         problem = errno != ENOENT ? path + ": cannot be read (" + errno_text() + ")"
@@ -443,14 +463,14 @@ int save_state(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-std::string TI86_state_file() { return TI86_state_name[0] ? TI86_state_name : TI86_data_file(state_name); }
+std::string TI86_state_file() {
+    if (TI86_state_name[0]) return TI86_state_name;
+    return in_folder(TI86_state_folder[0] ? TI86_state_folder : TI86_data_folder, state_name);
+}
 
 void TI86_state_release() { release_lock(); }
 
-std::string TI86_data_file(const char* name) {
-    if (!TI86_data_folder[0] || name[0] == '/') return name;
-    return std::string(TI86_data_folder) + name;
-}
+std::string TI86_data_file(const char* name) { return in_folder(TI86_data_folder, name); }
 
 const char* TI86_file_problem() { return problem.c_str(); }
 

@@ -65,9 +65,12 @@ void TI86_lcd_sample() {
 void TI86_lcd_tick() {
     if (!TI86_gray) return;
     TI86_lcd_sample();
+    // The share of each count of dark samples, rounded.
+    uint8_t share_of[most_samples_per_tick + 1];
+    for (int n = 0; n <= samples; n++) share_of[n] = uint8_t((n * 255 + samples / 2) / samples);
     uint8_t* row = shares[oldest];
     for (int i = 0; i < TI86_LCD_PIXELS; i++) {
-        const uint8_t share = uint8_t((on_count[i] * 255 + samples / 2) / samples);
+        const uint8_t share = share_of[on_count[i]];
         share_sum[i] = uint16_t(share_sum[i] - row[i] + share);
         row[i] = share;
     }

@@ -14,6 +14,7 @@ void TI86_reset() {
     TI86_lcd_panel_reset();
     romname[0] = '\0';
     TI86_data_folder[0] = '\0';
+    TI86_state_folder[0] = '\0';
     TI86_rom_in_data_folder = true;
     TI86_fresh = false;
     TI86_state_unread = false;

@@ -58,15 +58,14 @@ extern uint8_t TI86_int_status;
 extern bool TI86_on_seen;
 uint8_t TI86_controller_read();         // IN from port 3
 void TI86_controller_write(uint8_t v);  // OUT to port 3: enables, acknowledges
-void TI86_controller_tick();            // the sources, once per tick of the 200 Hz clock
+// The sources, once per tick of the 200 Hz clock; only under -exact and
+// while `interrupts` lets them reach the processor.
+void TI86_controller_tick();
 // Puts back a saved status and drives the interrupt line from it.
 void TI86_controller_restore(uint8_t status, bool on_seen);
 void TI86_controller_reset();  // nothing fired, the line released
 bool TI86_lcd_off();           // port 3 bit 3 written 0: the screen is blank
 bool TI86_powered_off();       // the LCD off and the processor halted: "OFF"
-// The controller's handler on the timer vector, in front of the processor's.
-int TI86_init_controller();
-void TI86_close_controller();
 // The bytes last written to ports 5 and 6, which they read back.
 extern uint8_t TI86_bank_port[2];
 // Ports 5 and 6: bits 7-6 choose ROM (00, page = bits 0-3), RAM (01, page
@@ -106,9 +105,14 @@ void TI86_lcd_panel_reset();  // no samples yet (for tests and restarts)
 
 // ---- ROM image and state file ------------------------------------------------
 extern char romname[256];
-// The folder of "ti86.sta", "lcd.pcx" and the default ROM image, ending in
-// '/'; empty for the current folder.
+// The folder of "lcd.pcx" and the default ROM image, ending in '/'; empty
+// for the current folder.
 extern char TI86_data_folder[4096];
+// The folder of "ti86.sta" when it is not the data folder (an installed
+// program keeps the state in the user's own folder), ending in '/'; empty
+// for the data folder. A ROM image of the default name there stands in for
+// the data folder's.
+extern char TI86_state_folder[4096];
 // name inside TI86_data_folder (an absolute name as it is).
 std::string TI86_data_file(const char* name);
 extern bool TI86_rom_in_data_folder;  // false once "-rom" names the image
@@ -118,9 +122,9 @@ extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
 // and SaveCalc refuses to replace it.
 extern bool TI86_state_unread;
 // "-state FILE": the state file, taken as typed; empty for ti86.sta in the
-// data folder.
+// state folder.
 extern char TI86_state_name[256];
-// The state file's name as every message gives it.
+// The state file's name as every message gives it, and as it is opened.
 std::string TI86_state_file();
 // Set by LoadCalc, and by a SaveCalc that finds it so, when another running
 // copy holds the state file: this one never replaces it.

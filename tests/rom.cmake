@@ -2,3 +2,5 @@
 # which need the assembled image and the calculator picture in the run folder.
 lorvane_test(test_rom lorvane_startup PkgConfig::SDL2)
 add_dependencies(test_rom lorvane_rom picture)
+lorvane_test(test_rom_link lorvane_startup PkgConfig::SDL2)
+add_dependencies(test_rom_link lorvane_rom picture)

@@ -658,6 +658,25 @@ TEST_F(Files, DataFolderHoldsStateAndDefaultRomButNotANamedOne) {
     EXPECT_FALSE(std::filesystem::exists("ti86.sta"));
 }
 
+TEST_F(Files, StateFolderHoldsTheStateAndAnOwnRomBeforeTheDataFolders) {
+    std::filesystem::create_directory("share");
+    std::filesystem::create_directory("user");
+    write_file("share/ti86.rom", {0x21});
+    strcpy(TI86_data_folder, "share/");
+    strcpy(TI86_state_folder, "user/");
+    ASSERT_EQ(LoadCalc(), 0);  // no ROM of the user's: the install's
+    EXPECT_EQ(TI86_memory[0], 0x21);
+    write_file("user/ti86.rom", {0x42});
+    ASSERT_EQ(LoadCalc(), 0);
+    EXPECT_EQ(TI86_memory[0], 0x42);
+    ASSERT_EQ(SaveCalc(), 0);
+    EXPECT_TRUE(std::filesystem::exists("user/ti86.sta"));
+    EXPECT_FALSE(std::filesystem::exists("share/ti86.sta"));
+    write_file("share/ti86.rom", {0x99});
+    ASSERT_EQ(LoadCalc(), 0);  // the saved state, from the state folder
+    EXPECT_EQ(TI86_memory[0], 0x42);
+}
+
 TEST_F(Files, SaveKeepsTheModeOfTheFileItReplaces) {
     write_file("ti86.sta", state_bytes(state_size));
     ASSERT_EQ(chmod("ti86.sta", 0640), 0);
