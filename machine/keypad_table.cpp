@@ -46,7 +46,7 @@ const TI86_key TI86_keys[] = {
     {"EE",     "",     0,   4, 4, KEY_E,         false, 0,            "E",   "E",                         "EE",     5, 1, dark, "x\xE2\x81\xBB\xC2\xB9", 'G'},
     {"SIN",    "",     0,   4, 5, KEY_S,         false, 0,            "S",   "S",                         "SIN",    4, 1, dark, "SIN\xE2\x81\xBB\xC2\xB9", 'B'},
     {"STAT",   "",     0,   4, 6, KEY_F7,        false, 0,            "F7",  "F7",                        "STAT",   3, 1, dark, "",         0},
-    {"x-VAR",  "",     0,   4, 7, KEY_X,         false, 0,            "X",   "X",                         "XVAR",   2, 1, dark, "",         0},
+    {"x-VAR",  "",     0,   4, 7, KEY_X,         false, 0,            "X",   "X",                         "XVAR",   2, 1, dark, "LINK",     0},
     {"STO>",   "STO",  0,   5, 1, KEY_SEMICOLON, false, 0,            ";:",  ";",                         "STORE",  8, 0, dark, "",         0},
     {",",      "",     ',', 5, 2, KEY_COMMA,     false, 0,            ",<",  ",",                         "COMMA",  7, 0, dark, "",         'P'},
     {"x\xC2\xB2", "x^2", 0, 5, 3, KEY_APOS,      false, 0,            "'\"", "' (apostrophe)",            "SQUARE", 6, 0, dark, "\xE2\x88\x9A", 'K'},

@@ -147,6 +147,7 @@ void TI86_computer_end::packet_received(const TI86_packet& p) {
     const uint8_t c = p.command;
     if (c == TI86_LINK_ERR && talk_ != Talk::idle) {
         if (++errors_ >= MAX_CHECKSUM_ERRORS) return give_up(TI86_send_result::damaged);
+        sent_again_++;
         return put(last_);
     }
     errors_ = 0;
@@ -239,6 +240,7 @@ void TI86_computer_end::reset() {
     sending_at_ = 0;
     outcome_ = {};
     corrupt_next_data_ = false;
+    sent_again_ = 0;
 }
 
 TI86_computer_end& TI86_computer() {

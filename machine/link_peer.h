@@ -52,6 +52,8 @@ public:
     bool busy() const;
     // The next DATA packet goes out once with a wrong checksum (for tests).
     void corrupt_next_data() { corrupt_next_data_ = true; }
+    // Packets sent again for the calculator's ERR since the last reset.
+    int packets_sent_again() const { return sent_again_; }
     // Nothing under way, wires released.
     void reset();
 
@@ -107,6 +109,7 @@ private:
     TI86_send_outcome outcome_;
     TI86_variable taking_;
     bool corrupt_next_data_ = false;
+    int sent_again_ = 0;
 };
 
 // The one computer end of the program, which start-up plugs into the port.

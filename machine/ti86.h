@@ -55,15 +55,14 @@ extern uint8_t TI86_int_status;
 extern bool TI86_on_seen;
 uint8_t TI86_controller_read();         // IN from port 3
 void TI86_controller_write(uint8_t v);  // OUT to port 3: enables, acknowledges
-void TI86_controller_tick();            // the sources, once per tick of the 200 Hz clock
+// The sources, once per tick of the 200 Hz clock; only under -exact and
+// while `interrupts` lets them reach the processor.
+void TI86_controller_tick();
 // Puts back a saved status and drives the interrupt line from it.
 void TI86_controller_restore(uint8_t status, bool on_seen);
 void TI86_controller_reset();  // nothing fired, the line released
 bool TI86_lcd_off();           // port 3 bit 3 written 0: the screen is blank
 bool TI86_powered_off();       // the LCD off and the processor halted: "OFF"
-// The controller's handler on the timer vector, in front of the processor's.
-int TI86_init_controller();
-void TI86_close_controller();
 // The bytes last written to ports 5 and 6, which they read back.
 extern uint8_t TI86_bank_port[2];
 // Ports 5 and 6: bits 7-6 choose ROM (00, page = bits 0-3), RAM (01, page

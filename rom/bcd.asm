@@ -281,14 +281,14 @@ check_range:
         ld h,(ix + NUM_EXP + 1)
         bit 7,h
         jr nz,cr_small
-        ld de,1001
+        ld de,NUM_EXP_MAX + 1
         or a
         sbc hl,de
         ret c
         ld a,ERR_OVERFLOW
         jp eval_fail
 cr_small:
-        ld de,-998
+        ld de,NUM_EXP_MIN
         or a
         sbc hl,de
         ret p

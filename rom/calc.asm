@@ -54,6 +54,11 @@ ck_layer:
         or a
         ret z
 ck_mapped:
+        ld b,a
+        ld a,c
+        cp ALPHA_LINK
+        ld a,b
+        jp z,link_send_key
         cp ACT_ENTER
         jr c,calc_insert
         sub ACT_ENTER
@@ -69,7 +74,7 @@ ck_mapped:
 
 calc_actions:
         dw calc_enter, calc_clear, calc_del, open_keytest, calc_alpha, calc_mode
-        dw calc_left, calc_right, calc_up, calc_down, calc_entry
+        dw calc_left, calc_right, calc_up, calc_down, calc_entry, calc_link
 
 open_keytest:
         ld a,SCREEN_KEYS
@@ -82,6 +87,12 @@ calc_alpha:
         dec c
         ret z
         ld a,1
+        ld (alpha),a
+        ret
+
+; 2nd x-VAR (LINK): the next key's letter is sent over the link.
+calc_link:
+        ld a,ALPHA_LINK
         ld (alpha),a
         ret
 
@@ -228,11 +239,7 @@ ring_slot:
 ; The line just evaluated and its result become the newest calculation of
 ; the ring, shown on the screen, and the next 2nd ENTER recalls it.
 ring_push:
-        ld a,(ring_head)
-        inc a
-        and RING_SLOTS - 1
-        ld (ring_head),a
-        call ring_slot
+        call ring_new
         ex de,hl
         push de
         ld hl,entry
@@ -250,13 +257,23 @@ ring_push:
         ld hl,result_txt
         ld bc,32
         ldir
+        ret
+
+; HL = a new slot at the head of the ring, shown on the screen; the next
+; 2nd ENTER starts from it.
+ring_new:
+        ld a,(ring_head)
+        inc a
+        and RING_SLOTS - 1
+        ld (ring_head),a
         ld hl,ring_count
         call count_up
         ld hl,shown_count
         call count_up
         xor a
         ld (recall_n),a
-        ret
+        ld a,(ring_head)
+        jp ring_slot
 
 ; (HL) + 1, at most RING_SLOTS.
 count_up:
@@ -979,7 +996,7 @@ second_keymap:
         db ACT_ENTRY, 0, 0, 0, 0, TOK_PI, 0, 0
         db TOK_ANS, 0, 0, 0, 0, TOK_ATAN, 0, 0
         db 0, 0, 0, 0, 0, TOK_ACOS, 0, 0
-        db 0, 0, 0, 0, CH_INVERSE, TOK_ASIN, 0, 0
+        db 0, 0, 0, 0, CH_INVERSE, TOK_ASIN, 0, ACT_LINK
         db 0, 0, 0, TOK_SQRT, TOK_EXP, TOK_TENX, 0, 0
         db 0, 0, 0, 0, 0, 0, 0, ACT_MODE
 alpha_keymap:

@@ -58,6 +58,7 @@ boot:
         out (1),a               ; no keypad group selected
         ld a,LCD_PORT_ON
         out (0),a
+        call link_init
         ld a,1
         ld (redraw),a
         ei
@@ -70,6 +71,7 @@ main_loop:
         call handle_key
         jr main_loop
 main_idle:
+        call link_poll
         ld a,(screen)
         cp SCREEN_KEYS
         jr nz,main_draw
@@ -159,6 +161,7 @@ ds_keys:
         include 'func.asm'
         include 'consts.asm'
         include 'keytest.asm'
+        include 'link.asm'
 
 code_end:
         ; the assembly fails here if the code ever grows into the font

@@ -50,10 +50,23 @@ constexpr int64_t most_ticks_per_slice = 60 * refresh_rate;
 
 // ---- The clocks ----------------------------------------------------------------
 
+// A halted processor waits on the host for what can end the HALT. Switched
+// off (-exact), only ON can, which the interrupt controller sees at a tick:
+// the ticks then come a tenth of a second's worth at a time, so the host
+// wakes 10 times a second instead of 200, and one at a time again once the
+// calculator is on.
+constexpr uint32_t ticks_at_once_while_off = 20;
+
+void wait_halted() {
+    timer_coalesce(TI86_powered_off() ? ticks_at_once_while_off : 1);
+    host_wait();
+    if (!TI86_powered_off()) timer_coalesce(1);
+}
+
 uint32_t host_slice(const TI86_run& run, uint32_t limit) {
     if (limit == 0) return 0;
     const uint32_t executed = halted ? 0 : Z80_run(limit);
-    if (halted && run.waits) host_wait();
+    if (halted && run.waits) wait_halted();
     return executed;
 }
 
@@ -63,7 +76,10 @@ uint32_t host_slice(const TI86_run& run, uint32_t limit) {
 uint32_t paced_slice(TI86_run& run) {
     TI86_pacer_grant(run.pacer, timer_value);
     const uint32_t executed = TI86_pacer_run(run.pacer);
-    if (run.waits && (halted || run.pacer.budget <= 0)) host_wait();
+    if (run.waits && halted)
+        wait_halted();
+    else if (run.waits && run.pacer.budget <= 0)
+        host_wait();
     return executed;
 }
 
@@ -260,5 +276,6 @@ int run_ti86() {
     run.clock = TI86_paced ? TI86_clock::paced : TI86_clock::host;
     TI86_run_start(run);
     while (!run.leave) TI86_run_slice(run, batch_size);
+    timer_coalesce(1);
     return 0;
 }

@@ -3,4 +3,6 @@
 if(NOT LORVANE_CORE_ONLY)
   lorvane_test(test_rom lorvane_startup PkgConfig::SDL2)
   add_dependencies(test_rom lorvane_rom picture)
+  lorvane_test(test_rom_link lorvane_startup PkgConfig::SDL2)
+  add_dependencies(test_rom_link lorvane_rom picture)
 endif()

@@ -191,6 +191,7 @@ protected:
         std::vector<const char*> argv = {"lorvane", "-vclock", "-rom", rom.c_str(), "-keys", keys.c_str(),
                                          "-ticks", ticks.c_str()};
         if (exact) argv.push_back("-exact");
+        for (const std::string& option : extra_options) argv.push_back(option.c_str());
         if (!save) argv.push_back("-nosave");
         EXPECT_EQ(lorvane_main(int(argv.size()), const_cast<char**>(argv.data())), 0) << script;
         TI86_before_shutdown = nullptr;
@@ -200,6 +201,8 @@ protected:
     // Has the next run call fn(arg) at `tick`, counted from power-on as the
     // script's ticks are: for input the key scripts do not name.
     void at_tick(long tick, void (*fn)(int), int arg) { calls_.push_back({tick, fn, arg}); }
+    // Options the runs add to the command line ("-send FILE").
+    std::vector<std::string> extra_options;
 
     bool exact = false;  // the runs start with "-exact"
 

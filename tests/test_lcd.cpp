@@ -147,6 +147,27 @@ protected:
     }
 };
 
+// Without greyscale the composed picture is the frame buffer through its
+// palette, pixel for pixel: the two-colour LCD as it always was.
+TEST_F(Panel, WithoutGreyscaleTheComposedPictureIsTheFrameThroughItsPalette) {
+    TI86_graphwindow = 0xC000;
+    for (int i = 0; i < 1024; i++) z80(uint16_t(0xC000 + i)) = uint8_t(i * 37 + (i >> 4));
+    for (int i = 0; i < 256; i++) {
+        const RGB_color c = {uint8_t(i & 63), uint8_t((i * 7) & 63), uint8_t((i * 13) & 63)};
+        setclr(i, &c);
+    }
+    draw_TI86_screen(X, Y);
+    putscreen();
+    ASSERT_NE(presented_rgb, nullptr);
+    int differ = 0;
+    for (int i = 0; i < 640 * 480; i++) {
+        const RGB_color& c = host_palette.color[video_buffer[i]];
+        const uint32_t want = uint32_t(dac_to_8bit(c.r)) << 16 | uint32_t(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
+        differ += presented_rgb[i] != want;
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(Panel, WithoutGreyscaleTheLevelsAreTheMemoryNow) {
     TI86_graphwindow = 0xC000;
     z80(0xC000) = 0x81;

@@ -382,6 +382,7 @@ TEST_P(LinkTransfer, ADataPacketDamagedOnTheWayIsSentAgain) {
     run_send({a});
     ASSERT_EQ(outcomes.sent_.size(), 1u);
     EXPECT_EQ(outcomes.sent_[0].result, TI86_send_result::sent);
+    EXPECT_EQ(computer.packets_sent_again(), 1);
     Bytes damaged = from_computer(TI86_LINK_DATA, a.data);
     damaged.back() ^= 0xFF;
     EXPECT_EQ(linktest::logged(), concat({from_computer(TI86_LINK_RTS, TI86_var_header(a, true)),

@@ -283,3 +283,39 @@ TEST_F(IdleAndPaced, F6SwitchesTheSpeedShownOnTheStatusLine) {
         EXPECT_EQ(shown, expected_status(row.status));
     }
 }
+
+// Switched off (-exact: the LCD off, HALT), only ON can wake the
+// calculator: the loop asks for the ticks twenty at a time while it waits,
+// and for one at a time again when the run ends. Halted but on, or without
+// -exact, they come one at a time.
+std::vector<uint32_t> coalescing_at_ticks;
+void coalescing_tick() {
+    coalescing_at_ticks.push_back(timer_coalescing());
+    waiting_tick();
+}
+
+TEST_F(IdleAndPaced, SwitchedOffTheTicksComeTwentyAtATime) {
+    struct Case {
+        bool exact;
+        uint8_t port3;
+        uint32_t at_once;
+    } cases[] = {{true, 0x01, 20}, {true, 0x09, 1}, {false, 0x01, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "exact " << c.exact << ", port 3 " << int(c.port3));
+        Z80_regs = Z80_regfile{};
+        TI86_reset_ports();
+        Z80_set_exact(c.exact);
+        load({0x3E, c.port3, 0xD3, 0x03, 0x76});  // LD A,port3; OUT (3),A; HALT (interrupts off)
+        host_set_vector(HOST_TIMER_VECTOR, coalescing_tick);
+        coalescing_at_ticks.clear();
+        timer_value = 0;
+        t1 = nt = 0;
+        keyboard_state[KEY_F12] = 0;
+        f12_at = 3;  // each tick comes after a wait that ran out: a few suffice
+        run_ti86();
+        EXPECT_TRUE(halted);
+        EXPECT_EQ(coalescing_at_ticks, std::vector<uint32_t>(3, c.at_once));
+        EXPECT_EQ(timer_coalescing(), 1u);
+    }
+    Z80_set_exact(0);
+}
