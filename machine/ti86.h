@@ -140,7 +140,7 @@ int SaveCalc();
 // The size of the file SaveCalc writes: the pages, the fields and the
 // resume record of the newest version.
 constexpr uint32_t TI86_STATE_FIELDS_END = 0x60013;
-constexpr uint32_t TI86_RESUME_RECORD_SIZE = 56;
+constexpr uint32_t TI86_RESUME_RECORD_SIZE = 60;
 // What the last LoadCalc or SaveCalc found wrong, one line per problem
 // naming the file: after a failure its cause, after a load that succeeded a
 // warning; "" when there was nothing to say.

@@ -4,7 +4,6 @@
 // Scroll Lock write the next free lorvane-NNNN files; greyscale shows
 // pictures flipped at the interrupt as steady shades.
 #include <gif_lib.h>
-#include <png.h>
 
 #include <atomic>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "app/app.h"
 #include "machine_fixture.h"
+#include "png_picture.h"
 #include "runtime/scripted.h"
 
 using machine_test::MachineTest;
@@ -377,31 +377,15 @@ std::vector<uint8_t> flipping_rom(int count) {
     return rom;
 }
 
-struct Png {
-    unsigned width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    std::vector<int> at(int x, int y) const {
-        const uint8_t* p = &rgb[3 * (size_t(y) * width + size_t(x))];
-        return {p[0], p[1], p[2]};
-    }
-};
+using png_test::Rgb;
 
-Png read_png(const char* name) {
-    Png out;
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, name)) return out;
-    image.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-        out.width = image.width;
-        out.height = image.height;
-    }
-    return out;
+png_test::Png read_png(const char* name) {
+    png_test::Png png;
+    png_test::read_png(name, png);
+    return png;
 }
 
-std::vector<int> rgb_of(const RGB_color& c) { return {dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)}; }
+Rgb rgb_of(const RGB_color& c) { return {dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)}; }
 
 constexpr RGB_color lcd_clear = {48, 54, 46}, lcd_dark = {12, 13, 6};
 
@@ -421,11 +405,9 @@ TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
         ASSERT_EQ(run({"-vclock", "-gray", "-ticks", "100", "-gif", "gray.gif", "-keys",
                        "{wait 40}{shot a.png}{wait 7}{shot b.png}{wait 5}{shot c.png}"}),
                   0);
-        const Png a = read_png("a.png");
-        ASSERT_EQ(a.width, 640u);
-        const std::vector<std::vector<int>> expected = {
-            rgb_of(lcd_dark), rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level1)),
-            rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level2)), rgb_of(lcd_clear)};
+        ASSERT_EQ(read_png("a.png").width, 640);
+        const std::vector<Rgb> expected = {rgb_of(lcd_dark), rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level1)),
+                                           rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level2)), rgb_of(lcd_clear)};
         for (const char* name : {"a.png", "b.png", "c.png"})
             for (int p = 0; p < 4; p++)
                 EXPECT_EQ(read_png(name).at(256 + p, 208), expected[size_t(p)]) << name << " " << p;
@@ -437,7 +419,7 @@ TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
             const int index = gif.last[size_t(3 * p + 1)];
             EXPECT_EQ(index, levels[p]) << p;
             const GifColorType& colour = gif.colours[size_t(index)];
-            EXPECT_EQ((std::vector<int>{colour.Red, colour.Green, colour.Blue}), expected[size_t(p)]) << p;
+            EXPECT_EQ((Rgb{colour.Red, colour.Green, colour.Blue}), expected[size_t(p)]) << p;
         }
     }
     // Without greyscale: two colours, the pixels of one picture or the other.
@@ -445,8 +427,8 @@ TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
     write_file("lcd.pcx", plain_pcx(640, 480, 3));
     write_file("ti86.rom", flipping_rom(2));
     ASSERT_EQ(run({"-vclock", "-ticks", "100", "-shot", "two.png"}), 0);
-    const Png two = read_png("two.png");
-    ASSERT_EQ(two.width, 640u);
+    const png_test::Png two = read_png("two.png");
+    ASSERT_EQ(two.width, 640);
     EXPECT_EQ(two.at(256, 208), rgb_of(lcd_dark));
     EXPECT_EQ(two.at(259, 208), rgb_of(lcd_clear));
     for (int p : {1, 2})
@@ -458,13 +440,13 @@ TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
 TEST_F(Scripted, TheLcdViewShotIsTheLcdAtTheChosenScale) {
     ten_tick_machine();
     ASSERT_EQ(run({"-vclock", "-ticks", "15", "-view", "lcd", "-scale", "3", "-shot", "lcd.png"}), 0);
-    const Png png = read_png("lcd.png");
-    ASSERT_EQ(png.width, 390u);
-    ASSERT_EQ(png.height, 207u);
+    const png_test::Png png = read_png("lcd.png");
+    ASSERT_EQ(png.width, 390);
+    ASSERT_EQ(png.height, 207);
     // The redraw at tick 14 shows the first byte as tick 10 left it, 1:
     // pixel 7 of row 0 is dark, at 3 x 3 screen pixels after a border of 3.
     ASSERT_EQ(lcd_at_end[0], 1);
-    const std::vector<int> band = {0, 255, 0};  // the picture's colour 0
+    const Rgb band = {0, 255, 0};  // the picture's colour 0
     EXPECT_EQ(png.at(389, 8), band);
     for (int y = 9; y < 15; y++)
         for (int x = 0; x < 30; x++)
@@ -472,7 +454,7 @@ TEST_F(Scripted, TheLcdViewShotIsTheLcdAtTheChosenScale) {
     EXPECT_EQ(png.at(389, 206), rgb_of(lcd_clear));  // the border
     between_runs();
     ASSERT_EQ(run({"-vclock", "-ticks", "5", "-VIEW", "LCD", "-shot", "own.png"}), 0);
-    EXPECT_EQ(read_png("own.png").width, 650u);
+    EXPECT_EQ(read_png("own.png").width, 650);
     between_runs();
     fflush(stderr);
     testing::internal::CaptureStderr();
