@@ -368,6 +368,20 @@ TEST_F(RomTest, TheNumberBlocksPlusAndMinusAreTheCalculatorsKeys) {
     EXPECT_EQ(lcd.row(7), right("10"));
 }
 
+// A key pressed and let go between two scans of the keypad, as remote
+// desktops and automation send keys: ten of them, one a tick, type ten 7s.
+void tap(int key) {
+    host_keyboard_byte(uint8_t(key));
+    host_keyboard_byte(uint8_t(key | 0x80));
+}
+
+TEST_F(RomTest, KeysPressedAndLetGoWithinOneScanAreAllTyped) {
+    for (long t = 1; t <= 10; t++) at_tick(romrun::boot_ticks + t, tap, KEY_7);
+    const Lcd lcd = run("{wait 60}+1{ENTER}");
+    EXPECT_EQ(lcd.row(5), "7777777777+1");
+    EXPECT_EQ(lcd.row(7), right("7777777778"));
+}
+
 TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
     const Screen cases[] = {
         {"F1 opens it; + is group 1 bit 1",

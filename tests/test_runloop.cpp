@@ -134,7 +134,12 @@ void waiting_tick() {
     ticked = true;
     ++timer_value;
     if (timer_value >= f12_at) keyboard_state[KEY_F12] = 1;
-    keyboard_state[KEY_F6] = timer_value >= f6_from && timer_value < f6_to;
+    // F6 goes down and up through the keyboard handler, as a PC key does.
+    const bool f6 = timer_value >= f6_from && timer_value < f6_to;
+    if (f6 != (keyboard_state[KEY_F6] != 0)) {
+        host_port60 = f6 ? uint8_t(KEY_F6) : uint8_t(KEY_F6 | 0x80);
+        keyboard_handler();
+    }
     Z80_interrupthandler();
 }
 
