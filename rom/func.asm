@@ -686,23 +686,14 @@ lp_series:
         ; so that ln c and the series have the same sign
         ld de,N_S2
         call f_st               ; y
-        ld hl,(N_A + NUM_EXP)
-        inc hl
-        inc hl
-        ld (N_A + NUM_EXP),hl
-        call num_trunc
-        call int_of_a
+        call hundredths
         ld a,(N_S2 + NUM_EXP)
         or a
         jr nz,lp_k
         inc hl                  ; y below 1
 lp_k:
         push hl
-        call num_from_int
-        ld hl,(N_A + NUM_EXP)
-        dec hl
-        dec hl
-        ld (N_A + NUM_EXP),hl
+        call from_hundredths
         ld de,N_S3
         call f_st               ; c
         ld hl,N_S2
@@ -887,24 +878,14 @@ exp_split:
         push af
         call f_st
         pop af
-        ld hl,(N_A + NUM_EXP)
-        ld e,a
-        ld d,0
-        add hl,de
-        ld (N_A + NUM_EXP),hl
-        push de
+        push af
+        call scale_a
         call num_round
         call int_of_a
-        pop de
+        pop af
         push hl
-        ld hl,N_A
-        call mant_is_zero
-        jr z,es_whole
-        ld hl,(N_A + NUM_EXP)
-        or a
-        sbc hl,de
-        ld (N_A + NUM_EXP),hl
-es_whole:
+        neg
+        call scale_a
         ld de,N_S3
         call f_st               ; k / 10^A
         ld hl,N_S2
@@ -914,6 +895,30 @@ es_whole:
         ld de,N_S2
         call f_st
         pop hl
+        ret
+
+; HL = N_A * 100 cut to a whole number, for N_A from 0 to 99.99; and
+; N_A = HL / 100.
+hundredths:
+        ld a,2
+        call scale_a
+        call num_trunc
+        jp int_of_a
+from_hundredths:
+        call num_from_int
+        ld a,-2
+; N_A = N_A * 10^A (A signed), unless N_A is 0, whose exponent stays 0.
+scale_a:
+        ld e,a
+        rla
+        sbc a,a
+        ld d,a
+        ld hl,N_A
+        call mant_is_zero
+        ret z
+        ld hl,(N_A + NUM_EXP)
+        add hl,de
+        ld (N_A + NUM_EXP),hl
         ret
 
 ; HL = entry HL of the table at DE, NUM_SIZE bytes an entry.
@@ -1158,22 +1163,9 @@ atan_a:
 at_inverted:
         ld de,N_S4
         call f_st               ; a
-        ld hl,(N_A + NUM_EXP)
-        inc hl
-        inc hl
-        ld (N_A + NUM_EXP),hl
-        call num_trunc
-        call int_of_a
+        call hundredths
         push hl
-        call num_from_int
-        ld hl,N_A
-        call mant_is_zero
-        jr z,at_c
-        ld hl,(N_A + NUM_EXP)
-        dec hl
-        dec hl
-        ld (N_A + NUM_EXP),hl
-at_c:
+        call from_hundredths
         ld de,N_S5
         call f_st               ; c
         ld hl,N_S4
