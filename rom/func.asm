@@ -845,30 +845,28 @@ fun_tenx:
         ld hl,c_ln10
         call f_mul
 ; N_X = e^N_A * 10^fx_int, for |N_A| up to about ln(10) / 2: e^(k / 10)
-; from a table, k = 10 N_A rounded, times the series of what is left.
+; and e^(j / 100) from tables, k = 10 N_A rounded and j = 100 times the rest
+; rounded, times the series of what is left, below 0.005.
 exp_tail:
-        ld de,N_S2
-        call f_st               ; r
-        ld hl,(N_A + NUM_EXP)
-        inc hl
-        ld (N_A + NUM_EXP),hl
-        call num_round
-        call int_of_a
+        ld a,1
+        call exp_split
         push hl
-        ld hl,(N_A + NUM_EXP)
-        dec hl
-        ld (N_A + NUM_EXP),hl
-        ld de,N_S3
-        call f_st               ; k / 10
+        ld a,2
+        call exp_split
+        push hl
         ld hl,N_S2
         call f_ld
-        ld hl,N_S3
-        call f_sub_exact
         ld de,N_Z
         call f_st
         ld hl,exp_series
         ld b,exp_series_len
         call poly
+        pop hl
+        ld de,-exp_table2_first
+        add hl,de
+        ld de,exp_table2
+        call table_entry
+        call f_mul
         pop hl
         ld de,-exp_table_first
         add hl,de
@@ -882,6 +880,41 @@ exp_tail:
         ld ix,N_A
         call check_range
         jp result_to_x
+
+; HL = k = N_A * 10^A rounded, and N_S2 = N_A - k / 10^A, exactly.
+exp_split:
+        ld de,N_S2
+        push af
+        call f_st
+        pop af
+        ld hl,(N_A + NUM_EXP)
+        ld e,a
+        ld d,0
+        add hl,de
+        ld (N_A + NUM_EXP),hl
+        push de
+        call num_round
+        call int_of_a
+        pop de
+        push hl
+        ld hl,N_A
+        call mant_is_zero
+        jr z,es_whole
+        ld hl,(N_A + NUM_EXP)
+        or a
+        sbc hl,de
+        ld (N_A + NUM_EXP),hl
+es_whole:
+        ld de,N_S3
+        call f_st               ; k / 10^A
+        ld hl,N_S2
+        call f_ld
+        ld hl,N_S3
+        call f_sub_exact
+        ld de,N_S2
+        call f_st
+        pop hl
+        ret
 
 ; HL = entry HL of the table at DE, NUM_SIZE bytes an entry.
 table_entry:
