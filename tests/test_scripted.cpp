@@ -278,7 +278,8 @@ TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     tap(30, KEY_F10);
     tap(60, KEY_SCROLL);
     tap(120, KEY_SCROLL);
-    // Two taps between the redraws at 144 and 157 cancel out.
+    // Two taps between the redraws at 144 and 157 both act: a second
+    // recording starts and stops at 157.
     tap(146, KEY_SCROLL);
     tap(150, KEY_SCROLL);
     // The status line between the screenshot (seen at 40) and the recording.
@@ -289,8 +290,8 @@ TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     EXPECT_EQ(read_file("lorvane-0001.png"), std::vector<uint8_t>{1});
     EXPECT_GT(read_file("lorvane-0002.png").size(), 100u);
     EXPECT_EQ(note_after_shot, "lorvane-0002.png written");
-    EXPECT_EQ(std::string(note_at_end), "lorvane-0001.gif written");
-    EXPECT_FALSE(std::filesystem::exists("lorvane-0002.gif"));
+    EXPECT_EQ(std::string(note_at_end), "lorvane-0002.gif written");
+    EXPECT_EQ(decode_gif("lorvane-0002.gif").count, 1);
     // Redraws come at ticks 1, 14, 27, ...: Scroll Lock is seen at 66 and
     // again at 131, so the recording holds the LCD of tick 66 and its
     // changes at 70 to 130.

@@ -493,6 +493,31 @@ TEST_F(StartUp, F11SavesAtOnceAndSaysSo) {
     EXPECT_EQ(read_file("ti86.sta").size(), TI86_STATE_FIELDS_END + TI86_RESUME_RECORD_SIZE);
 }
 
+// Taps shorter than a tick, as remote desktops and automation send them:
+// every press of the emulator's keys acts, two within one redraw too.
+TEST_F(StartUp, EveryPressOfTheEmulatorsKeysActsHoweverShort) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+    for (long tick : {20, 22})
+        for (uint8_t key : {uint8_t(KEY_F10), uint8_t(KEY_F10 | 0x80)}) host_script_key(tick, key);
+    host_script_key(30, KEY_F11);
+    host_script_key(30, KEY_F11 | 0x80);
+    host_script_key(50, KEY_F12);
+    host_script_key(50, KEY_F12 | 0x80);
+    static long left_at;
+    TI86_before_shutdown = [] {
+        during.called = std::string(TI86_status_note_text()) == "saved";
+        left_at = timer_value;
+    };
+    const Leaving l = leave_run({"-vclock", "-ticks", "400", "-nosave"});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_TRUE(during.called) << "no \"saved\" on the status line";
+    EXPECT_EQ(read_file("ti86.sta").size(), TI86_STATE_FIELDS_END + TI86_RESUME_RECORD_SIZE);
+    EXPECT_TRUE(std::filesystem::exists("lorvane-0001.png"));
+    EXPECT_TRUE(std::filesystem::exists("lorvane-0002.png"));
+    EXPECT_LT(left_at, 100);  // F12 left long before -ticks would have
+}
+
 // ---- The executable ------------------------------------------------------------
 
 struct ProgramRun {
