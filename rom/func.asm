@@ -322,6 +322,30 @@ np_base:
         ld de,N_S3
         call f_st               ; the factor, x or 1 / x
         pop de
+        ; a factor of d digits has a power of (d - 1) n + 1 digits at least:
+        ; past sixteen it cannot come out exact, so why try
+        ld a,(num_lost)
+        or a
+        jr nz,np_real
+        ld ix,N_S3
+        call digits_of
+        dec a
+        jr z,np_exact
+        ld c,a
+        ld a,d
+        or a
+        jr nz,np_real
+        ld a,e
+        cp 16
+        jr nc,np_real
+        ld b,c
+        xor a
+np_digits:
+        add a,e
+        djnz np_digits
+        cp 16
+        jr nc,np_real
+np_exact:
         ; DE >= 1: the top bit is the base itself
         ld b,16
 np_top:
@@ -399,6 +423,18 @@ np_ln:
         call nz,num_negate
         ld hl,N_X
         jp f_ld
+
+; A = how many digits the number at IX has up to its last one other than
+; 0 (the number is not 0). Keeps DE.
+digits_of:
+        ld b,16
+do_digit:
+        call get_digit
+        or a
+        ld a,b
+        ret nz
+        djnz do_digit
+        ret
 
 ; A = 0xFF when the whole number at IX is odd, else 0.
 parity:
@@ -686,23 +722,14 @@ lp_series:
         ; so that ln c and the series have the same sign
         ld de,N_S2
         call f_st               ; y
-        ld hl,(N_A + NUM_EXP)
-        inc hl
-        inc hl
-        ld (N_A + NUM_EXP),hl
-        call num_trunc
-        call int_of_a
+        call hundredths
         ld a,(N_S2 + NUM_EXP)
         or a
         jr nz,lp_k
         inc hl                  ; y below 1
 lp_k:
         push hl
-        call num_from_int
-        ld hl,(N_A + NUM_EXP)
-        dec hl
-        dec hl
-        ld (N_A + NUM_EXP),hl
+        call from_hundredths
         ld de,N_S3
         call f_st               ; c
         ld hl,N_S2
@@ -887,24 +914,14 @@ exp_split:
         push af
         call f_st
         pop af
-        ld hl,(N_A + NUM_EXP)
-        ld e,a
-        ld d,0
-        add hl,de
-        ld (N_A + NUM_EXP),hl
-        push de
+        push af
+        call scale_a
         call num_round
         call int_of_a
-        pop de
+        pop af
         push hl
-        ld hl,N_A
-        call mant_is_zero
-        jr z,es_whole
-        ld hl,(N_A + NUM_EXP)
-        or a
-        sbc hl,de
-        ld (N_A + NUM_EXP),hl
-es_whole:
+        neg
+        call scale_a
         ld de,N_S3
         call f_st               ; k / 10^A
         ld hl,N_S2
@@ -914,6 +931,30 @@ es_whole:
         ld de,N_S2
         call f_st
         pop hl
+        ret
+
+; HL = N_A * 100 cut to a whole number, for N_A from 0 to 99.99; and
+; N_A = HL / 100.
+hundredths:
+        ld a,2
+        call scale_a
+        call num_trunc
+        jp int_of_a
+from_hundredths:
+        call num_from_int
+        ld a,-2
+; N_A = N_A * 10^A (A signed), unless N_A is 0, whose exponent stays 0.
+scale_a:
+        ld e,a
+        rla
+        sbc a,a
+        ld d,a
+        ld hl,N_A
+        call mant_is_zero
+        ret z
+        ld hl,(N_A + NUM_EXP)
+        add hl,de
+        ld (N_A + NUM_EXP),hl
         ret
 
 ; HL = entry HL of the table at DE, NUM_SIZE bytes an entry.
@@ -1158,22 +1199,9 @@ atan_a:
 at_inverted:
         ld de,N_S4
         call f_st               ; a
-        ld hl,(N_A + NUM_EXP)
-        inc hl
-        inc hl
-        ld (N_A + NUM_EXP),hl
-        call num_trunc
-        call int_of_a
+        call hundredths
         push hl
-        call num_from_int
-        ld hl,N_A
-        call mant_is_zero
-        jr z,at_c
-        ld hl,(N_A + NUM_EXP)
-        dec hl
-        dec hl
-        ld (N_A + NUM_EXP),hl
-at_c:
+        call from_hundredths
         ld de,N_S5
         call f_st               ; c
         ld hl,N_S4
