@@ -6,15 +6,13 @@
 
 #include "z80_internal.h"
 
-// Without -exact H keeps its value: N is cleared only, as in the
-// accumulator rotates.
+// Without -exact H keeps its value, as in the accumulator rotates.
 template <bool X>
 inline void Z80_shiftflags(uint8_t r, uint8_t carry) {
     if constexpr (X) Z80_set_f<X>(uint8_t(Z80_szp(r) | carry | Z80_53(r)));
     else _F = uint8_t((_F & (Z80_FLAG_H | Z80_FLAGS_53)) | Z80_szp(r) | carry);
 }
 
-// Bits 7-6 of a code: shift, BIT, RES, SET; bits 5-3 which shift or bit.
 template <bool X, int code>
 inline void cb_shift(uint8_t& v) {
     constexpr int y = (code >> 3) & 7;
@@ -31,9 +29,8 @@ inline void cb_shift(uint8_t& v) {
     Z80_shiftflags<X>(v, c);
 }
 
-// Without -exact S and P/V keep their values. A real Z80 sets P/V as Z, S
-// for a set bit 7, and bits 5 and 3 from `from`: the register, or the high
-// byte of the address it computed.
+// Without -exact S and P/V keep their values; a real Z80 takes bits 5 and 3
+// from `from`: the register, or the high byte of the address it computed.
 template <bool X>
 inline void Z80_bit(uint8_t v, uint8_t mask, unsigned from) {
     const bool zero = !(v & mask);

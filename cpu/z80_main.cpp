@@ -65,7 +65,6 @@ struct main_page {
         if constexpr (X) _WZ = _PC;
     }
 
-    // LD (rr),A and LD (nn),A: MEMPTR's high byte is A.
     static void store_a(uint16_t a) {
         Z80_wr8(a, _A);
         if constexpr (X) _WZ = uint16_t(((a + 1) & 0xFF) | _A << 8);
@@ -106,7 +105,6 @@ struct main_page {
     // instruction before left the flags alone.
     static uint8_t carry_flags_53() { return Z80_53(Z80_q_before ? _A : _A | _F); }
 
-    // ---- 00 to 3F ----
     Z80_HANDLER(_00) {}
     Z80_HANDLER(_01) { _BC = Z80_imm16(op); }
     Z80_HANDLER(_11) { _DE = Z80_imm16(op); }
@@ -219,7 +217,6 @@ struct main_page {
         Z80_set_f<X>(uint8_t(kept | (c ? Z80_FLAG_H : Z80_FLAG_C) | (X ? carry_flags_53() : 0)));
     }
 
-    // ---- 40 to 7F ----
     Z80_HANDLER(_40) { ld8<rB, rB>(sel); }
     Z80_HANDLER(_41) { ld8<rB, rC>(sel); }
     Z80_HANDLER(_42) { ld8<rB, rD>(sel); }
@@ -284,7 +281,6 @@ struct main_page {
     Z80_HANDLER(_7E) { ld8<rA, rM>(sel); }
     Z80_HANDLER(_7F) { ld8<rA, rA>(sel); }
 
-    // ---- 80 to BF ----
     Z80_HANDLER(_80) { alu<adds<X>, rB>(sel); }
     Z80_HANDLER(_81) { alu<adds<X>, rC>(sel); }
     Z80_HANDLER(_82) { alu<adds<X>, rD>(sel); }
@@ -355,7 +351,6 @@ struct main_page {
         Z80_end_batch();
     }
 
-    // ---- C0 to FF ----
     Z80_HANDLER(_C9) { ret(); }
     Z80_HANDLER(_C0) { if (Z80_goes(0xC0)) ret(); }
     Z80_HANDLER(_C8) { if (Z80_goes(0xC8)) ret(); }
@@ -490,8 +485,7 @@ void Z80_ret(Z80_operand, Z80_pair*) { _PC = Z80_pop(); }
 const Z80_page Z80_main_pages[2] = {main_page<false>::table, main_page<true>::table};
 Z80_page Z80_redirect = main_page<false>::table;
 
-// T-states, and what a conditional jump, call or return that goes costs
-// more. Prefixes are 0: their pages hold the whole cost.
+// T-states, and what a branch that goes costs more; prefixes are 0.
 // clang-format off
 constexpr Z80_cost_page Z80_main_costs = {
     //       x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF
