@@ -9,8 +9,10 @@
 // Without -exact H keeps its value, as in the accumulator rotates.
 template <bool X>
 inline void Z80_shiftflags(uint8_t r, uint8_t carry) {
-    if constexpr (X) Z80_set_f<X>(uint8_t(Z80_szp(r) | carry | Z80_53(r)));
-    else _F = uint8_t((_F & (Z80_FLAG_H | Z80_FLAGS_53)) | Z80_szp(r) | carry);
+    if constexpr (X)
+        Z80_set_f<X>(uint8_t(Z80_szp(r) | carry | Z80_53(r)));
+    else
+        _F = uint8_t((_F & (Z80_FLAG_H | Z80_FLAGS_53)) | Z80_szp(r) | carry);
 }
 
 template <bool X, int code>
@@ -18,14 +20,14 @@ inline void cb_shift(uint8_t& v) {
     constexpr int y = (code >> 3) & 7;
     const uint8_t c = uint8_t(y & 1 ? v & 1 : v >> 7);
     const uint8_t carry_in = uint8_t(_F & Z80_FLAG_C);
-    if constexpr (y == 0) v = uint8_t(v << 1 | c);                // RLC
-    if constexpr (y == 1) v = uint8_t(v >> 1 | c << 7);           // RRC
-    if constexpr (y == 2) v = uint8_t(v << 1 | carry_in);         // RL
-    if constexpr (y == 3) v = uint8_t(v >> 1 | carry_in << 7);    // RR
-    if constexpr (y == 4) v = uint8_t(v << 1);                    // SLA
-    if constexpr (y == 5) v = uint8_t(v >> 1 | (v & 0x80));       // SRA
-    if constexpr (y == 6) v = uint8_t(v << 1 | 1);                // SLL, undocumented
-    if constexpr (y == 7) v = uint8_t(v >> 1);                    // SRL
+    if constexpr (y == 0) v = uint8_t(v << 1 | c);              // RLC
+    if constexpr (y == 1) v = uint8_t(v >> 1 | c << 7);         // RRC
+    if constexpr (y == 2) v = uint8_t(v << 1 | carry_in);       // RL
+    if constexpr (y == 3) v = uint8_t(v >> 1 | carry_in << 7);  // RR
+    if constexpr (y == 4) v = uint8_t(v << 1);                  // SLA
+    if constexpr (y == 5) v = uint8_t(v >> 1 | (v & 0x80));     // SRA
+    if constexpr (y == 6) v = uint8_t(v << 1 | 1);              // SLL, undocumented
+    if constexpr (y == 7) v = uint8_t(v >> 1);                  // SRL
     Z80_shiftflags<X>(v, c);
 }
 
@@ -45,8 +47,12 @@ inline void Z80_bit(uint8_t v, uint8_t mask, unsigned from) {
 template <bool X, int code>
 inline void cb_operation(uint8_t& v, unsigned from53) {
     constexpr uint8_t mask = uint8_t(1 << ((code >> 3) & 7));
-    if constexpr (code < 0x40) cb_shift<X, code>(v);
-    else if constexpr (code < 0x80) Z80_bit<X>(v, mask, from53);
-    else if constexpr (code < 0xC0) v = uint8_t(v & ~mask);
-    else v = uint8_t(v | mask);
+    if constexpr (code < 0x40)
+        cb_shift<X, code>(v);
+    else if constexpr (code < 0x80)
+        Z80_bit<X>(v, mask, from53);
+    else if constexpr (code < 0xC0)
+        v = uint8_t(v & ~mask);
+    else
+        v = uint8_t(v | mask);
 }

@@ -68,8 +68,10 @@ struct ed_page {
     static void ld_a_with_iff2(uint8_t v) {
         _A = v;
         const uint8_t pv = __IFF2 ? Z80_FLAG_PV : 0;
-        if constexpr (X) Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_sz(v) | Z80_53(v) | pv));
-        else _F = uint8_t((_F & ~Z80_FLAG_PV) | pv);
+        if constexpr (X)
+            Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_sz(v) | Z80_53(v) | pv));
+        else
+            _F = uint8_t((_F & ~Z80_FLAG_PV) | pv);
     }
 
     // Without -exact P/V = 1 once BC is 0: the reverse of the manual's sense.
@@ -339,7 +341,7 @@ struct ed_page {
     Z80_PORT_HANDLER(_xB3) { outxr(op, +1); }
     Z80_PORT_HANDLER(_xBB) { outxr(op, -1); }
 
-// clang-format off
+    // clang-format off
     static constexpr Z80_page table = {
         //       x0       x1       x2       x3       x4       x5       x6       x7       x8       x9       xA       xB       xC       xD       xE       xF
         /* 0x */ nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,

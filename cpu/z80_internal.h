@@ -93,14 +93,13 @@ inline uint16_t Z80_imm16(Z80_operand op) {
     return uint16_t(op.at[0] | high << 8);
 }
 
-
 [[gnu::always_inline]] inline const uint8_t* Z80_operand_position(const uint8_t* at_pc, uint16_t pc) {
     if ((unsigned(pc) & Z80_dmask) != Z80_dmask) return at_pc + 1;
     return Z80_host(uint16_t(pc + 1));
 }
 
-[[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_page& table,
-                                                Z80_pair* sel, uint32_t left) {
+[[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_page& table, Z80_pair* sel,
+                                                uint32_t left) {
     uint16_t next = uint16_t(pc + 1);
     table[*at_pc](Z80_operand_position(at_pc, pc), next, sel, left);
 }
@@ -120,8 +119,10 @@ extern uint32_t Z80_r_base;
 
 template <bool X>
 inline uint8_t Z80_r_plus(uint8_t r, unsigned n) {
-    if constexpr (X) return uint8_t((r & 0x80) | ((r + n) & 0x7F));
-    else return uint8_t(r + n);
+    if constexpr (X)
+        return uint8_t((r & 0x80) | ((r + n) & 0x7F));
+    else
+        return uint8_t(r + n);
 }
 
 template <bool X>
@@ -195,25 +196,27 @@ bool Z80_exact_boundary();
 
 template <bool X>
 [[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left) {
-    if constexpr (X) return Z80_end_port_instruction(left);
-    else return Z80_end_instruction(left);
+    if constexpr (X)
+        return Z80_end_port_instruction(left);
+    else
+        return Z80_end_instruction(left);
 }
 
 // Under -exact every handler clears Q; a flag write sets it again.
 #define Z80_HANDLER_ENDING(name, ending) Z80_HANDLER_FULL(name, (void), ending)
 
-#define Z80_HANDLER_FULL(name, prologue, ending)                                           \
-    static void name(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) {        \
-        const Z80_operand op{at, pc};                                                       \
-        _PC = pc;                                                                           \
-        prologue(left);                                                                     \
-        if constexpr (X) Z80_regs.Q = 0;                                                    \
-        name##_body(op, sel);                                                               \
-        const uint16_t next_pc = _PC;                                                       \
-        if (!ending(left)) return;                                                          \
-        const Z80_next next = Z80_next_instruction(op, next_pc, left);                      \
-        Z80_JUMP_NEXT(next);                                                                \
-    }                                                                                       \
+#define Z80_HANDLER_FULL(name, prologue, ending)                                     \
+    static void name(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) { \
+        const Z80_operand op{at, pc};                                                \
+        _PC = pc;                                                                    \
+        prologue(left);                                                              \
+        if constexpr (X) Z80_regs.Q = 0;                                             \
+        name##_body(op, sel);                                                        \
+        const uint16_t next_pc = _PC;                                                \
+        if (!ending(left)) return;                                                   \
+        const Z80_next next = Z80_next_instruction(op, next_pc, left);               \
+        Z80_JUMP_NEXT(next);                                                         \
+    }                                                                                \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
 
 #define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction)
@@ -222,7 +225,6 @@ template <bool X>
 extern uint8_t Z80_q_before;
 inline void Z80_keep_q(uint32_t) { Z80_q_before = Z80_regs.Q; }
 #define Z80_Q_HANDLER(name) Z80_HANDLER_FULL(name, Z80_keep_q, Z80_end_instruction)
-
 
 enum { rB, rC, rD, rE, rH, rL, rM, rA };
 
@@ -257,15 +259,12 @@ inline bool Z80_goes(uint8_t code) {
 // per instruction, so an unthrottled run pays nothing that shows.
 
 using Z80_cost_page = std::array<uint8_t, 256>;
-extern const Z80_cost_page Z80_main_costs, Z80_main_taken, Z80_ed_costs, Z80_ed_repeat, Z80_cb_costs,
-    Z80_index_costs;
+extern const Z80_cost_page Z80_main_costs, Z80_main_taken, Z80_ed_costs, Z80_ed_repeat, Z80_cb_costs, Z80_index_costs;
 uint32_t Z80_ddcb_cost(uint8_t code);
 extern uint32_t Z80_repeats;
 
-
 extern const Z80_page Z80_main_pages[2], Z80_index_pages[2], Z80_cb_pages[2], Z80_ed_pages[2];
 extern void (*const Z80_steps[2])();
-
 
 constexpr uint8_t Z80_parity(uint8_t v) {
     unsigned ones = 0;
@@ -309,7 +308,6 @@ inline void Z80_set_f(uint8_t f) {
     if constexpr (X) Z80_regs.Q = 1;
 }
 
-
 inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
 
 // Without -exact bits 5 and 3 change only when F is written whole: a copy
@@ -331,8 +329,10 @@ inline uint8_t Z80_keep53(uint8_t flags) {
 
 template <bool X>
 inline uint8_t Z80_with53(uint8_t flags, unsigned from) {
-    if constexpr (X) return uint8_t(flags | Z80_53(from));
-    else return Z80_keep53(flags);
+    if constexpr (X)
+        return uint8_t(flags | Z80_53(from));
+    else
+        return Z80_keep53(flags);
 }
 
 template <bool X>
@@ -358,11 +358,17 @@ inline uint8_t Z80_subflags(uint8_t s, unsigned c, bool compare = false) {
 }
 
 template <bool X>
-inline void subs(uint8_t s) { _A = Z80_subflags<X>(s, 0); }
+inline void subs(uint8_t s) {
+    _A = Z80_subflags<X>(s, 0);
+}
 template <bool X>
-inline void sbcs(uint8_t s) { _A = Z80_subflags<X>(s, _F & Z80_FLAG_C); }
+inline void sbcs(uint8_t s) {
+    _A = Z80_subflags<X>(s, _F & Z80_FLAG_C);
+}
 template <bool X>
-inline void cps(uint8_t s) { Z80_subflags<X>(s, 0, true); }
+inline void cps(uint8_t s) {
+    Z80_subflags<X>(s, 0, true);
+}
 
 template <bool X>
 inline void Z80_logicflags(uint8_t r, uint8_t h) {
@@ -371,29 +377,37 @@ inline void Z80_logicflags(uint8_t r, uint8_t h) {
 }
 
 template <bool X>
-inline void ands(uint8_t s) { Z80_logicflags<X>(uint8_t(_A & s), Z80_FLAG_H); }
+inline void ands(uint8_t s) {
+    Z80_logicflags<X>(uint8_t(_A & s), Z80_FLAG_H);
+}
 template <bool X>
-inline void xors(uint8_t s) { Z80_logicflags<X>(uint8_t(_A ^ s), 0); }
+inline void xors(uint8_t s) {
+    Z80_logicflags<X>(uint8_t(_A ^ s), 0);
+}
 template <bool X>
-inline void ors(uint8_t s) { Z80_logicflags<X>(uint8_t(_A | s), 0); }
-
+inline void ors(uint8_t s) {
+    Z80_logicflags<X>(uint8_t(_A | s), 0);
+}
 
 template <bool X>
 inline void incs(uint8_t& v) {
     const uint8_t r = uint8_t(v + 1);
-    if constexpr (X) Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.inc[r]));
-    else _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.inc[r]);
+    if constexpr (X)
+        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.inc[r]));
+    else
+        _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.inc[r]);
     v = r;
 }
 
 template <bool X>
 inline void decs(uint8_t& v) {
     const uint8_t r = uint8_t(v - 1);
-    if constexpr (X) Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.dec[r]));
-    else _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.dec[r]);
+    if constexpr (X)
+        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.dec[r]));
+    else
+        _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.dec[r]);
     v = r;
 }
-
 
 template <bool X>
 inline void addh(Z80_pair* p, uint16_t rr) {

@@ -63,8 +63,10 @@ bool Z80_exact_boundary() {
 }
 
 void Z80_interrupt() {
-    if (!Z80_exact_on) accept();
-    else if (__IFF1) accept_exact();
+    if (!Z80_exact_on)
+        accept();
+    else if (__IFF1)
+        accept_exact();
 }
 
 void Z80_interrupthandler() {

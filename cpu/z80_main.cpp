@@ -65,6 +65,10 @@ struct main_page {
         if constexpr (X) _WZ = _PC;
     }
 
+    static void ret_if(bool goes) {
+        if (goes) ret();
+    }
+
     static void store_a(uint16_t a) {
         Z80_wr8(a, _A);
         if constexpr (X) _WZ = uint16_t(((a + 1) & 0xFF) | _A << 8);
@@ -85,7 +89,8 @@ struct main_page {
     static void rotate_flags(unsigned carry) {
         if constexpr (X)
             Z80_set_f<X>(uint8_t((_F & (Z80_FLAG_S | Z80_FLAG_Z | Z80_FLAG_PV)) | carry | Z80_53(_A)));
-        else _F = uint8_t((_F & ~(Z80_FLAG_N | Z80_FLAG_C)) | carry);
+        else
+            _F = uint8_t((_F & ~(Z80_FLAG_N | Z80_FLAG_C)) | carry);
     }
 
     static void daa_result(uint8_t r, uint8_t corr, bool h) {
@@ -204,8 +209,10 @@ struct main_page {
     }
     Z80_HANDLER(_2F) {  // CPL
         _A = uint8_t(~_A);
-        if constexpr (X) Z80_set_f<X>(uint8_t((_F & ~Z80_FLAGS_53) | Z80_FLAG_H | Z80_FLAG_N | Z80_53(_A)));
-        else _F |= Z80_FLAG_H | Z80_FLAG_N;
+        if constexpr (X)
+            Z80_set_f<X>(uint8_t((_F & ~Z80_FLAGS_53) | Z80_FLAG_H | Z80_FLAG_N | Z80_53(_A)));
+        else
+            _F |= Z80_FLAG_H | Z80_FLAG_N;
     }
     Z80_Q_HANDLER(_37) {  // SCF
         const uint8_t kept = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_N | (X ? Z80_FLAGS_53 : 0)));
@@ -352,14 +359,14 @@ struct main_page {
     }
 
     Z80_HANDLER(_C9) { ret(); }
-    Z80_HANDLER(_C0) { if (Z80_goes(0xC0)) ret(); }
-    Z80_HANDLER(_C8) { if (Z80_goes(0xC8)) ret(); }
-    Z80_HANDLER(_D0) { if (Z80_goes(0xD0)) ret(); }
-    Z80_HANDLER(_D8) { if (Z80_goes(0xD8)) ret(); }
-    Z80_HANDLER(_E0) { if (Z80_goes(0xE0)) ret(); }
-    Z80_HANDLER(_E8) { if (Z80_goes(0xE8)) ret(); }
-    Z80_HANDLER(_F0) { if (Z80_goes(0xF0)) ret(); }
-    Z80_HANDLER(_F8) { if (Z80_goes(0xF8)) ret(); }
+    Z80_HANDLER(_C0) { ret_if(Z80_goes(0xC0)); }
+    Z80_HANDLER(_C8) { ret_if(Z80_goes(0xC8)); }
+    Z80_HANDLER(_D0) { ret_if(Z80_goes(0xD0)); }
+    Z80_HANDLER(_D8) { ret_if(Z80_goes(0xD8)); }
+    Z80_HANDLER(_E0) { ret_if(Z80_goes(0xE0)); }
+    Z80_HANDLER(_E8) { ret_if(Z80_goes(0xE8)); }
+    Z80_HANDLER(_F0) { ret_if(Z80_goes(0xF0)); }
+    Z80_HANDLER(_F8) { ret_if(Z80_goes(0xF8)); }
 
     Z80_HANDLER(_C1) { _BC = Z80_pop(); }
     Z80_HANDLER(_D1) { _DE = Z80_pop(); }
@@ -455,7 +462,7 @@ struct main_page {
         }
     }
 
-// clang-format off
+    // clang-format off
     static constexpr Z80_page table = {
     /*        x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF */
     /* 0x */ _00, _01, _02, _03, _04, _05, _06, _07, _08, _09, _0A, _0B, _0C, _0D, _0E, _0F,
