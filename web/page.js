@@ -194,6 +194,14 @@
   canvas.addEventListener('pointerup', letGo);
   canvas.addEventListener('pointercancel', letGo);
 
+  // A paste types its text on the calculator as keys; the status line says
+  // what came of it.
+  document.addEventListener('paste', e => {
+    if (!calc) return;
+    e.preventDefault();
+    calc.ccall('web_paste', null, ['string'], [e.clipboardData.getData('text')]);
+  });
+
   // ---- Controls -------------------------------------------------------------------
 
   function control(id, event, action) {
