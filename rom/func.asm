@@ -686,23 +686,14 @@ lp_series:
         ; so that ln c and the series have the same sign
         ld de,N_S2
         call f_st               ; y
-        ld hl,(N_A + NUM_EXP)
-        inc hl
-        inc hl
-        ld (N_A + NUM_EXP),hl
-        call num_trunc
-        call int_of_a
+        call hundredths
         ld a,(N_S2 + NUM_EXP)
         or a
         jr nz,lp_k
         inc hl                  ; y below 1
 lp_k:
         push hl
-        call num_from_int
-        ld hl,(N_A + NUM_EXP)
-        dec hl
-        dec hl
-        ld (N_A + NUM_EXP),hl
+        call from_hundredths
         ld de,N_S3
         call f_st               ; c
         ld hl,N_S2
@@ -845,30 +836,28 @@ fun_tenx:
         ld hl,c_ln10
         call f_mul
 ; N_X = e^N_A * 10^fx_int, for |N_A| up to about ln(10) / 2: e^(k / 10)
-; from a table, k = 10 N_A rounded, times the series of what is left.
+; and e^(j / 100) from tables, k = 10 N_A rounded and j = 100 times the rest
+; rounded, times the series of what is left, below 0.005.
 exp_tail:
-        ld de,N_S2
-        call f_st               ; r
-        ld hl,(N_A + NUM_EXP)
-        inc hl
-        ld (N_A + NUM_EXP),hl
-        call num_round
-        call int_of_a
+        ld a,1
+        call exp_split
         push hl
-        ld hl,(N_A + NUM_EXP)
-        dec hl
-        ld (N_A + NUM_EXP),hl
-        ld de,N_S3
-        call f_st               ; k / 10
+        ld a,2
+        call exp_split
+        push hl
         ld hl,N_S2
         call f_ld
-        ld hl,N_S3
-        call f_sub_exact
         ld de,N_Z
         call f_st
         ld hl,exp_series
         ld b,exp_series_len
         call poly
+        pop hl
+        ld de,-exp_table2_first
+        add hl,de
+        ld de,exp_table2
+        call table_entry
+        call f_mul
         pop hl
         ld de,-exp_table_first
         add hl,de
@@ -882,6 +871,55 @@ exp_tail:
         ld ix,N_A
         call check_range
         jp result_to_x
+
+; HL = k = N_A * 10^A rounded, and N_S2 = N_A - k / 10^A, exactly.
+exp_split:
+        ld de,N_S2
+        push af
+        call f_st
+        pop af
+        push af
+        call scale_a
+        call num_round
+        call int_of_a
+        pop af
+        push hl
+        neg
+        call scale_a
+        ld de,N_S3
+        call f_st               ; k / 10^A
+        ld hl,N_S2
+        call f_ld
+        ld hl,N_S3
+        call f_sub_exact
+        ld de,N_S2
+        call f_st
+        pop hl
+        ret
+
+; HL = N_A * 100 cut to a whole number, for N_A from 0 to 99.99; and
+; N_A = HL / 100.
+hundredths:
+        ld a,2
+        call scale_a
+        call num_trunc
+        jp int_of_a
+from_hundredths:
+        call num_from_int
+        ld a,-2
+; N_A = N_A * 10^A (A signed), unless N_A is 0, whose exponent stays 0.
+scale_a:
+        ld e,a
+        rla
+        sbc a,a
+        ld d,a
+        ld hl,N_A
+        call mant_is_zero
+        ret z
+        ld hl,(N_A + NUM_EXP)
+        add hl,de
+        ld (N_A + NUM_EXP),hl
+        ret
 
 ; HL = entry HL of the table at DE, NUM_SIZE bytes an entry.
 table_entry:
@@ -1125,22 +1163,9 @@ atan_a:
 at_inverted:
         ld de,N_S4
         call f_st               ; a
-        ld hl,(N_A + NUM_EXP)
-        inc hl
-        inc hl
-        ld (N_A + NUM_EXP),hl
-        call num_trunc
-        call int_of_a
+        call hundredths
         push hl
-        call num_from_int
-        ld hl,N_A
-        call mant_is_zero
-        jr z,at_c
-        ld hl,(N_A + NUM_EXP)
-        dec hl
-        dec hl
-        ld (N_A + NUM_EXP),hl
-at_c:
+        call from_hundredths
         ld de,N_S5
         call f_st               ; c
         ld hl,N_S4

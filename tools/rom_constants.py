@@ -105,6 +105,8 @@ def constants():
 TABLES = [
     # e^(k / 10) for k from -12 to 12: e^r = e^(k / 10) e^(r - k / 10)
     ("exp_table", -12, 12, lambda k: (D(k) / 10).exp()),
+    # e^(k / 100) for k from -5 to 5, the same a place further down
+    ("exp_table2", -5, 5, lambda k: (D(k) / 100).exp()),
     # ln(k / 100) for k from 75 to 150: ln y = ln c + 2 atanh((y - c) / (y + c))
     ("ln_table", 75, 150, lambda k: (D(k) / 100).ln()),
     # atan(k / 100) for k from 0 to 100: atan a = atan c + atan((a - c) / (1 + a c))
@@ -113,8 +115,8 @@ TABLES = [
 
 # Series, highest coefficient first, as the ROM's poly routine reads them.
 SERIES = {
-    # e^r = sum r^k / k!, k = 0 to 9, for |r| <= 0.05
-    "exp_series": [D(1) / factorial(k) for k in range(10)],
+    # e^r = sum r^k / k!, k = 0 to 6, for |r| <= 0.005
+    "exp_series": [D(1) / factorial(k) for k in range(7)],
     # sin r = r * sum (-1)^k r^2k / (2k + 1)!, for |r| <= pi / 4
     "sin_series": [D((-1) ** k) / factorial(2 * k + 1) for k in range(10)],
     # cos r = sum (-1)^k r^2k / (2k)!
