@@ -121,9 +121,7 @@ void pump_window_events() {
                     typed_keys_up(*k, k->usage);
             }
             break;
-        case SDL_TEXTINPUT:
-            typed_keys_text(e.text.text);
-            break;
+        case SDL_TEXTINPUT: typed_keys_text(e.text.text); break;
         case SDL_QUIT:
             host_keyboard_byte(KEY_F12);  // the key that leaves the emulator
             break;

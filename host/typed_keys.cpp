@@ -14,10 +14,10 @@ struct typed_key {
 };
 typed_key typed_as[ids];  // by id: the PC key its character pressed
 
-bool waiting = false;         // a key down waits for its text
+bool waiting = false;  // a key down waits for its text
 set1_key waiting_key{};
 int waiting_id = 0;
-bool repeat_text = false;     // the text of a repeat follows: it is the repeat's
+bool repeat_text = false;  // the text of a repeat follows: it is the repeat's
 
 bool in_range(int id) { return id >= 0 && id < ids; }
 

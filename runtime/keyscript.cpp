@@ -100,8 +100,7 @@ std::string error(const char* what, const std::string& item, size_t at) {
 
 // One item between braces, `inside` being the text between them; with
 // keys_only only a key's name.
-std::string braced_item(const std::string& inside, const std::string& item, size_t at, key_script& s,
-                        bool keys_only) {
+std::string braced_item(const std::string& inside, const std::string& item, size_t at, key_script& s, bool keys_only) {
     const std::vector<std::string> w = words(inside);
     if (keys_only) {
         const TI86_key* k = w.size() == 1 ? find_key(w[0]) : nullptr;

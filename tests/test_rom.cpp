@@ -400,10 +400,12 @@ TEST_F(RomTest, APasteTypesItsTextAsKeys) {
     at_tick(romrun::boot_ticks + 1, paste, 0);
     at_tick(romrun::boot_ticks + 2, paste, 1);  // follows the first
     static std::string note;
-    at_tick(romrun::boot_ticks + 3, [](int) { note = TI86_status_note_text(); }, 0);
+    at_tick(
+        romrun::boot_ticks + 3, [](int) { note = TI86_status_note_text(); }, 0);
     at_tick(romrun::boot_ticks + 4, paste, 2);
     static std::string refused;
-    at_tick(romrun::boot_ticks + 5, [](int) { refused = TI86_status_note_text(); }, 0);
+    at_tick(
+        romrun::boot_ticks + 5, [](int) { refused = TI86_status_note_text(); }, 0);
     const Lcd lcd = run("{wait 80}");
     EXPECT_EQ(lcd.row(5), "12+30");
     EXPECT_EQ(lcd.row(7), right("42"));
