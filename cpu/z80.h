@@ -109,8 +109,8 @@ extern Z80_page Z80_iredirect;  // after DD or FD
 extern Z80_page Z80_aredirect;  // after CB
 extern Z80_page Z80_xredirect;  // after ED
 
-// One instruction (only R counts while halted).
-void Z80_vProcessor();
+// One instruction (only R counts while halted): the step of the chosen mode.
+extern void (*Z80_vProcessor)();
 // Up to n instructions, as n steps would run them; returns how many ran.
 // Returns early after a HALT, after pending host ticks were serviced, and
 // after a port hook called Z80_end_batch, so the caller sees those at once.

@@ -11,6 +11,7 @@
 // The mode of a handler: X is false for this emulator's own rules, true
 // for a real Z80's (-exact).
 extern bool Z80_exact_on;
+extern bool Z80_line;  // the interrupt line (Z80_set_int_line)
 
 constexpr int Z80_MAX_PREFIXES = 256;
 
@@ -296,6 +297,7 @@ extern uint32_t Z80_repeats;
 // ---- The pages of both modes -------------------------------------------------
 
 extern const Z80_page Z80_main_pages[2], Z80_index_pages[2], Z80_cb_pages[2], Z80_ed_pages[2];
+extern void (*const Z80_steps[2])();
 
 // ---- Flags ---------------------------------------------------------------
 

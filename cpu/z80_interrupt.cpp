@@ -59,7 +59,7 @@ bool Z80_exact_boundary() {
         Z80_regs.ei_delay = 0;
         return true;
     }
-    if (Z80_int_line() && __IFF1) accept_exact();
+    if (Z80_line && __IFF1) accept_exact();
     return false;
 }
 

@@ -45,9 +45,12 @@ template <bool X>
     Z80_JUMP handler(Z80_operand_position(at_pc, pc), next, sel, left);
 }
 
-[[gnu::noinline]] void exact_step() {
-    Z80_exact_boundary();
-    _R = Z80_r_plus<true>(_R, 1);
+// Z80_set_exact chooses the step of its mode, so that neither tests the mode.
+template <bool X>
+__attribute__((hot)) void step() {
+    if constexpr (X)
+        if (__builtin_expect(Z80_regs.ei_delay | Z80_line, 0)) Z80_exact_boundary();
+    _R = Z80_r_plus<X>(_R, 1);
     if (halted) {
         host_safe_point();
         return;
@@ -58,16 +61,8 @@ template <bool X>
 
 }  // namespace
 
-__attribute__((hot)) void Z80_vProcessor() {
-    if (__builtin_expect(Z80_exact_on, 0)) return exact_step();
-    _R = uint8_t(_R + 1);
-    if (halted) {
-        host_safe_point();
-        return;
-    }
-    uint16_t pc = _PC;
-    Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL, 0);
-}
+void (*Z80_vProcessor)() = step<false>;
+void (*const Z80_steps[2])() = {step<false>, step<true>};
 
 // A real Z80 refreshes once more for the byte after CB or ED, and ignores a
 // DD or FD before ED.

@@ -322,6 +322,30 @@ np_base:
         ld de,N_S3
         call f_st               ; the factor, x or 1 / x
         pop de
+        ; a factor of d digits has a power of (d - 1) n + 1 digits at least:
+        ; past sixteen it cannot come out exact, so why try
+        ld a,(num_lost)
+        or a
+        jr nz,np_real
+        ld ix,N_S3
+        call digits_of
+        dec a
+        jr z,np_exact
+        ld c,a
+        ld a,d
+        or a
+        jr nz,np_real
+        ld a,e
+        cp 16
+        jr nc,np_real
+        ld b,c
+        xor a
+np_digits:
+        add a,e
+        djnz np_digits
+        cp 16
+        jr nc,np_real
+np_exact:
         ; DE >= 1: the top bit is the base itself
         ld b,16
 np_top:
@@ -399,6 +423,18 @@ np_ln:
         call nz,num_negate
         ld hl,N_X
         jp f_ld
+
+; A = how many digits the number at IX has up to its last one other than
+; 0 (the number is not 0). Keeps DE.
+digits_of:
+        ld b,16
+do_digit:
+        call get_digit
+        or a
+        ld a,b
+        ret nz
+        djnz do_digit
+        ret
 
 ; A = 0xFF when the whole number at IX is odd, else 0.
 parity:
