@@ -332,9 +332,10 @@ int load_state() {
         struct stat st;
         const long long size = fstat(fileno(f), &st) == 0 ? st.st_size : 0;
         fclose(f);
-        problem = path + (folder ? ": a folder, not a saved state"
-                                 : ": " + std::to_string(size) + " bytes, a saved state has " +
-                                       std::to_string(TI86_PAGE_SIZE * all_pages) + " or more") +
+        problem = path +
+                  (folder ? ": a folder, not a saved state"
+                          : ": " + std::to_string(size) + " bytes, a saved state has " +
+                                std::to_string(TI86_PAGE_SIZE * all_pages) + " or more") +
                   "; " + TI86_fresh_hint;
         return 2;
     }
