@@ -177,7 +177,8 @@ EM_BOOL key_event(int type, const EmscriptenKeyboardEvent* e, void*) {
         typed_keys_up(*k, k->usage);
     }
     // The browser keeps its own shortcuts (with Ctrl or the command key,
-    // and F12 for its tools); every other key is the calculator's.
+    // and F12 for its tools); every other key that comes here is the
+    // calculator's (page.js keeps the page's own keys before they do).
     return !(e->ctrlKey || e->metaKey || k->make == KEY_F12);
 }
 
@@ -340,6 +341,8 @@ int main() {
     umask(022);
     typed_keys_character = TI86_character_key;
     typed_keys_send = [](const set1_key& k, bool down) { down ? press(k) : release(k); };
+    // A state that cannot be used points to the page's button.
+    TI86_fresh_hint = "press \"Start afresh\" to use the built-in ROM";
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, focus_lost);
