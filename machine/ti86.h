@@ -45,6 +45,9 @@ void Voutp(uint32_t port, uint32_t val);
 uint32_t Vinp(uint32_t port);
 uint8_t TI86_keypad();  // the byte that port 1 reads
 bool TI86_on_held();    // the ON key, which sits outside the matrix
+// ON as port 3 reads it: a short press held as the keypad holds its keys.
+bool TI86_on_read();
+void TI86_keypad_reset();  // no press being shown (for tests and restarts)
 void TI86_reset_ports();  // latches and the colour sequence as at program start
 
 // ---- The hardware as a TI-86 has it (-exact) ---------------------------------
@@ -145,7 +148,7 @@ int SaveCalc();
 // The size of the file SaveCalc writes: the pages, the fields and the
 // resume record of the newest version.
 constexpr uint32_t TI86_STATE_FIELDS_END = 0x60013;
-constexpr uint32_t TI86_RESUME_RECORD_SIZE = 56;
+constexpr uint32_t TI86_RESUME_RECORD_SIZE = 60;
 // What the last LoadCalc or SaveCalc found wrong, one line per problem
 // naming the file: after a failure its cause, after a load that succeeded a
 // warning; "" when there was nothing to say.

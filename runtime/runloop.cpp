@@ -188,12 +188,11 @@ void pass_ticks(TI86_run& run) {
 void plain_after_slice(TI86_run& run, uint32_t executed) {
     run.leave = TI86_end_of_pass(int(executed), run.show) != 0;
     if (!run.speed_key) return;
-    const bool f6_down = keyboard_state[KEY_F6] != 0;
-    if (f6_down && !run.f6_was_down) {
+    // Every press switches, however short.
+    while (keyboard_take_press(KEY_F6)) {
         TI86_run_set_paced(run, !TI86_paced);
         if (run.speed_changed) run.speed_changed();
     }
-    run.f6_was_down = f6_down;
 }
 
 // The monitor's: a redraw once more than 13 ticks have passed since the
@@ -227,7 +226,7 @@ void monitor_after_slice(TI86_run& run, uint32_t executed) {
 
 void TI86_run_start(TI86_run& run) {
     run.ticks_seen = timer_value;
-    run.f6_was_down = keyboard_state[KEY_F6] != 0;
+    while (keyboard_take_press(KEY_F6)) {}  // presses from before the run are not for it
     if (run.clock == TI86_clock::paced) TI86_pacer_start(run.pacer, uint32_t(TI86_speed), timer_value);
 }
 

@@ -5,6 +5,7 @@
 #include "host/graphhl.h"
 #include "machine_fixture.h"
 #include "runtime/pacer.h"
+#include "runtime/runloop.h"
 
 using machine_test::MachineTest;
 
@@ -93,6 +94,31 @@ TEST_F(RunLoop, StatusLineWithoutTheOnKey) {
     EXPECT_EQ(shown, expected_status("  CPS:1 max"));
 }
 
+// The page raises a tick itself and then asks for the work that follows
+// it: a slice of no instructions runs nothing and never waits, halted or
+// not, yet redraws when due, counts and sees F12.
+TEST_F(RunLoop, ASliceOfNoInstructionsDoesOnlyTheWorkBetweenSlices) {
+    for (const bool halt : {false, true}) {
+        SCOPED_TRACE(halt);
+        static int shown;
+        shown = 0;
+        TI86_run run;
+        run.waits = false;
+        run.show = [] { shown++; };
+        TI86_run_start(run);
+        halted = halt;
+        t1 = nt = 0;
+        timer_value = 1;
+        keyboard_state[KEY_F12] = 1;
+        EXPECT_EQ(TI86_run_slice(run, 0), 0u);
+        EXPECT_EQ(_PC, 0);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(t1, 1 + 12);
+        EXPECT_EQ(nt, 1 + 200);
+        EXPECT_TRUE(run.leave);
+    }
+}
+
 // A tick at every pass of a halted processor, which runs no instruction:
 // the event pump, run after each safe point's ticks, raises the next one.
 // F12 goes down at tick 450.
@@ -134,7 +160,12 @@ void waiting_tick() {
     ticked = true;
     ++timer_value;
     if (timer_value >= f12_at) keyboard_state[KEY_F12] = 1;
-    keyboard_state[KEY_F6] = timer_value >= f6_from && timer_value < f6_to;
+    // F6 goes down and up through the keyboard handler, as a PC key does.
+    const bool f6 = timer_value >= f6_from && timer_value < f6_to;
+    if (f6 != (keyboard_state[KEY_F6] != 0)) {
+        host_port60 = f6 ? uint8_t(KEY_F6) : uint8_t(KEY_F6 | 0x80);
+        keyboard_handler();
+    }
     Z80_interrupthandler();
 }
 
