@@ -122,6 +122,9 @@ extern char TI86_state_folder[4096];
 std::string TI86_data_file(const char* name);
 extern bool TI86_rom_in_data_folder;  // false once "-rom" names the image
 extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
+// What a message about a state that cannot be used advises: the program's
+// option, or what the front end offers in its place (the page's button).
+extern const char* TI86_fresh_hint;
 // Set by LoadCalc when "ti86.sta" exists but could not be read: leaving
 // then keeps it rather than replace it with a calculator started afresh,
 // and SaveCalc refuses to replace it.
