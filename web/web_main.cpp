@@ -135,7 +135,8 @@ void run_unpaced(int ticks, double budget_ms) {
     const int slices = ticks > 0 ? ticks : 1;
     for (int i = 0; i < slices && !TI86_paced; i++) {
         const double slice_end = start + budget_ms * (i + 1) / slices;
-        while (!halted && !TI86_paced && emscripten_get_now() < slice_end) TI86_run_slice(loop, full_speed_batch);
+        while (!TI86_sleeping() && !TI86_paced && emscripten_get_now() < slice_end)
+            TI86_run_slice(loop, full_speed_batch);
         if (i < ticks) {
             tick();
             TI86_run_slice(loop, 0);  // what follows the tick, without instructions
