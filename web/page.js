@@ -11,13 +11,16 @@
   const stateName = 'ti86.sta';
   const builtInRom = 'ti86.rom';
   const loadedRom = 'loaded.rom';
-  const keepEveryMs = 5000;
+  // The state is kept this long after the last key or click, so that a
+  // reload or a closed tab right after typing loses nothing.
+  const keepAfterInputMs = 700;
 
   // What the page's tests and figures read.
-  const page = { frames: 0, firstFrameMs: null, keys: [], starts: 0 };
+  const page = { frames: 0, firstFrameMs: null, keys: [], starts: 0, keeps: 0 };
   window.lorvane = page;
 
   let calc = null;  // the calculator's module once it runs
+  let running = false;  // the calculator started
   let romName = builtInRom;
 
   function say(text) {
@@ -31,6 +34,7 @@
       canvas.width = width;
       canvas.height = height;
       image = context.createImageData(width, height);
+      sizeCanvas();
     }
     image.data.set(calc.HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
@@ -38,34 +42,75 @@
     if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
   }
 
-  // ---- The state kept in the browser (IndexedDB) ----------------------------
+  // ---- The state kept in the browser ------------------------------------------
+  // In localStorage, which writes at once: a page that is being left has no
+  // time for a store that answers later. Pages of an earlier version kept
+  // it in IndexedDB, which is read when localStorage holds none.
 
-  const storage = {
-    db: null,
-    open() {
-      if (this.db) return this.db;
-      this.db = new Promise((resolve, reject) => {
-        const request = indexedDB.open('lorvane', 1);
-        request.onupgradeneeded = () => request.result.createObjectStore('files');
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
-      });
-      return this.db;
-    },
-    async run(mode, work) {
-      const db = await this.open();
-      return new Promise((resolve, reject) => {
-        const t = db.transaction('files', mode);
-        const request = work(t.objectStore('files'));
-        t.oncomplete = () => resolve(request.result);
-        t.onerror = () => reject(t.error);
-        t.onabort = () => reject(t.error);
-      });
-    },
-    get(name) { return this.run('readonly', s => s.get(name)); },
-    put(name, bytes) { return this.run('readwrite', s => s.put(bytes, name)); },
-    remove(name) { return this.run('readwrite', s => s.delete(name)); },
-  };
+  const keptKey = 'lorvane.ti86.sta';
+  const shotsKey = 'lorvane.screenshots';  // how many screenshots were numbered
+  let keepRefused = false;  // said once
+
+  function toBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+  function fromBase64(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  function keepBytes(bytes) {
+    try {
+      localStorage.setItem(keptKey, toBase64(bytes));
+      page.keeps++;
+      return true;
+    } catch (e) {
+      if (!keepRefused) {
+        keepRefused = true;
+        const why = e && e.name === 'QuotaExceededError' ? 'its storage is full'
+                                                          : 'it keeps no storage for this page';
+        say(`This browser cannot keep the calculator (${why}): use "Save state" to keep it.`);
+      }
+      return false;
+    }
+  }
+
+  function earlierKept() {
+    return new Promise(resolve => {
+      try {
+        const open = indexedDB.open('lorvane', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('files');
+        open.onerror = () => resolve(null);
+        open.onsuccess = () => {
+          const get = open.result.transaction('files').objectStore('files').get(stateName);
+          get.onsuccess = () => resolve(get.result || null);
+          get.onerror = () => resolve(null);
+        };
+      } catch (e) {
+        resolve(null);
+      }
+    });
+  }
+
+  async function keptBytes() {
+    try {
+      const text = localStorage.getItem(keptKey);
+      if (text) return fromBase64(text);
+    } catch (e) { /* no storage: nothing kept */ }
+    return earlierKept();
+  }
+
+  function storedNumber(key) {
+    try { return Number(localStorage.getItem(key)) || 0; } catch (e) { return 0; }
+  }
+  function storeNumber(key, n) {
+    try { localStorage.setItem(key, String(n)); } catch (e) { /* not kept */ }
+  }
 
   // ---- The calculator's folder ------------------------------------------------
 
@@ -91,6 +136,7 @@
       return false;
     }
     romName = rom;
+    running = true;
     page.starts++;
     say(found);
     return true;
@@ -116,28 +162,33 @@
 
   // The state as "ti86.sta" bytes, or null when it could not be written.
   function saveState() {
-    if (!calc) return null;
-    if (calc._web_save_state() !== 0) {
-      say('Could not save the state: ' + problems());
+    if (!running) {
+      say('Could not save the state: the calculator is not running');
+      return null;
+    }
+    const r = calc._web_save_state();
+    if (r !== 0) {
+      say('Could not save the state: ' + (problems() || 'error ' + r));
       return null;
     }
     const bytes = readFile(stateName);
-    if (!bytes) say('Could not read back the saved state');
+    if (!bytes) say(`Could not save the state: ${stateName} was not written`);
     return bytes;
   }
 
   // Keeps the state in the browser so that the next visit resumes it.
-  async function keep() {
+  let keepTimer = 0;
+  function keep() {
+    clearTimeout(keepTimer);
+    if (!running) return false;
     const bytes = saveState();
-    if (!bytes) return false;
-    try {
-      await storage.put(stateName, bytes);
-      return true;
-    } catch (e) {
-      return false;  // no storage (a private window): the page still works
-    }
+    return bytes ? keepBytes(bytes) : false;
   }
   page.keep = keep;
+  function inputCame() {
+    clearTimeout(keepTimer);
+    keepTimer = setTimeout(keep, keepAfterInputMs);
+  }
   page.ticks = () => (calc ? calc._web_ticks() : -1);
   page.cps = () => (calc ? calc._web_cps() : -1);
 
@@ -166,7 +217,7 @@
   // The key under a pointer, in picture coordinates; a finger gets a few
   // pixels of slack around each key.
   function keyAt(event, slack) {
-    if (bigLcd) return undefined;  // the LCD view shows no keys
+    if (lcdView()) return undefined;  // the LCD view shows no keys
     const box = canvas.getBoundingClientRect();
     const x = (event.clientX - box.left) * canvas.width / box.width;
     const y = (event.clientY - box.top) * canvas.height / box.height;
@@ -174,7 +225,22 @@
                                y >= k.y - slack && y < k.y + k.h + slack);
   }
 
-  const held = new Map();  // pointer id -> the key it holds
+  const held = new Map();  // pointer id -> the key it holds, and its button on a phone
+
+  function hold(pointer, key, button) {
+    held.set(pointer, { key, button });
+    if (button) button.classList.add('down');
+    calc._web_key(key.make, 1);
+    inputCame();
+  }
+  function letGo(event) {
+    const h = held.get(event.pointerId);
+    if (!h) return;
+    held.delete(event.pointerId);
+    if (h.button) h.button.classList.remove('down');
+    calc._web_key(h.key.make, 0);
+    inputCame();
+  }
 
   canvas.addEventListener('pointerdown', event => {
     canvas.focus();
@@ -182,22 +248,21 @@
     if (!key) return;
     event.preventDefault();
     canvas.setPointerCapture(event.pointerId);
-    held.set(event.pointerId, key);
-    calc._web_key(key.make, 1);
+    hold(event.pointerId, key, null);
   });
-  function letGo(event) {
-    const key = held.get(event.pointerId);
-    if (!key) return;
-    held.delete(event.pointerId);
-    calc._web_key(key.make, 0);
-  }
   canvas.addEventListener('pointerup', letGo);
   canvas.addEventListener('pointercancel', letGo);
 
   // ---- Controls -------------------------------------------------------------------
 
+  // A control clicked with the mouse hands the keyboard back to the
+  // calculator, so that Enter after a click is the calculator's ENTER; one
+  // pressed from the keyboard (Enter, Space) keeps the focus.
   function control(id, event, action) {
-    document.getElementById(id).addEventListener(event, e => { if (calc) action(e); });
+    document.getElementById(id).addEventListener(event, e => {
+      if (event === 'click' && e.detail > 0) canvas.focus();
+      if (calc) action(e);
+    });
   }
 
   const speedButton = document.getElementById('speed');
@@ -215,42 +280,128 @@
     note('saved');
     keep();
   });
-  // A PNG of the screen; the calculator's F10 asks for one by name too.
+  // A PNG of the screen, named as F10 names it: lorvane-0001.png on, the
+  // lowest number not yet taken. The numbers taken stand in the
+  // calculator's folder as empty files, as the window's shots stand in
+  // its folder, and are remembered from visit to visit.
+  const f10 = 0x44;  // the make code of F10
+  function shotName(n) { return `lorvane-${String(n).padStart(4, '0')}.png`; }
   function savePicture(name) {
     canvas.toBlob(blob => download(blob, name), 'image/png');
+    writeFile(name, new Uint8Array(0));
+    const n = Number(name.slice(8, 12));
+    if (n > storedNumber(shotsKey)) storeNumber(shotsKey, n);
   }
-  control('screenshot', 'click', () => savePicture('lorvane.png'));
+  function markShotsTaken() {
+    for (let n = 1, taken = storedNumber(shotsKey); n <= taken && n < 10000; n++)
+      writeFile(shotName(n), new Uint8Array(0));
+  }
+  // The button is F10 pressed and let go.
+  control('screenshot', 'click', () => {
+    calc._web_key(f10, 1);
+    calc._web_key(f10, 0);
+  });
 
-  // "Big LCD": the LCD alone, as large as the page allows in whole device
-  // pixels; the canvas is shown at one canvas pixel per device pixel.
-  let bigLcd = false;
+  // ---- The layout -------------------------------------------------------------------
+
+  // The canvas takes the largest size that fits the stage and keeps the
+  // picture sharp: a whole number of device pixels for each of its pixels,
+  // or, when even one device pixel each does not fit, the fit itself with
+  // the browser's pixel-art scaling. The LCD view (the "Big LCD", and the
+  // LCD above the keys on a phone) is composed by the calculator at a whole
+  // scale of the room it is given, and shown one canvas pixel per device
+  // pixel.
+  const stage = document.getElementById('stage');
   const bigButton = document.getElementById('big-lcd');
-  function showView() {
+  const phoneScreen = window.matchMedia('(max-width: 599px) and (orientation: portrait)');
+  const phoneLcdShare = 0.4;  // of the stage's height, the rest for the keys
+  let bigLcd = false;
+  let phone = false;
+  const lcdView = () => bigLcd || phone;
+
+  function sizeCanvas() {
     const ratio = window.devicePixelRatio || 1;
+    let scale;
+    if (lcdView()) {
+      scale = 1 / ratio;
+    } else {
+      const fit = Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height);
+      const whole = Math.floor(fit * ratio);
+      scale = whole >= 1 ? whole / ratio : fit;
+    }
+    canvas.style.width = canvas.width * scale + 'px';
+    canvas.style.height = canvas.height * scale + 'px';
+  }
+
+  function fit() {
+    phone = phoneScreen.matches;
+    document.body.classList.toggle('phone', phone);
     document.body.classList.toggle('big-lcd', bigLcd);
     bigButton.setAttribute('aria-pressed', String(bigLcd));
-    const controls = document.getElementById('controls').getBoundingClientRect().height;
-    const width = Math.floor(document.querySelector('main').clientWidth - 24) * ratio;
-    const height = Math.floor(window.innerHeight - controls - 48) * ratio;
-    calc.ccall('web_set_view', null, ['number', 'number', 'number'],
-               [bigLcd ? 1 : 0, Math.max(width, 1), Math.max(height, 1)]);
-    canvas.style.width = bigLcd ? canvas.width / ratio + 'px' : '';
+    if (calc) {
+      const ratio = window.devicePixelRatio || 1;
+      const height = phone && !bigLcd ? stage.clientHeight * phoneLcdShare : stage.clientHeight;
+      calc.ccall('web_set_view', null, ['number', 'number', 'number'],
+                 [lcdView() ? 1 : 0, Math.max(Math.floor(stage.clientWidth * ratio), 1),
+                  Math.max(Math.floor(height * ratio), 1)]);
+    }
+    sizeCanvas();
   }
   control('big-lcd', 'click', () => {
     bigLcd = !bigLcd;
-    showView();
+    fit();
   });
-  window.addEventListener('resize', () => { if (calc && bigLcd) showView(); });
+  new ResizeObserver(fit).observe(stage);
+  phoneScreen.addEventListener('change', fit);
+  page.layout = () => ({ phone, bigLcd, width: canvas.width, height: canvas.height,
+                         cssWidth: canvas.getBoundingClientRect().width });
+
+  // The phone's keys, from the picture's key table in its order (the rows
+  // of the calculator); the four arrows form a cross in the place of two by
+  // two keys, right of the second and third rows.
+  const arrows = { UP: ['\u25b2', 1, 2], LEFT: ['\u25c0', 2, 1], RIGHT: ['\u25b6', 2, 3], DOWN: ['\u25bc', 3, 2] };
+  function buildKeypad(keys) {
+    const keypad = document.getElementById('keypad');
+    const pad = document.createElement('div');
+    pad.className = 'pad';
+    keypad.appendChild(pad);
+    for (const key of keys) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'key';
+      b.tabIndex = -1;  // the PC keyboard types these; Tab goes to the page's buttons
+      b.setAttribute('aria-label', key.legend);
+      b.dataset.legend = key.legend;
+      const arrow = arrows[key.legend];
+      b.textContent = arrow ? arrow[0] : key.legend;
+      if (arrow) {
+        b.style.gridArea = `${arrow[1]} / ${arrow[2]}`;
+        pad.appendChild(b);
+      } else {
+        keypad.appendChild(b);
+      }
+      b.addEventListener('pointerdown', event => {
+        if (!calc) return;
+        event.preventDefault();
+        b.setPointerCapture(event.pointerId);
+        hold(event.pointerId, key, b);
+      });
+      b.addEventListener('pointerup', letGo);
+      b.addEventListener('pointercancel', letGo);
+    }
+  }
+
   control('afresh', 'click', async () => {
     removeFile(stateName);
     if (start(builtInRom)) keep();
   });
-  for (const [id, asState] of [['rom-file', false], ['state-file', true]])
+  for (const [id, asState] of [['rom-file', false], ['state-file', true]]) {
     control(id, 'change', e => {
       const file = e.currentTarget.files[0];
       e.currentTarget.value = '';
       if (file) openFile(file, asState);
     });
+  }
 
   document.addEventListener('dragover', e => {
     e.preventDefault();
@@ -264,12 +415,37 @@
     if (file && calc) openFile(file);
   });
 
-  // Kept when the page goes out of sight, and every few seconds besides.
+  // Kept when the page goes out of sight or is left, and soon after input.
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keep();
   });
   window.addEventListener('pagehide', () => keep());
-  setInterval(() => { if (document.visibilityState === 'visible') keep(); }, keepEveryMs);
+
+  // ---- The keyboard ---------------------------------------------------------------
+  // Every key is the calculator's (Tab is its MORE), but for a few that
+  // belong to the page: on a focused control, Tab and Shift+Tab move on and
+  // Enter and Space press it; on the calculator, Shift+Tab leaves it for
+  // the last control; the window's F11 and Scroll Lock, which the page has
+  // no use for, are left to the browser. These listeners come before the
+  // calculator's, and keep such keys from it.
+  const pageKeys = ['Tab', 'Enter', 'NumpadEnter', 'Space'];
+  function pageKey(e) {
+    const onControl = e.target instanceof Element && e.target.closest('#controls');
+    if (onControl) return pageKeys.includes(e.code);
+    return e.code === 'F11' || e.code === 'ScrollLock' || (e.code === 'Tab' && e.shiftKey);
+  }
+  for (const type of ['keydown', 'keypress', 'keyup'])
+    window.addEventListener(type, e => {
+      if (pageKey(e)) {
+        e.stopImmediatePropagation();
+        if (type === 'keydown' && e.code === 'Tab' && !(e.target instanceof Element && e.target.closest('#controls'))) {
+          e.preventDefault();
+          document.getElementById('afresh').focus();
+        }
+        return;
+      }
+      inputCame();
+    }, true);
 
   // ---- Start ------------------------------------------------------------------------
 
@@ -280,9 +456,11 @@
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;
+    buildKeypad(page.keys);
     calc = module;
-    let kept = null;
-    try { kept = await storage.get(stateName); } catch (e) { /* no storage */ }
+    fit();
+    markShotsTaken();
+    const kept = await keptBytes();
     if (kept) writeFile(stateName, kept);
     if (!start(builtInRom) && kept) {
       // A kept state that no longer starts must not stop the page.
@@ -292,5 +470,6 @@
     }
     canvas.focus();
   }
-  page.ready = boot().catch(e => say('Could not start: ' + e));
+  fit();
+  page.ready = boot().catch(e => say('Could not start: ' + (e && e.message ? e.message : String(e))));
 })();

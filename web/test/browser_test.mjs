@@ -33,7 +33,9 @@ const work = mkdtempSync(join(tmpdir(), 'lorvane-web-test-'));
 function nativeRun(name, keys, ticks, { save = false, state = null } = {}) {
   const folder = join(work, name);
   spawnSync('mkdir', ['-p', folder]);
-  for (const f of ['ti86.rom', 'lcd.pcx']) copyFileSync(join(runDir, f), join(folder, f));
+  // The page's picture, whose guide has only the page's keys.
+  copyFileSync(join(runDir, 'ti86.rom'), join(folder, 'ti86.rom'));
+  copyFileSync(join(runDir, 'lcd-page.pcx'), join(folder, 'lcd.pcx'));
   if (state) copyFileSync(state, join(folder, 'ti86.sta'));
   const args = ['-vclock', '-keys', keys, '-ticks', String(ticks), '-shot', 'shot.png'];
   if (!save) args.push('-nosave');
@@ -147,18 +149,97 @@ async function dropFile(page, file) {
 
 // Clicks a button of the page and resolves with the path of the file it
 // downloaded.
-async function download(page, button, folder) {
+async function download(page, button, folder, act = () =>
+    page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`)) {
   const begun = browser.event('Browser.downloadWillBegin');
-  await page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`);
+  // Any download's end, listened for at once: a small one may end in the
+  // same breath as it begins.
+  const ends = new Map();
+  const ended = new Promise(resolve => browser.on(m => {
+    if (m.method !== 'Browser.downloadProgress' || m.params.state === 'inProgress') return;
+    ends.set(m.params.guid, true);
+    resolve();
+  }));
+  await act();
   const { guid, suggestedFilename } = await Promise.race([
     begun, new Promise((_, fail) => setTimeout(() => fail(new Error(`${button}: no download began`)), 30000))]);
-  await Promise.race([
-    browser.event('Browser.downloadProgress', undefined, p => p.guid === guid && p.state !== 'inProgress'),
-    new Promise((_, fail) => setTimeout(() => fail(new Error(`${button}: the download did not end`)), 30000))]);
+  const deadline = Date.now() + 30000;
+  while (!ends.has(guid)) {
+    if (Date.now() > deadline) throw new Error(`${button}: the download did not end`);
+    await Promise.race([ended, new Promise(r => setTimeout(r, 50))]);
+  }
   const file = join(folder, suggestedFilename);
   if (!existsSync(file)) throw new Error(`${button}: ${suggestedFilename} was not written`);
   return file;
 }
+
+// The LCD's 128 x 64 pixels as the canvas shows them, in the picture or in
+// the LCD view (the LCD with a border of one of its pixels, at the bottom of
+// the canvas, whole pixels of the canvas each).
+const lcdOf = `(() => {
+  const c = document.getElementById('screen');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const big = c.width !== 640;
+  const s = big ? c.width / 130 : 1, top = big ? c.height - 66 * s : 207, left = big ? 0 : 255;
+  const out = [];
+  for (let r = 0; r < 64; r++)
+    for (let col = 0; col < 128; col++) {
+      const i = 4 * ((top + s + r * s) * c.width + left + s + col * s);
+      out.push(d[i], d[i + 1], d[i + 2]);
+    }
+  return { width: c.width, height: c.height, lcd: out.join(',') };
+})()`;
+
+// The LCD of a native PNG, read in the page as lcdOf reads the canvas.
+function nativeLcd(page, png) {
+  const data = readFileSync(png).toString('base64');
+  return page.evaluate(`(async () => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,${data}';
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = 640;
+    c.height = 480;
+    const cx = c.getContext('2d');
+    cx.drawImage(img, 0, 0);
+    const d = cx.getImageData(256, 208, 128, 64).data;
+    const out = [];
+    for (let i = 0; i < d.length; i += 4) out.push(d[i], d[i + 1], d[i + 2]);
+    return out.join(',');
+  })()`);
+}
+
+// Shows the page in a viewport of that size, as a screen of it would: a
+// window narrower than headless Chromium allows is emulated.
+async function viewport(page, width, height) {
+  await page.send('Emulation.setDeviceMetricsOverride',
+                  { width, height, deviceScaleFactor: 1, mobile: width < 600 });
+  await page.until(`innerWidth === ${width} && innerHeight === ${height}`, 30000, `a ${width} x ${height} viewport`);
+  await wait(page, 10);  // a frame or more in the new layout
+}
+
+// What of the page lies outside the viewport: the buttons and keys that do
+// not show whole, and whether the page scrolls.
+const outOfSight = `(() => {
+  const out = [];
+  const inside = e => {
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 &&
+           r.right <= innerWidth && r.bottom <= innerHeight;
+  };
+  for (const e of document.querySelectorAll('#controls > *'))
+    if (!inside(e)) out.push(e.textContent.trim());
+  const phone = document.body.classList.contains('phone');
+  if (phone) {
+    for (const e of document.querySelectorAll('.key'))
+      if (!inside(e)) out.push('key ' + e.dataset.legend);
+  } else if (!inside(document.getElementById('screen'))) {
+    out.push('the picture');
+  }
+  if (document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth)
+    out.push('(the page scrolls)');
+  return out;
+})()`;
 
 // ---- The checks ----------------------------------------------------------------------
 
@@ -244,7 +325,8 @@ try {
     (await import('node:fs')).writeFileSync(bad, 'not a saved state');
     await dropFile(page, bad);
     const said = await page.evaluate("document.getElementById('message').textContent");
-    if (!said.startsWith('Could not start: not a ROM image or saved state'))
+    if (!said.startsWith('Could not start: not a ROM image or saved state') || said.includes('-fresh') ||
+        !said.includes('"Start afresh"'))
       throw new Error(`the page said ${JSON.stringify(said)}`);
     await wait(page, 10);
   });
@@ -270,7 +352,15 @@ try {
     const state = await download(page, 'save-state', folder);
     const native = nativeRun('downloaded', '{wait 40}', 40, { state });
     await expectScreen(page, join(native, 'shot.png'), 'the downloaded state in the program');
-    await expectScreen(page, await download(page, 'screenshot', folder), 'the downloaded screenshot');
+    const shot = await download(page, 'screenshot', folder);
+    await expectScreen(page, shot, 'the downloaded screenshot');
+    // F10 names its picture as the button does, with the next number.
+    const f10 = await download(page, 'F10', folder, async () => {
+      await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code: 'F10', key: 'F10' });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'F10', key: 'F10' });
+    });
+    const names = [shot, f10].map(f => f.slice(folder.length + 1)).join(' ');
+    if (names !== 'lorvane-0001.png lorvane-0002.png') throw new Error(`the screenshots are ${names}`);
   });
 
   await check('the page resumes the calculator it kept when it opens again', async () => {
@@ -281,20 +371,92 @@ try {
     await expectScreen(page, stateShot, 'reopened page');
   });
 
+  await check('what was typed just before a reload, a navigation or closing the tab is there again', async () => {
+    // Each way of leaving comes right after a key, with no time to keep the
+    // state but the leaving itself.
+    const native = nativeRun('left', '{wait 50}1+2+3{wait 40}', 200);
+    await page.evaluate(`document.getElementById('afresh').click()`);
+    await page.until('lorvane.ticks() >= 50', 30000, 'the calculator to settle');
+    const leave = {
+      reload: async keys => {
+        for (const code of keys) await typeKey(page, code);
+        await page.send('Page.reload', {});
+        await startPage(page, url);
+      },
+      navigation: async keys => {
+        for (const code of keys) await typeKey(page, code);
+        await page.goto('about:blank');
+        await startPage(page, url);
+      },
+      'closing the tab': async keys => {
+        for (const code of keys) await typeKey(page, code);
+        await page.close();
+        page = await browser.newPage();
+        await startPage(page, url);
+      },
+    };
+    const typed = [['Digit1', 'NumpadAdd'], ['Digit2', 'NumpadAdd'], ['Digit3']];
+    for (const [i, way] of Object.keys(leave).entries()) {
+      await leave[way](typed[i]);
+      await wait(page, 40);
+      if (i === 2) await expectScreen(page, join(native, 'shot.png'), `after ${way}`);
+    }
+  });
+
+  await check('the state is kept within a second of the last key, and a page that cannot keep it says so once', async () => {
+    const before = await page.evaluate('lorvane.keeps');
+    await typeKey(page, 'Digit4');
+    await wait(page, 200);  // a second of the calculator's clock
+    const after = await page.evaluate('lorvane.keeps');
+    if (after !== before + 1) throw new Error(`kept ${after - before} times after one key`);
+    await page.evaluate(`Storage.prototype.setItem = function () {
+      throw new DOMException('full', 'QuotaExceededError');
+    }`);
+    const said = [];
+    for (const code of ['Digit5', 'Backspace']) {
+      await typeKey(page, code);
+      await wait(page, 200);
+      said.push(await page.evaluate("document.getElementById('message').textContent"));
+      await page.evaluate("document.getElementById('message').textContent = ''");
+    }
+    if (!said[0].includes('cannot keep the calculator (its storage is full)') || said[1] !== '')
+      throw new Error(`the page said ${JSON.stringify(said)}`);
+    await startPage(page, url);  // a page with its own storage again
+  });
+
+  await check('the keyboard reaches the buttons: Shift+Tab leaves the calculator, Tab moves, Enter and Space press', async () => {
+    const names = await page.evaluate(`[...document.querySelectorAll('#controls button')]
+      .filter(b => !b.textContent.trim() && !b.getAttribute('aria-label')).map(b => b.id)`);
+    if (names.length) throw new Error(`buttons without a name: ${names}`);
+    // A key as the keyboard sends it, with the character it types.
+    const keys = { Tab: ['Tab', 9, '\t'], Enter: ['Enter', 13, '\r'], Space: [' ', 32, ' '] };
+    const key = async (code, modifiers = 0) => {
+      const [name, windowsVirtualKeyCode, text] = keys[code];
+      const common = { code, key: name, windowsVirtualKeyCode, modifiers };
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', text, ...common });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...common });
+    };
+    const focused = () => page.evaluate('document.activeElement.id');
+    const pressed = () => page.evaluate(`document.getElementById('big-lcd').getAttribute('aria-pressed')`);
+    await page.evaluate(`document.getElementById('screen').focus()`);
+    const lcdBefore = await page.evaluate('lorvane.ticks()');
+    await key('Tab', 8);  // 8: Shift
+    if ((await focused()) !== 'afresh') throw new Error(`Shift+Tab went to "${await focused()}"`);
+    await key('Tab', 8);
+    await key('Tab', 8);
+    if ((await focused()) !== 'big-lcd') throw new Error(`two more Shift+Tab went to "${await focused()}"`);
+    await key('Enter');
+    await wait(page, 5);
+    if ((await pressed()) !== 'true') throw new Error('Enter did not press "Big LCD"');
+    await key('Space');
+    await wait(page, 5);
+    if ((await pressed()) !== 'false') throw new Error('Space did not press "Big LCD" again');
+    await key('Tab');
+    if ((await focused()) !== 'screenshot') throw new Error(`Tab went to "${await focused()}"`);
+    if (lcdBefore < 0) throw new Error('the calculator is not running');
+  });
+
   await check('"Big LCD" shows the LCD alone at a whole scale, the same pixels, and goes back', async () => {
-    const lcdOf = `(() => {
-      const c = document.getElementById('screen');
-      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      const big = c.width !== 640;
-      const s = big ? c.width / 130 : 1, top = big ? c.height - 66 * s : 207, left = big ? 0 : 255;
-      const out = [];
-      for (let r = 0; r < 64; r++)
-        for (let col = 0; col < 128; col++) {
-          const i = 4 * ((top + s + r * s) * c.width + left + s + col * s);
-          out.push(d[i], d[i + 1], d[i + 2]);
-        }
-      return { width: c.width, height: c.height, lcd: out.join(',') };
-    })()`;
     const before = await page.evaluate(lcdOf);
     await page.evaluate(`document.getElementById('big-lcd').click()`);
     await wait(page, 10);
@@ -306,6 +468,63 @@ try {
     await wait(page, 10);
     const back = await page.evaluate(lcdOf);
     if (back.width !== 640 || back.height !== 480) throw new Error(`back to ${back.width} x ${back.height}`);
+  });
+
+  await check('the page fits 1920 x 1080, 1366 x 768 and 390 x 844 at a sharp scale, every key and button in sight', async () => {
+    // The picture at a whole scale of device pixels where one fits; on the
+    // narrow portrait screen the phone's layout, with the LCD across the
+    // width at a whole scale and keys of a finger's size.
+    const views = [
+      { width: 1920, height: 1080, phone: false, scale: 2 },
+      { width: 1366, height: 768, phone: false, scale: 1 },
+      { width: 390, height: 844, phone: true },
+    ];
+    for (const v of views) {
+      await viewport(page, v.width, v.height);
+      const what = `${v.width} x ${v.height}`;
+      const l = await page.evaluate('lorvane.layout()');
+      if (l.phone !== v.phone) throw new Error(`${what}: the phone's layout is ${l.phone ? 'on' : 'off'}`);
+      if (!v.phone && (l.width !== 640 || l.cssWidth !== 640 * v.scale))
+        throw new Error(`${what}: the picture is ${l.cssWidth} pixels wide, not ${640 * v.scale}`);
+      if (v.phone && (l.width % 130 !== 0 || l.width > v.width || l.width + 130 <= v.width - 16))
+        throw new Error(`${what}: the LCD is ${l.width} x ${l.height}, not the widest whole scale`);
+      const hidden = await page.evaluate(outOfSight);
+      if (hidden.length) throw new Error(`${what}: out of sight: ${hidden.join(', ')}`);
+      if (v.phone) {
+        const small = await page.evaluate(`[...document.querySelectorAll('.key')]
+          .filter(k => k.getBoundingClientRect().width < 40 || k.getBoundingClientRect().height < 30)
+          .map(k => k.dataset.legend)`);
+        if (small.length) throw new Error(`${what}: keys smaller than 40 x 30: ${small.join(' ')}`);
+      }
+      const file = await shoot(page, `viewport-${v.width}x${v.height}.png`);
+      if (process.env.LORVANE_WEB_SHOTS) copyFileSync(file, join(process.env.LORVANE_WEB_SHOTS, `viewport-${v.width}x${v.height}.png`));
+    }
+  });
+
+  await check('the phone\'s keys, tapped, give the native program\'s LCD', async () => {
+    const native = nativeRun('phone', '{wait 50}4*5{ENTER}{wait 40}', 200);
+    await viewport(page, 390, 844);
+    const before = await page.evaluate('lorvane.starts');
+    await page.evaluate(`document.getElementById('afresh').click()`);
+    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to start afresh');
+    await wait(page, 50);
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    for (const legend of ['4', 'x', '5', 'ENTER']) {
+      const at = await page.evaluate(`(() => {
+        const r = document.querySelector('.key[data-legend="${legend}"]').getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      })()`);
+      await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+      await wait(page, 3);
+      await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await wait(page, 6);
+    }
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+    await wait(page, 40);
+    const got = await page.evaluate(lcdOf);
+    if (got.lcd !== await nativeLcd(page, join(native, 'shot.png'))) throw new Error('the LCD differs from the native run\'s');
+    await page.send('Emulation.clearDeviceMetricsOverride');
+    await wait(page, 10);
   });
 } finally {
   if (page && results.includes(false)) console.log(page.console.join('\n'));
