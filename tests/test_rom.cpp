@@ -688,7 +688,7 @@ const Calculation calculations[] = {
 
 class CalculatorTable : public RomTest, public ::testing::WithParamInterface<Calculation> {};
 
-// The slowest functions take some 30 ticks of emulated time; the run ends
+// The slowest functions take some 20 ticks of emulated time; the run ends
 // once the calculator sits idle, so 600 is only a bound.
 TEST_P(CalculatorTable, ShowsTheResult) {
     const Lcd lcd = run(std::string(GetParam().keys) + "{ENTER}", 600);
