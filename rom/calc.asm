@@ -536,11 +536,7 @@ fn_round:
         ld b,6
 fn_unpack:
         ld a,(hl)
-        rrca
-        rrca
-        rrca
-        rrca
-        and 0x0F
+        high_nibble
         ld (de),a
         inc de
         ld a,(hl)
