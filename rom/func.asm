@@ -107,17 +107,7 @@ small_int:
 si_digit:
         inc b
         call get_digit
-        ; DE = DE * 10 + A
-        ld h,d
-        ld l,e
-        add hl,hl
-        add hl,hl
-        add hl,de
-        add hl,hl
-        ld e,a
-        ld d,0
-        add hl,de
-        ex de,hl
+        de_times_10_plus_a
         ld a,b
         cp c
         jr nz,si_digit

@@ -479,16 +479,7 @@ pe_loop:
         ; DE = DE * 10 + digit
         ld a,(hl)
         sub '0'
-        ld h,d
-        ld l,e
-        add hl,hl
-        add hl,hl
-        add hl,de
-        add hl,hl
-        ld e,a
-        ld d,0
-        add hl,de
-        ex de,hl
+        de_times_10_plus_a
         call next_token
         jr pe_loop
 pe_end:
