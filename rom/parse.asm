@@ -325,13 +325,7 @@ pp_ans:
         add a,a
         ld e,a
         ld d,0
-        ld hl,functions
-        add hl,de
-        ld a,(hl)
-        inc hl
-        ld h,(hl)
-        ld l,a
-        jp (hl)
+        table_jump functions
 pp_copy:
         call next_token
         ld de,N_X
