@@ -26,35 +26,15 @@ std::string line(int row) {
 class Monitor : public montest::Machine {};
 
 TEST_F(Monitor, PanelLinesShowTheMachine) {
-    _PC = 0xFFFE;
+    debugtest::set_registers({0xFFFE, 0x8000, 0x05, 0x3F, 0x12C3, 0x0102, 0x8000, 0x0304, 0x8001,
+                              0x0506, 0x8002, 0x0708, 0x8004, 0xFFFE});
     ram[0xFFFE] = 0x11;
     ram[0xFFFF] = 0x22;
     ram[0x0000] = 0x33;
-    _SP = 0x8000;
     z80test::load(0x8000, {9, 8, 7, 6, 5, 4, 3, 2});
-    _R = 0x05;
-    _I = 0x3F;
-    _AF = 0x12C3;
-    _AF_ = 0x0102;
-    _BC = 0x8000;
-    _BC_ = 0x0304;
-    _DE = 0x8001;
-    _DE_ = 0x0506;
-    _HL = 0x8002;
-    _HL_ = 0x0708;
-    _IX = 0x8004;
-    _IY = 0xFFFE;
     timer_value = 0x1234;
     frame_rate = 4567;
-    TI86_graphwindow = 0xFC00;
-    TI86_keypadmask = 0x7E;
-    contrast_level = 0x10;
-    onstate = 0x01;
-    powermode = 0x36;
-    AcPgs[1] = 0x0E;
-    AcPgs[2] = 0x41;
-    linkout = 0x02;
-    ti86_ports::link = 0x03;
+    debugtest::set_ports({0xFC00, 0x7E, 0x10, 0x01, 0x36, 0x0E, 0x41, 0x02, 0x03});
     char key[8];
     std::snprintf(key, sizeof key, "%02X", unsigned(Vinp(1) & 0xFF));
     EXPECT_EQ(line(0), "TV:$00001234 FPS:$  4567");
