@@ -60,6 +60,15 @@ inline void set_ports(const Ports& ports) {
              AcPgs[2], linkout, ti86_ports::link) = ports;
 }
 
+// Maskable interrupts accepted, in mode 1, with the stack at sp and the
+// program at pc.
+inline void interrupts_on(uint16_t sp, uint16_t pc) {
+    __IFF1 = 1;
+    __IM = 1;
+    _SP = sp;
+    _PC = pc;
+}
+
 class Bare : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -93,10 +93,7 @@ TEST_F(Monitor, StepKeys) {
 }
 
 TEST_F(Monitor, InterruptKeyInStepModeRunsNoInstruction) {
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x9000;
-    _PC = 0x100;
+    debugtest::interrupts_on(0x9000, 0x100);
     type({KEY_I, KEY_F12});
     run_ti86_debug();
     EXPECT_EQ(z80test::word(0x8FFE), 0x100);
@@ -134,14 +131,17 @@ void hold_keys(uint32_t, uint32_t) {
     }
     Z80_end_batch();
 }
+void hold_at_out(std::vector<int> keys) {
+    held_at_out = std::move(keys);
+    Z80_outp = hold_keys;
+}
 
 // Escape, or F12 (which closing the window presses).
 TEST_F(Monitor, RunModeEndsOnEscapeOrF12AfterOneMoreInstruction) {
     for (int key : {KEY_ESC, KEY_F12}) {
         SetUp();
         ram[100] = 0xD3;  // out (0),a
-        held_at_out = {key};
-        Z80_outp = hold_keys;
+        hold_at_out({key});
         type({KEY_R});
         run_ti86_debug();
         EXPECT_EQ(_PC, 103) << "key " << key;
@@ -150,8 +150,7 @@ TEST_F(Monitor, RunModeEndsOnEscapeOrF12AfterOneMoreInstruction) {
 
 TEST_F(Monitor, RunModeStopsOnSAndStepModeResumes) {
     ram[10] = 0xD3;
-    held_at_out = {KEY_S};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_S});
     type({KEY_R, KEY_F12});
     run_ti86_debug();
     EXPECT_EQ(_PC, 14);  // out, then one run pass more, then F12's instruction
@@ -170,13 +169,9 @@ TEST_F(Monitor, RunModeDAndOHeldTogetherLeaveThePanelOff) {
 }
 
 TEST_F(Monitor, PeriodicInterruptEveryTenThousandInstructions) {
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x9000;
-    _PC = 0x1000;
+    debugtest::interrupts_on(0x9000, 0x1000);
     ram[0x38] = 0xD3;  // out (0),a at the interrupt's target
-    held_at_out = {KEY_ESC};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_ESC});
     keyboard_state[KEY_I] = 1;  // held when the run starts: flips inter once
     keys_active = 1;
     type({KEY_R});
@@ -190,13 +185,9 @@ TEST_F(Monitor, PeriodicInterruptEveryTenThousandInstructions) {
 TEST_F(Monitor, PeriodicCountGoesOnInStepMode) {
     // inter goes on in run mode, S stops the run at instruction 9992, and the
     // interrupt still comes with the 10,000th instruction, now stepped.
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x9000;
-    _PC = 0x1000;
+    debugtest::interrupts_on(0x9000, 0x1000);
     ram[0x1000 + 9990] = 0xD3;  // instruction 9991
-    held_at_out = {KEY_S};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_S});
     keyboard_state[KEY_I] = 1;
     keys_active = 1;
     type({KEY_R});
@@ -208,12 +199,9 @@ TEST_F(Monitor, PeriodicCountGoesOnInStepMode) {
 }
 
 TEST_F(Monitor, WithoutInterNoPeriodicInterrupt) {
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x9000;
+    debugtest::interrupts_on(0x9000, 0);
     ram[12000] = 0xD3;
-    held_at_out = {KEY_ESC};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_ESC});
     type({KEY_R});
     run_ti86_debug();
     EXPECT_EQ(_SP, 0x9000);
@@ -248,8 +236,7 @@ TEST_F(Monitor, RunModeHaltedTakesThePeriodicInterruptAtTheNextTick) {
     ram[0x1000] = 0xFB;  // ei
     ram[0x1001] = 0x76;  // halt
     ram[0x38] = 0xD3;    // out (0),a
-    held_at_out = {KEY_ESC};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_ESC});
     keyboard_state[KEY_I] = 1;
     keys_active = 1;
     type({KEY_R});
