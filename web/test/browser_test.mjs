@@ -10,7 +10,7 @@
 // or loaded machine only makes the run longer. Prints one line per check
 // and a summary "web: N passed, M failed"; exits with 1 when any failed.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launch } from './cdp.mjs';
@@ -145,19 +145,25 @@ async function dropFile(page, file) {
   await page.until(`lorvane.starts > ${before}`, 30000, `the calculator to start from the dropped ${file}`);
 }
 
-// Clicks a button of the page and resolves with the path of the file it
-// downloaded.
-async function download(page, button, folder) {
+// Runs `action` and resolves with the path of the file the page downloaded
+// for it (`what` names the action in errors).
+async function downloadOf(action, what, folder) {
   const begun = browser.event('Browser.downloadWillBegin');
-  await page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`);
+  await action();
   const { guid, suggestedFilename } = await Promise.race([
-    begun, new Promise((_, fail) => setTimeout(() => fail(new Error(`${button}: no download began`)), 30000))]);
+    begun, new Promise((_, fail) => setTimeout(() => fail(new Error(`${what}: no download began`)), 30000))]);
   await Promise.race([
     browser.event('Browser.downloadProgress', undefined, p => p.guid === guid && p.state !== 'inProgress'),
-    new Promise((_, fail) => setTimeout(() => fail(new Error(`${button}: the download did not end`)), 30000))]);
+    new Promise((_, fail) => setTimeout(() => fail(new Error(`${what}: the download did not end`)), 30000))]);
   const file = join(folder, suggestedFilename);
-  if (!existsSync(file)) throw new Error(`${button}: ${suggestedFilename} was not written`);
+  if (!existsSync(file)) throw new Error(`${what}: ${suggestedFilename} was not written`);
   return file;
+}
+
+// Clicks a button of the page and resolves with the path of the file it
+// downloaded.
+function download(page, button, folder) {
+  return downloadOf(() => page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`), button, folder);
 }
 
 // ---- The checks ----------------------------------------------------------------------
@@ -279,6 +285,31 @@ try {
     await startPage(page, url);
     await wait(page, 40);
     await expectScreen(page, stateShot, 'reopened page');
+  });
+
+  await check('a variable file dropped is stored in its letter, and LINK sends it back as a download', async () => {
+    // 2 pi as the real B, in a .86n file of one entry.
+    const value = [0x00, 0x00, 0xFC, 0x62, 0x83, 0x18, 0x53, 0x07, 0x18, 0x00];
+    const entry = [0x0C, 0x00, 10, 0, 0x00, 1, 0x42, 32, 32, 32, 32, 32, 32, 32, 10, 0, ...value];
+    const sum = entry.reduce((a, b) => a + b, 0);
+    const head = [...Buffer.from('**TI86**\x1a\x0a\x00'), ...new Array(42).fill(0), entry.length, 0];
+    const sent = join(work, 'B.86n');
+    writeFileSync(sent, Buffer.from([...head, ...entry, sum & 0xFF, sum >> 8]));
+    const data = { items: [], files: [sent], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+    await wait(page, 60);
+    const said = await page.evaluate("document.getElementById('message').textContent");
+    if (said) throw new Error(`the page said ${JSON.stringify(said)}`);
+    // 2nd x-VAR (LINK), then SIN, the key of B.
+    const keys = async () => { for (const code of ['ShiftRight', 'KeyX', 'KeyS']) await typeKey(page, code); };
+    const file = await downloadOf(keys, 'LINK B', join(work, 'downloads'));
+    if (!file.endsWith('B.86n')) throw new Error(`the download is ${file}`);
+    const back = readFileSync(file);
+    // The same variable; only the comment differs.
+    if (!back.subarray(53).equals(readFileSync(sent).subarray(53)))
+      throw new Error(`B came back as ${[...back.subarray(53)].map(b => b.toString(16))}`);
+    await wait(page, 40);  // the line "SENT B" drawn
   });
 
   await check('"Big LCD" shows the LCD alone at a whole scale, the same pixels, and goes back', async () => {
