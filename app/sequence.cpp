@@ -88,7 +88,6 @@ const Step steps[] = {
     {true, TI86_init_memory, true, "*** Alloc Memory Error", nullptr, memory_problem, picture_warning},
     {true, LoadCalc, false, "", load_message, load_problem, load_warning},
     {false, initkeys, false, "*** Error Initializing Keyboard", nullptr, nullptr, nullptr},
-    {false, TI86_init_controller, false, "", nullptr, nullptr, nullptr},
     {false, inittimer, false, "*** Error Initializing Interrupt", nullptr, nullptr, nullptr},
     {false, open_window, false, "*** Error Initializing Graphics", nullptr, window_problem, nullptr},
     {false, set_colours, false, "", nullptr, nullptr, nullptr},
@@ -100,9 +99,7 @@ constexpr int step_count = int(sizeof steps / sizeof steps[0]);
 // Shut-down, in its order; each entry undoes the step whose set-up it names.
 // The PC timer goes back to its standard rate first, then the tick handler
 // and the keyboard handler leave their vectors, and only then the window
-// closes; the calculator's interrupt controller, between the tick handler
-// and the processor's handler, leaves right after the tick handler. The
-// processor's handler leaves before the memory goes, since that
+// closes. The processor's handler leaves before the memory goes, since that
 // handler pushes into the memory behind the bank table. A step without an
 // entry has nothing to undo.
 struct Undo {
@@ -112,7 +109,6 @@ struct Undo {
 const Undo shut_down[] = {
     {start_ticking, stop_ticking},
     {inittimer, closetimer},
-    {TI86_init_controller, TI86_close_controller},
     {initkeys, closekeys},
     {open_window, close_window},
     {initZ80, closeZ80},

@@ -11,7 +11,9 @@
 // step and once with the batch entry Z80_run, in batches of 100,000
 // instructions. Each runs in 64 KB of flat, writable memory for a fixed
 // number of instructions; every pass prints million instructions per
-// second and nanoseconds per instruction, the best of a few rounds.
+// second and nanoseconds per instruction, the best of a few rounds, and
+// beside them the same under -exact (where every pass of LDIR counts as an
+// instruction of its own).
 //
 // A last pass runs the mix in the plain run's own loop (batches of
 // Z80_run, its tick and key tests, a redraw of the LCD and status line
@@ -280,20 +282,29 @@ int main(int argc, char** argv) {
     std::printf("z80bench: %ld instructions per round, best of %d rounds\n", instructions, rounds);
     double bare_mips = 0, batch_mips = 0;  // the step and the batch entry on the mix
     for (const Pass& pass : passes) {
-        double best = 0;
+        // The emulator's own rules, then -exact, round by round, so that a
+        // change of the machine's load falls on both.
+        double bests[2] = {0, 0};
         for (int round = 0; round < rounds; round++) {
-            load_program(pass.program);
-            auto start = std::chrono::steady_clock::now();
-            pass.run(instructions);
-            std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            if (round == 0 || took.count() < best) best = took.count();
-            if (!still_running(pass.program)) {
-                std::fprintf(stderr, "%s: the program went astray (PC=%04X SP=%04X)\n", pass.name, _PC, _SP);
-                return 1;
+            for (int exact = 0; exact < 2; exact++) {
+                Z80_set_exact(exact);
+                load_program(pass.program);
+                auto start = std::chrono::steady_clock::now();
+                pass.run(instructions);
+                std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                if (round == 0 || took.count() < bests[exact]) bests[exact] = took.count();
+                if (!still_running(pass.program)) {
+                    std::fprintf(stderr, "%s%s: the program went astray (PC=%04X SP=%04X)\n", pass.name,
+                                 exact ? " (exact)" : "", _PC, _SP);
+                    return 1;
+                }
             }
         }
-        std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction\n", pass.name,
-                    instructions / best / 1e6, best * 1e9 / instructions);
+        Z80_set_exact(0);
+        const double best = bests[0];
+        std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction; exact %6.1f (%+.1f %%)\n",
+                    pass.name, instructions / best / 1e6, best * 1e9 / instructions, instructions / bests[1] / 1e6,
+                    100 * (best / bests[1] - 1));
         if (pass.program.code == mix && pass.run == bare_step) bare_mips = instructions / best / 1e6;
         if (pass.program.code == mix && pass.run == batch_run) batch_mips = instructions / best / 1e6;
     }

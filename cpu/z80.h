@@ -1,6 +1,7 @@
 // The emulated Z80: one processor per program, kept in static data.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 union Z80_pair {
@@ -18,6 +19,10 @@ struct Z80_regfile {
     uint8_t tmpv;  // target of read-modify-writes refused by a read-only bank
     int32_t halted;
     int32_t interrupts;  // lets the periodic timer interrupt reach the processor
+    // Seen only under -exact: the internal address register (MEMPTR), whether
+    // the last instruction set the flags (for SCF and CCF), and EI's delay.
+    uint16_t WZ;
+    uint8_t Q, ei_delay;
 };
 extern Z80_regfile Z80_regs;
 
@@ -55,6 +60,7 @@ inline constexpr uint8_t& __IFF2 = Z80_regs.IFF2;
 inline constexpr uint8_t& tmpv = Z80_regs.tmpv;
 inline constexpr int32_t& halted = Z80_regs.halted;
 inline constexpr int32_t& interrupts = Z80_regs.interrupts;
+inline constexpr uint16_t& _WZ = Z80_regs.WZ;
 
 // Outside -exact, bits 5 and 3 keep what a whole-byte load of F put there.
 enum : uint8_t {
@@ -95,16 +101,16 @@ struct Z80_operand {
     uint16_t pc;
 };
 using Z80_handler = void (*)(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left);
-using Z80_ia_handler = void (*)(uint8_t* target);
 
-extern Z80_handler Z80_redirect[256];   // unprefixed page
-extern Z80_handler Z80_iredirect[256];  // after DD or FD
-extern Z80_handler Z80_aredirect[256];  // after CB
-extern Z80_handler Z80_xredirect[256];  // after ED
-extern Z80_ia_handler Z80_iaredirect[32];  // DD CB d op / FD CB d op, by op >> 3
+// The pages of the chosen mode.
+using Z80_page = std::array<Z80_handler, 256>;
+extern Z80_page Z80_redirect;   // unprefixed page
+extern Z80_page Z80_iredirect;  // after DD or FD
+extern Z80_page Z80_aredirect;  // after CB
+extern Z80_page Z80_xredirect;  // after ED
 
-// One instruction (only R counts while halted).
-void Z80_vProcessor();
+// One instruction (only R counts while halted): the step of the chosen mode.
+extern void (*Z80_vProcessor)();
 // Up to n instructions, as n steps would run them; returns how many ran.
 // Returns early after a HALT, after pending host ticks were serviced, and
 // after a port hook called Z80_end_batch, so the caller sees those at once.
@@ -117,13 +123,21 @@ extern uint32_t Z80_accepted;
 void Z80_ret(Z80_operand op = {}, Z80_pair* sel = nullptr);
 
 // Off (the default): this emulator's own flag rules and interrupt model.
-// On ("-exact"): a real Z80 in everything a program can see. Set before a run.
+// On ("-exact"): a real Z80 in everything a program can see. Set before a
+// run; it chooses the handler tables.
 void Z80_set_exact(int on);
 bool Z80_is_exact();
-// The maskable interrupt line as the calculator's interrupt controller
-// drives it (used in the exact mode only): while it is asserted the
-// processor accepts an interrupt at the first instruction boundary where
-// it may.
+// The maskable interrupt line (/INT), level-triggered, for the calculator's
+// interrupt controller to drive under -exact: the controller asserts it
+// while a source is pending and enabled, and releases it when the program
+// acknowledges. While it is asserted the processor accepts at every
+// instruction boundary where IFF1 is set and EI's one-instruction delay has
+// passed (a HALT wakes), clearing IFF1 and IFF2 as it does; so the line
+// must be released by the handler's acknowledgement, not by the acceptance.
+// It may be called from a port hook (the change is seen at the next
+// boundary) or between runs. Under -exact the timer vector no longer
+// accepts interrupts by itself; without -exact the line is ignored and the
+// timer's per-tick acceptance stays.
 void Z80_set_int_line(bool asserted);
 bool Z80_int_line();
 

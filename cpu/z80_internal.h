@@ -8,6 +8,11 @@
 #include "z80.h"
 #include "z80_handlers.h"
 
+// The mode of a handler: X is false for this emulator's own rules, true
+// for a real Z80's (-exact).
+extern bool Z80_exact_on;
+extern bool Z80_line;  // the interrupt line (Z80_set_int_line)
+
 constexpr int Z80_MAX_PREFIXES = 256;
 
 // ---- Memory access -------------------------------------------------------
@@ -51,9 +56,27 @@ inline uint8_t* Z80_rmw(uint16_t a) {
     return &tmpv;
 }
 
-// A refused push leaves SP.
+// On a real Z80 a write to ROM is simply lost and the instruction goes on;
+// this emulator's own rules refuse the instruction's effect instead.
+template <bool X>
+inline void Z80_store16(uint16_t a, uint16_t v) {
+    if constexpr (X) {
+        Z80_wr8(a, uint8_t(v));
+        Z80_wr8(uint16_t(a + 1), uint8_t(v >> 8));
+    } else {
+        Z80_wr16(a, v);
+    }
+}
+
+// Without -exact a refused push leaves SP and fails.
+template <bool X>
 inline bool Z80_push(uint16_t v) {
     uint16_t sp = uint16_t(_SP - 2);
+    if constexpr (X) {
+        _SP = sp;
+        Z80_store16<true>(sp, v);
+        return true;
+    }
     if (!Z80_wr16(sp, v)) return false;
     _SP = sp;
     return true;
@@ -84,7 +107,7 @@ inline uint16_t Z80_imm16(Z80_operand op) {
     return Z80_host(uint16_t(pc + 1));
 }
 
-[[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_handler* table,
+[[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_page& table,
                                                 Z80_pair* sel, uint32_t left) {
     uint16_t next = uint16_t(pc + 1);
     table[*at_pc](Z80_operand_position(at_pc, pc), next, sel, left);
@@ -102,11 +125,19 @@ void Z80_make_fetch_table();
 
 // A batch counts R from `left` only where R is seen (a chain's end, ticks,
 // LD A,R and LD R,A), since a count in memory per instruction would wait
-// on the last one's store. Z80_r_base: `left` when R was last settled.
+// on the last one's store. Z80_r_base: `left` when R was last settled. A
+// real Z80 counts the low seven bits only.
 extern uint32_t Z80_r_base;
 
+template <bool X>
+inline uint8_t Z80_r_plus(uint8_t r, unsigned n) {
+    if constexpr (X) return uint8_t((r & 0x80) | ((r + n) & 0x7F));
+    else return uint8_t(r + n);
+}
+
+template <bool X>
 [[gnu::always_inline]] inline void Z80_settle_r(uint32_t left) {
-    _R = uint8_t(_R + (Z80_r_base - left));
+    _R = Z80_r_plus<X>(_R, Z80_r_base - left);
     Z80_r_base = left;
 }
 
@@ -153,12 +184,18 @@ struct Z80_next {
 // point) and, in a batch, jumps on to the next handler itself, so a chain
 // has no loop and no return between instructions; the step jumps to the
 // handler rather than calling it, which saves a fifth of an instruction.
-// Only port hooks and HALT end a batch, so only their handlers
-// (Z80_PORT_HANDLER) look at Z80_batch_ended.
+// Only port hooks, HALT and (under -exact) what may let an interrupt in end
+// a chain, so only their handlers (Z80_PORT_HANDLER) look at Z80_stop.
 
-extern bool Z80_batch_ended;
+enum : uint8_t { Z80_STOP_BATCH = 1, Z80_STOP_CHAIN = 2 };
+extern uint8_t Z80_stop;
 void Z80_service_and_end_batch(uint32_t left);
 void Z80_end_chain(uint32_t left);
+// Under -exact: the next boundary must look at the interrupt line.
+inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
+// Accepts an interrupt at an instruction boundary under -exact; true when
+// it let EI's delay pass instead, so that one instruction runs first.
+bool Z80_exact_boundary();
 
 [[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left) {
     if (host_ticks_pending.load(std::memory_order_relaxed)) {
@@ -169,21 +206,30 @@ void Z80_end_chain(uint32_t left);
 }
 
 [[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left) {
-    if (Z80_batch_ended && !host_ticks_pending.load(std::memory_order_relaxed)) {
+    if (Z80_stop && !host_ticks_pending.load(std::memory_order_relaxed)) {
         Z80_end_chain(left);
         return false;
     }
     return Z80_end_instruction(left);
 }
 
+// Under -exact, also where an interrupt may become acceptable (EI, RETN).
+template <bool X>
+[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left) {
+    if constexpr (X) return Z80_end_port_instruction(left);
+    else return Z80_end_instruction(left);
+}
+
+// Handlers are static members of a page template on the mode X. Under
+// -exact every handler first clears Q; a flag write sets it again.
 #define Z80_HANDLER_ENDING(name, ending) Z80_HANDLER_FULL(name, (void), ending)
 
 #define Z80_HANDLER_FULL(name, prologue, ending)                                           \
-    static void name##_body(Z80_operand op, Z80_pair* sel);                                 \
-    void name(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) {               \
+    static void name(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) {        \
         const Z80_operand op{at, pc};                                                       \
         _PC = pc;                                                                           \
         prologue(left);                                                                     \
+        if constexpr (X) Z80_regs.Q = 0;                                                    \
         name##_body(op, sel);                                                               \
         const uint16_t next_pc = _PC;                                                       \
         if (!ending(left)) return;                                                          \
@@ -194,7 +240,11 @@ void Z80_end_chain(uint32_t left);
 
 #define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction)
 #define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction)
-#define Z80_R_HANDLER(name) Z80_HANDLER_FULL(name, Z80_settle_r, Z80_end_instruction)
+#define Z80_R_HANDLER(name) Z80_HANDLER_FULL(name, Z80_settle_r<X>, Z80_end_instruction)
+// SCF and CCF read the Q of the instruction before them.
+extern uint8_t Z80_q_before;
+inline void Z80_keep_q(uint32_t) { Z80_q_before = Z80_regs.Q; }
+#define Z80_Q_HANDLER(name) Z80_HANDLER_FULL(name, Z80_keep_q, Z80_end_instruction)
 
 // ---- Operand fields -------------------------------------------------------
 
@@ -231,18 +281,23 @@ inline bool Z80_goes(uint8_t code) {
 // ---- T-states --------------------------------------------------------------
 //
 // Each page's costs stand beside its handler table. A repeating block
-// instruction stores the passes after its first in Z80_repeats: one store
-// per instruction, so an unthrottled run pays nothing that shows.
+// instruction stores the passes that went on in Z80_repeats: one store per
+// instruction, so an unthrottled run pays nothing that shows.
 
 using Z80_cost_page = std::array<uint8_t, 256>;
 extern const Z80_cost_page Z80_main_costs;   // not taken, for a conditional one
 extern const Z80_cost_page Z80_main_taken;   // added when it goes
 extern const Z80_cost_page Z80_ed_costs;     // counting ED; a block instruction's last pass
-extern const Z80_cost_page Z80_ed_repeat;    // each pass that goes on
+extern const Z80_cost_page Z80_ed_repeat;    // a pass that goes on
 extern const Z80_cost_page Z80_cb_costs;     // counting CB
 extern const Z80_cost_page Z80_index_costs;  // counting DD or FD; 0: the main page's plus 4
 uint32_t Z80_ddcb_cost(uint8_t code);        // DD CB d op, counting DD
 extern uint32_t Z80_repeats;
+
+// ---- The pages of both modes -------------------------------------------------
+
+extern const Z80_page Z80_main_pages[2], Z80_index_pages[2], Z80_cb_pages[2], Z80_ed_pages[2];
+extern void (*const Z80_steps[2])();
 
 // ---- Flags ---------------------------------------------------------------
 
@@ -279,6 +334,16 @@ inline constexpr Z80_flag_tables Z80_flags = Z80_make_flag_tables();
 inline uint8_t Z80_sz(uint8_t r) { return Z80_flags.sz[r]; }
 inline uint8_t Z80_szp(uint8_t r) { return Z80_flags.szp[r]; }
 
+constexpr uint8_t Z80_FLAGS_53 = Z80_FLAG_5 | Z80_FLAG_3;
+inline uint8_t Z80_53(unsigned v) { return uint8_t(v & Z80_FLAGS_53); }
+
+// Every flag write of an instruction; under -exact it also sets Q.
+template <bool X>
+inline void Z80_set_f(uint8_t f) {
+    _F = f;
+    if constexpr (X) Z80_regs.Q = 1;
+}
+
 // ---- 8-bit accumulator operations ------------------------------------------
 
 inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
@@ -292,7 +357,7 @@ inline uint8_t Z80_keep53(uint8_t flags) {
     uint8_t check = kept;
     // Keeps the compiler from taking the bits from F after all.
     asm("" : "+r"(check));
-    const uint8_t now = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3));
+    const uint8_t now = uint8_t(_F & Z80_FLAGS_53);
     if (__builtin_expect(now != check, 0)) {
         kept = now;
         Z80_kept53 = now;
@@ -300,62 +365,85 @@ inline uint8_t Z80_keep53(uint8_t flags) {
     return uint8_t(kept | flags);
 }
 
-inline uint8_t Z80_addflags(unsigned a, unsigned s, unsigned r) {
-    return Z80_keep53(uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)));
+// Bits 5 and 3 of a new F: kept, or (a real Z80) copied from `from`.
+template <bool X>
+inline uint8_t Z80_with53(uint8_t flags, unsigned from) {
+    if constexpr (X) return uint8_t(flags | Z80_53(from));
+    else return Z80_keep53(flags);
 }
 
+template <bool X>
 inline void adds(uint8_t s) {
     unsigned a = _A, r = a + s;
-    _F = Z80_addflags(a, s, r);
+    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
     _A = uint8_t(r);
 }
 
+template <bool X>
 inline void adcs(uint8_t s) {
     unsigned a = _A, r = a + s + (_F & Z80_FLAG_C);
-    _F = Z80_addflags(a, s, r);
+    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
     _A = uint8_t(r);
 }
 
-inline uint8_t Z80_subflags(uint8_t s, unsigned c) {
+// CP takes bits 5 and 3 from its operand, the others from the difference.
+template <bool X>
+inline uint8_t Z80_subflags(uint8_t s, unsigned c, bool compare = false) {
     unsigned a = _A, r = a - s - c;
-    _F = Z80_keep53(uint8_t(Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r)));
+    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r)), compare ? s : r));
     return uint8_t(r);
 }
 
-inline void subs(uint8_t s) { _A = Z80_subflags(s, 0); }
-inline void sbcs(uint8_t s) { _A = Z80_subflags(s, _F & Z80_FLAG_C); }
-inline void cps(uint8_t s) { Z80_subflags(s, 0); }
+template <bool X>
+inline void subs(uint8_t s) { _A = Z80_subflags<X>(s, 0); }
+template <bool X>
+inline void sbcs(uint8_t s) { _A = Z80_subflags<X>(s, _F & Z80_FLAG_C); }
+template <bool X>
+inline void cps(uint8_t s) { Z80_subflags<X>(s, 0, true); }
 
+template <bool X>
 inline void Z80_logicflags(uint8_t r, uint8_t h) {
     _A = r;
-    _F = Z80_keep53(uint8_t(Z80_szp(r) | h));
+    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_szp(r) | h), r));
 }
 
-inline void ands(uint8_t s) { Z80_logicflags(uint8_t(_A & s), Z80_FLAG_H); }
-inline void xors(uint8_t s) { Z80_logicflags(uint8_t(_A ^ s), 0); }
-inline void ors(uint8_t s) { Z80_logicflags(uint8_t(_A | s), 0); }
+template <bool X>
+inline void ands(uint8_t s) { Z80_logicflags<X>(uint8_t(_A & s), Z80_FLAG_H); }
+template <bool X>
+inline void xors(uint8_t s) { Z80_logicflags<X>(uint8_t(_A ^ s), 0); }
+template <bool X>
+inline void ors(uint8_t s) { Z80_logicflags<X>(uint8_t(_A | s), 0); }
 
 // ---- 8-bit increment and decrement ------------------------------------------
 
+template <bool X>
 inline void incs(uint8_t& v) {
     const uint8_t r = uint8_t(v + 1);
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_flags.inc[r]);
+    if constexpr (X) Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.inc[r]));
+    else _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.inc[r]);
     v = r;
 }
 
+template <bool X>
 inline void decs(uint8_t& v) {
     const uint8_t r = uint8_t(v - 1);
-    _F = uint8_t((_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_C)) | Z80_flags.dec[r]);
+    if constexpr (X) Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.dec[r]));
+    else _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.dec[r]);
     v = r;
 }
 
 // ---- 16-bit addition to HL, IX or IY ---------------------------------------
 
+template <bool X>
 inline void addh(Z80_pair* p, uint16_t rr) {
     unsigned a = p->w, r = a + rr;
-    uint8_t f = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C));
+    uint8_t f = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C | (X ? Z80_FLAGS_53 : 0)));
     if ((a & 0x0FFF) + (rr & 0x0FFF) > 0x0FFF) f |= Z80_FLAG_H;
     if (r > 0xFFFF) f |= Z80_FLAG_C;
+    if constexpr (X) {
+        f |= Z80_53(r >> 8);
+        _WZ = uint16_t(a + 1);
+    }
     p->w = uint16_t(r);
-    _F = f;
+    Z80_set_f<X>(f);
 }

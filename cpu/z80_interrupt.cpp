@@ -37,12 +37,39 @@ void accept() {
     }
 }
 
+// A real Z80 clears both IFFs and refreshes once. Nothing drives the
+// TI-86's data bus during the acknowledgement, and its pull-ups read 0xFF:
+// mode 0 executes that byte, RST 38, as mode 1 does, and mode 2 takes the
+// vector's low byte as 0xFF.
+void accept_exact() {
+    Z80_accepted++;
+    __IFF1 = __IFF2 = 0;
+    halted = 0;
+    _R = Z80_r_plus<true>(_R, 1);
+    uint16_t target = 0x0038;
+    if (__IM == 2) target = Z80_rd16(uint16_t(_I << 8 | 0xFF));
+    Z80_push<true>(_PC);
+    _PC = _WZ = target;
+}
+
 }  // namespace
 
-void Z80_interrupt() { accept(); }
+bool Z80_exact_boundary() {
+    if (Z80_regs.ei_delay) {
+        Z80_regs.ei_delay = 0;
+        return true;
+    }
+    if (Z80_line && __IFF1) accept_exact();
+    return false;
+}
+
+void Z80_interrupt() {
+    if (!Z80_exact_on) accept();
+    else if (__IFF1) accept_exact();
+}
 
 void Z80_interrupthandler() {
-    if (interrupts) accept();
+    if (interrupts && !Z80_exact_on) accept();
     if (old_vector) old_vector();
 }
 

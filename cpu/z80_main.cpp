@@ -15,43 +15,10 @@ inline void alu(Z80_pair* sel) {
     body(source<s>(sel));
 }
 
-inline void jr(Z80_operand op, bool taken) {
-    int8_t e = int8_t(Z80_imm8(op));
-    if (taken) _PC = uint16_t(op.pc + 1 + e);
-}
-
-inline void jp(Z80_operand op, bool taken) {
-    uint16_t nn = Z80_imm16(op);
-    if (taken) _PC = nn;
-}
-
-// A return address that cannot be pushed cancels the jump.
-inline void call(Z80_operand op, bool taken) {
-    uint16_t nn = Z80_imm16(op);
-    if (taken && Z80_push(uint16_t(op.pc + 2))) _PC = nn;
-}
-
-inline void rst(Z80_operand op, uint16_t target) {
-    if (Z80_push(op.pc)) _PC = target;
-}
-
 inline void exchange(uint16_t& a, uint16_t& b) {
     uint16_t t = a;
     a = b;
     b = t;
-}
-
-// H stays as it was.
-inline void rotate_flags(unsigned carry) {
-    _F = uint8_t((_F & ~(Z80_FLAG_N | Z80_FLAG_C)) | carry);
-}
-
-inline void daa_result(uint8_t r, uint8_t corr, bool h) {
-    uint8_t f = uint8_t(_F & (Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_N));
-    if (h) f |= Z80_FLAG_H;
-    if (corr & 0x60) f |= Z80_FLAG_C;
-    _A = r;
-    _F = uint8_t(f | Z80_szp(r));
 }
 
 inline uint8_t daa_correction(uint8_t a, uint8_t low) {
@@ -60,364 +27,468 @@ inline uint8_t daa_correction(uint8_t a, uint8_t low) {
     return corr;
 }
 
-inline void add_27() {
-    uint8_t a = _A, low = a & 0x0F, corr = daa_correction(a, low);
-    daa_result(uint8_t(a + corr), corr, low > 9);
-}
+template <bool X>
+struct main_page {
+    static void jr(Z80_operand op, bool taken) {
+        int8_t e = int8_t(Z80_imm8(op));
+        if (!taken) return;
+        _PC = uint16_t(op.pc + 1 + e);
+        if constexpr (X) _WZ = _PC;
+    }
+
+    // A real Z80 loads MEMPTR with nn whether or not the jump goes.
+    static uint16_t target(Z80_operand op) {
+        const uint16_t nn = Z80_imm16(op);
+        if constexpr (X) _WZ = nn;
+        return nn;
+    }
+
+    static void jp(Z80_operand op, bool taken) {
+        const uint16_t nn = target(op);
+        if (taken) _PC = nn;
+    }
+
+    // Without -exact a return address that cannot be pushed cancels the jump.
+    static void call(Z80_operand op, bool taken) {
+        const uint16_t nn = target(op);
+        if (taken && Z80_push<X>(uint16_t(op.pc + 2))) _PC = nn;
+    }
+
+    static void rst(Z80_operand op, uint16_t to) {
+        if (!Z80_push<X>(op.pc)) return;
+        _PC = to;
+        if constexpr (X) _WZ = to;
+    }
+
+    static void ret() {
+        _PC = Z80_pop();
+        if constexpr (X) _WZ = _PC;
+    }
+
+    // LD (rr),A and LD (nn),A: MEMPTR's high byte is A.
+    static void store_a(uint16_t a) {
+        Z80_wr8(a, _A);
+        if constexpr (X) _WZ = uint16_t(((a + 1) & 0xFF) | _A << 8);
+    }
+
+    static void load_a(uint16_t a) {
+        _A = Z80_rd8(a);
+        if constexpr (X) _WZ = uint16_t(a + 1);
+    }
+
+    static uint16_t address(Z80_operand op) {
+        const uint16_t nn = Z80_imm16(op);
+        if constexpr (X) _WZ = uint16_t(nn + 1);
+        return nn;
+    }
+
+    // Without -exact H stays as it was.
+    static void rotate_flags(unsigned carry) {
+        if constexpr (X)
+            Z80_set_f<X>(uint8_t((_F & (Z80_FLAG_S | Z80_FLAG_Z | Z80_FLAG_PV)) | carry | Z80_53(_A)));
+        else _F = uint8_t((_F & ~(Z80_FLAG_N | Z80_FLAG_C)) | carry);
+    }
+
+    static void daa_result(uint8_t r, uint8_t corr, bool h) {
+        uint8_t f = uint8_t(_F & (X ? Z80_FLAG_N : Z80_FLAG_5 | Z80_FLAG_3 | Z80_FLAG_N));
+        if (h) f |= Z80_FLAG_H;
+        if (corr & 0x60) f |= Z80_FLAG_C;
+        _A = r;
+        Z80_set_f<X>(uint8_t(f | Z80_szp(r) | (X ? Z80_53(r) : 0)));
+    }
+
+    static void add_27() {
+        uint8_t a = _A, low = a & 0x0F, corr = daa_correction(a, low);
+        daa_result(uint8_t(a + corr), corr, low > 9);
+    }
+
+    // SCF and CCF on a real Z80: bits 5 and 3 from A, or from A | F when the
+    // instruction before left the flags alone.
+    static uint8_t carry_flags_53() { return Z80_53(Z80_q_before ? _A : _A | _F); }
+
+    // ---- 00 to 3F ----
+    Z80_HANDLER(_00) {}
+    Z80_HANDLER(_01) { _BC = Z80_imm16(op); }
+    Z80_HANDLER(_11) { _DE = Z80_imm16(op); }
+    Z80_HANDLER(_21) { sel->w = Z80_imm16(op); }
+    Z80_HANDLER(_31) { _SP = Z80_imm16(op); }
+
+    Z80_HANDLER(_02) { store_a(_BC); }
+    Z80_HANDLER(_12) { store_a(_DE); }
+    Z80_HANDLER(_0A) { load_a(_BC); }
+    Z80_HANDLER(_1A) { load_a(_DE); }
+    Z80_HANDLER(_22) { Z80_store16<X>(address(op), sel->w); }
+    Z80_HANDLER(_2A) { sel->w = Z80_rd16(address(op)); }
+    Z80_HANDLER(_32) { store_a(Z80_imm16(op)); }
+    Z80_HANDLER(_3A) { load_a(Z80_imm16(op)); }
+
+    Z80_HANDLER(_03) { _BC = uint16_t(_BC + 1); }
+    Z80_HANDLER(_13) { _DE = uint16_t(_DE + 1); }
+    Z80_HANDLER(_23) { sel->w = uint16_t(sel->w + 1); }
+    Z80_HANDLER(_33) { _SP = uint16_t(_SP + 1); }
+    Z80_HANDLER(_0B) { _BC = uint16_t(_BC - 1); }
+    Z80_HANDLER(_1B) { _DE = uint16_t(_DE - 1); }
+    Z80_HANDLER(_2B) { sel->w = uint16_t(sel->w - 1); }
+    Z80_HANDLER(_3B) { _SP = uint16_t(_SP - 1); }
+
+    Z80_HANDLER(_04) { incs<X>(_B); }
+    Z80_HANDLER(_0C) { incs<X>(_C); }
+    Z80_HANDLER(_14) { incs<X>(_D); }
+    Z80_HANDLER(_1C) { incs<X>(_E); }
+    Z80_HANDLER(_24) { incs<X>(sel->b.h); }
+    Z80_HANDLER(_2C) { incs<X>(sel->b.l); }
+    Z80_HANDLER(_34) { incs<X>(*Z80_rmw(_HL)); }
+    Z80_HANDLER(_3C) { incs<X>(_A); }
+    Z80_HANDLER(_05) { decs<X>(_B); }
+    Z80_HANDLER(_0D) { decs<X>(_C); }
+    Z80_HANDLER(_15) { decs<X>(_D); }
+    Z80_HANDLER(_1D) { decs<X>(_E); }
+    Z80_HANDLER(_25) { decs<X>(sel->b.h); }
+    Z80_HANDLER(_2D) { decs<X>(sel->b.l); }
+    Z80_HANDLER(_35) { decs<X>(*Z80_rmw(_HL)); }
+    Z80_HANDLER(_3D) { decs<X>(_A); }
+
+    Z80_HANDLER(_06) { _B = Z80_imm8(op); }
+    Z80_HANDLER(_0E) { _C = Z80_imm8(op); }
+    Z80_HANDLER(_16) { _D = Z80_imm8(op); }
+    Z80_HANDLER(_1E) { _E = Z80_imm8(op); }
+    Z80_HANDLER(_26) { sel->b.h = Z80_imm8(op); }
+    Z80_HANDLER(_2E) { sel->b.l = Z80_imm8(op); }
+    Z80_HANDLER(_36) { Z80_wr8(_HL, Z80_imm8(op)); }
+    Z80_HANDLER(_3E) { _A = Z80_imm8(op); }
+
+    Z80_HANDLER(_07) {  // RLCA
+        unsigned c = _A >> 7;
+        _A = uint8_t(_A << 1 | c);
+        rotate_flags(c);
+    }
+    Z80_HANDLER(_0F) {  // RRCA
+        unsigned c = _A & 1;
+        _A = uint8_t(_A >> 1 | c << 7);
+        rotate_flags(c);
+    }
+    Z80_HANDLER(_17) {  // RLA
+        unsigned c = _A >> 7;
+        _A = uint8_t(_A << 1 | (_F & Z80_FLAG_C));
+        rotate_flags(c);
+    }
+    Z80_HANDLER(_1F) {  // RRA
+        unsigned c = _A & 1;
+        _A = uint8_t(_A >> 1 | (_F & Z80_FLAG_C) << 7);
+        rotate_flags(c);
+    }
+
+    Z80_HANDLER(_08) { exchange(_AF, _AF_); }
+
+    Z80_HANDLER(_09) { addh<X>(sel, _BC); }
+    Z80_HANDLER(_19) { addh<X>(sel, _DE); }
+    Z80_HANDLER(_29) { addh<X>(sel, sel->w); }
+    Z80_HANDLER(_39) { addh<X>(sel, _SP); }
+
+    Z80_HANDLER(_10) {  // DJNZ: no flags
+        const bool goes = Z80_goes(0x10);
+        _B = uint8_t(_B - 1);
+        jr(op, goes);
+    }
+    Z80_HANDLER(_18) { jr(op, true); }
+    Z80_HANDLER(_20) { jr(op, Z80_goes(0x20)); }
+    Z80_HANDLER(_28) { jr(op, Z80_goes(0x28)); }
+    Z80_HANDLER(_30) { jr(op, Z80_goes(0x30)); }
+    Z80_HANDLER(_38) { jr(op, Z80_goes(0x38)); }
+
+    Z80_HANDLER(_27) {  // DAA
+        if (!(_F & Z80_FLAG_N)) {
+            add_27();
+            return;
+        }
+        uint8_t a = _A, low = a & 0x0F, corr = daa_correction(a, low);
+        daa_result(uint8_t(a - corr), corr, (_F & Z80_FLAG_H) && low < 6);
+    }
+    Z80_HANDLER(_2F) {  // CPL
+        _A = uint8_t(~_A);
+        if constexpr (X) Z80_set_f<X>(uint8_t((_F & ~Z80_FLAGS_53) | Z80_FLAG_H | Z80_FLAG_N | Z80_53(_A)));
+        else _F |= Z80_FLAG_H | Z80_FLAG_N;
+    }
+    Z80_Q_HANDLER(_37) {  // SCF
+        const uint8_t kept = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_N | (X ? Z80_FLAGS_53 : 0)));
+        Z80_set_f<X>(uint8_t(kept | Z80_FLAG_C | (X ? carry_flags_53() : 0)));
+    }
+    Z80_Q_HANDLER(_3F) {  // CCF: H takes the old carry
+        const uint8_t c = _F & Z80_FLAG_C;
+        const uint8_t kept = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C | (X ? Z80_FLAGS_53 : 0)));
+        Z80_set_f<X>(uint8_t(kept | (c ? Z80_FLAG_H : Z80_FLAG_C) | (X ? carry_flags_53() : 0)));
+    }
+
+    // ---- 40 to 7F ----
+    Z80_HANDLER(_40) { ld8<rB, rB>(sel); }
+    Z80_HANDLER(_41) { ld8<rB, rC>(sel); }
+    Z80_HANDLER(_42) { ld8<rB, rD>(sel); }
+    Z80_HANDLER(_43) { ld8<rB, rE>(sel); }
+    Z80_HANDLER(_44) { ld8<rB, rH>(sel); }
+    Z80_HANDLER(_45) { ld8<rB, rL>(sel); }
+    Z80_HANDLER(_46) { ld8<rB, rM>(sel); }
+    Z80_HANDLER(_47) { ld8<rB, rA>(sel); }
+    Z80_HANDLER(_48) { ld8<rC, rB>(sel); }
+    Z80_HANDLER(_49) { ld8<rC, rC>(sel); }
+    Z80_HANDLER(_4A) { ld8<rC, rD>(sel); }
+    Z80_HANDLER(_4B) { ld8<rC, rE>(sel); }
+    Z80_HANDLER(_4C) { ld8<rC, rH>(sel); }
+    Z80_HANDLER(_4D) { ld8<rC, rL>(sel); }
+    Z80_HANDLER(_4E) { ld8<rC, rM>(sel); }
+    Z80_HANDLER(_4F) { ld8<rC, rA>(sel); }
+    Z80_HANDLER(_50) { ld8<rD, rB>(sel); }
+    Z80_HANDLER(_51) { ld8<rD, rC>(sel); }
+    Z80_HANDLER(_52) { ld8<rD, rD>(sel); }
+    Z80_HANDLER(_53) { ld8<rD, rE>(sel); }
+    Z80_HANDLER(_54) { ld8<rD, rH>(sel); }
+    Z80_HANDLER(_55) { ld8<rD, rL>(sel); }
+    Z80_HANDLER(_56) { ld8<rD, rM>(sel); }
+    Z80_HANDLER(_57) { ld8<rD, rA>(sel); }
+    Z80_HANDLER(_58) { ld8<rE, rB>(sel); }
+    Z80_HANDLER(_59) { ld8<rE, rC>(sel); }
+    Z80_HANDLER(_5A) { ld8<rE, rD>(sel); }
+    Z80_HANDLER(_5B) { ld8<rE, rE>(sel); }
+    Z80_HANDLER(_5C) { ld8<rE, rH>(sel); }
+    Z80_HANDLER(_5D) { ld8<rE, rL>(sel); }
+    Z80_HANDLER(_5E) { ld8<rE, rM>(sel); }
+    Z80_HANDLER(_5F) { ld8<rE, rA>(sel); }
+    Z80_HANDLER(_60) { ld8<rH, rB>(sel); }
+    Z80_HANDLER(_61) { ld8<rH, rC>(sel); }
+    Z80_HANDLER(_62) { ld8<rH, rD>(sel); }
+    Z80_HANDLER(_63) { ld8<rH, rE>(sel); }
+    Z80_HANDLER(_64) { ld8<rH, rH>(sel); }
+    Z80_HANDLER(_65) { ld8<rH, rL>(sel); }
+    Z80_HANDLER(_66) { ld8<rH, rM>(sel); }
+    Z80_HANDLER(_67) { ld8<rH, rA>(sel); }
+    Z80_HANDLER(_68) { ld8<rL, rB>(sel); }
+    Z80_HANDLER(_69) { ld8<rL, rC>(sel); }
+    Z80_HANDLER(_6A) { ld8<rL, rD>(sel); }
+    Z80_HANDLER(_6B) { ld8<rL, rE>(sel); }
+    Z80_HANDLER(_6C) { ld8<rL, rH>(sel); }
+    Z80_HANDLER(_6D) { ld8<rL, rL>(sel); }
+    Z80_HANDLER(_6E) { ld8<rL, rM>(sel); }
+    Z80_HANDLER(_6F) { ld8<rL, rA>(sel); }
+    Z80_HANDLER(_70) { ld8<rM, rB>(sel); }
+    Z80_HANDLER(_71) { ld8<rM, rC>(sel); }
+    Z80_HANDLER(_72) { ld8<rM, rD>(sel); }
+    Z80_HANDLER(_73) { ld8<rM, rE>(sel); }
+    Z80_HANDLER(_74) { ld8<rM, rH>(sel); }
+    Z80_HANDLER(_75) { ld8<rM, rL>(sel); }
+    Z80_HANDLER(_77) { ld8<rM, rA>(sel); }
+    Z80_HANDLER(_78) { ld8<rA, rB>(sel); }
+    Z80_HANDLER(_79) { ld8<rA, rC>(sel); }
+    Z80_HANDLER(_7A) { ld8<rA, rD>(sel); }
+    Z80_HANDLER(_7B) { ld8<rA, rE>(sel); }
+    Z80_HANDLER(_7C) { ld8<rA, rH>(sel); }
+    Z80_HANDLER(_7D) { ld8<rA, rL>(sel); }
+    Z80_HANDLER(_7E) { ld8<rA, rM>(sel); }
+    Z80_HANDLER(_7F) { ld8<rA, rA>(sel); }
+
+    // ---- 80 to BF ----
+    Z80_HANDLER(_80) { alu<adds<X>, rB>(sel); }
+    Z80_HANDLER(_81) { alu<adds<X>, rC>(sel); }
+    Z80_HANDLER(_82) { alu<adds<X>, rD>(sel); }
+    Z80_HANDLER(_83) { alu<adds<X>, rE>(sel); }
+    Z80_HANDLER(_84) { alu<adds<X>, rH>(sel); }
+    Z80_HANDLER(_85) { alu<adds<X>, rL>(sel); }
+    Z80_HANDLER(_86) { alu<adds<X>, rM>(sel); }
+    Z80_HANDLER(_87) { alu<adds<X>, rA>(sel); }
+    Z80_HANDLER(_88) { alu<adcs<X>, rB>(sel); }
+    Z80_HANDLER(_89) { alu<adcs<X>, rC>(sel); }
+    Z80_HANDLER(_8A) { alu<adcs<X>, rD>(sel); }
+    Z80_HANDLER(_8B) { alu<adcs<X>, rE>(sel); }
+    Z80_HANDLER(_8C) { alu<adcs<X>, rH>(sel); }
+    Z80_HANDLER(_8D) { alu<adcs<X>, rL>(sel); }
+    Z80_HANDLER(_8E) { alu<adcs<X>, rM>(sel); }
+    Z80_HANDLER(_8F) { alu<adcs<X>, rA>(sel); }
+    Z80_HANDLER(_90) { alu<subs<X>, rB>(sel); }
+    Z80_HANDLER(_91) { alu<subs<X>, rC>(sel); }
+    Z80_HANDLER(_92) { alu<subs<X>, rD>(sel); }
+    Z80_HANDLER(_93) { alu<subs<X>, rE>(sel); }
+    Z80_HANDLER(_94) { alu<subs<X>, rH>(sel); }
+    Z80_HANDLER(_95) { alu<subs<X>, rL>(sel); }
+    Z80_HANDLER(_96) { alu<subs<X>, rM>(sel); }
+    Z80_HANDLER(_97) { alu<subs<X>, rA>(sel); }
+    Z80_HANDLER(_98) { alu<sbcs<X>, rB>(sel); }
+    Z80_HANDLER(_99) { alu<sbcs<X>, rC>(sel); }
+    Z80_HANDLER(_9A) { alu<sbcs<X>, rD>(sel); }
+    Z80_HANDLER(_9B) { alu<sbcs<X>, rE>(sel); }
+    Z80_HANDLER(_9C) { alu<sbcs<X>, rH>(sel); }
+    Z80_HANDLER(_9D) { alu<sbcs<X>, rL>(sel); }
+    Z80_HANDLER(_9E) { alu<sbcs<X>, rM>(sel); }
+    Z80_HANDLER(_9F) { alu<sbcs<X>, rA>(sel); }
+    Z80_HANDLER(_A0) { alu<ands<X>, rB>(sel); }
+    Z80_HANDLER(_A1) { alu<ands<X>, rC>(sel); }
+    Z80_HANDLER(_A2) { alu<ands<X>, rD>(sel); }
+    Z80_HANDLER(_A3) { alu<ands<X>, rE>(sel); }
+    Z80_HANDLER(_A4) { alu<ands<X>, rH>(sel); }
+    Z80_HANDLER(_A5) { alu<ands<X>, rL>(sel); }
+    Z80_HANDLER(_A6) { alu<ands<X>, rM>(sel); }
+    Z80_HANDLER(_A7) { alu<ands<X>, rA>(sel); }
+    Z80_HANDLER(_A8) { alu<xors<X>, rB>(sel); }
+    Z80_HANDLER(_A9) { alu<xors<X>, rC>(sel); }
+    Z80_HANDLER(_AA) { alu<xors<X>, rD>(sel); }
+    Z80_HANDLER(_AB) { alu<xors<X>, rE>(sel); }
+    Z80_HANDLER(_AC) { alu<xors<X>, rH>(sel); }
+    Z80_HANDLER(_AD) { alu<xors<X>, rL>(sel); }
+    Z80_HANDLER(_AE) { alu<xors<X>, rM>(sel); }
+    Z80_HANDLER(op_AF) { alu<xors<X>, rA>(sel); }
+    Z80_HANDLER(_B0) { alu<ors<X>, rB>(sel); }
+    Z80_HANDLER(_B1) { alu<ors<X>, rC>(sel); }
+    Z80_HANDLER(_B2) { alu<ors<X>, rD>(sel); }
+    Z80_HANDLER(_B3) { alu<ors<X>, rE>(sel); }
+    Z80_HANDLER(_B4) { alu<ors<X>, rH>(sel); }
+    Z80_HANDLER(_B5) { alu<ors<X>, rL>(sel); }
+    Z80_HANDLER(_B6) { alu<ors<X>, rM>(sel); }
+    Z80_HANDLER(_B7) { alu<ors<X>, rA>(sel); }
+    Z80_HANDLER(_B8) { alu<cps<X>, rB>(sel); }
+    Z80_HANDLER(_B9) { alu<cps<X>, rC>(sel); }
+    Z80_HANDLER(_BA) { alu<cps<X>, rD>(sel); }
+    Z80_HANDLER(_BB) { alu<cps<X>, rE>(sel); }
+    Z80_HANDLER(op_BC) { alu<cps<X>, rH>(sel); }
+    Z80_HANDLER(_BD) { alu<cps<X>, rL>(sel); }
+    Z80_HANDLER(_BE) { alu<cps<X>, rM>(sel); }
+    Z80_HANDLER(_BF) { alu<cps<X>, rA>(sel); }
+
+    Z80_PORT_HANDLER(_76) {
+        halted = 1;
+        Z80_end_batch();
+    }
+
+    // ---- C0 to FF ----
+    Z80_HANDLER(_C9) { ret(); }
+    Z80_HANDLER(_C0) { if (Z80_goes(0xC0)) ret(); }
+    Z80_HANDLER(_C8) { if (Z80_goes(0xC8)) ret(); }
+    Z80_HANDLER(_D0) { if (Z80_goes(0xD0)) ret(); }
+    Z80_HANDLER(_D8) { if (Z80_goes(0xD8)) ret(); }
+    Z80_HANDLER(_E0) { if (Z80_goes(0xE0)) ret(); }
+    Z80_HANDLER(_E8) { if (Z80_goes(0xE8)) ret(); }
+    Z80_HANDLER(_F0) { if (Z80_goes(0xF0)) ret(); }
+    Z80_HANDLER(_F8) { if (Z80_goes(0xF8)) ret(); }
+
+    Z80_HANDLER(_C1) { _BC = Z80_pop(); }
+    Z80_HANDLER(_D1) { _DE = Z80_pop(); }
+    Z80_HANDLER(_E1) { sel->w = Z80_pop(); }
+    Z80_HANDLER(_F1) { _AF = Z80_pop(); }
+    Z80_HANDLER(_C5) { Z80_push<X>(_BC); }
+    Z80_HANDLER(_D5) { Z80_push<X>(_DE); }
+    Z80_HANDLER(_E5) { Z80_push<X>(sel->w); }
+    Z80_HANDLER(_F5) { Z80_push<X>(_AF); }
+
+    Z80_HANDLER(_C3) { jp(op, true); }
+    Z80_HANDLER(_C2) { jp(op, Z80_goes(0xC2)); }
+    Z80_HANDLER(_CA) { jp(op, Z80_goes(0xCA)); }
+    Z80_HANDLER(_D2) { jp(op, Z80_goes(0xD2)); }
+    Z80_HANDLER(_DA) { jp(op, Z80_goes(0xDA)); }
+    Z80_HANDLER(_E2) { jp(op, Z80_goes(0xE2)); }
+    Z80_HANDLER(_EA) { jp(op, Z80_goes(0xEA)); }
+    Z80_HANDLER(_F2) { jp(op, Z80_goes(0xF2)); }
+    Z80_HANDLER(_FA) { jp(op, Z80_goes(0xFA)); }
+
+    Z80_HANDLER(_CD) { call(op, true); }
+    Z80_HANDLER(_C4) { call(op, Z80_goes(0xC4)); }
+    Z80_HANDLER(_CC) { call(op, Z80_goes(0xCC)); }
+    Z80_HANDLER(_D4) { call(op, Z80_goes(0xD4)); }
+    Z80_HANDLER(_DC) { call(op, Z80_goes(0xDC)); }
+    Z80_HANDLER(_E4) { call(op, Z80_goes(0xE4)); }
+    Z80_HANDLER(_EC) { call(op, Z80_goes(0xEC)); }
+    Z80_HANDLER(_F4) { call(op, Z80_goes(0xF4)); }
+    Z80_HANDLER(_FC) { call(op, Z80_goes(0xFC)); }
+
+    Z80_HANDLER(_C7) { rst(op, 0x00); }
+    Z80_HANDLER(_CF) { rst(op, 0x08); }
+    Z80_HANDLER(_D7) { rst(op, 0x10); }
+    Z80_HANDLER(_DF) { rst(op, 0x18); }
+    Z80_HANDLER(_E7) { rst(op, 0x20); }
+    Z80_HANDLER(_EF) { rst(op, 0x28); }
+    Z80_HANDLER(_F7) { rst(op, 0x30); }
+    Z80_HANDLER(_FF) { rst(op, 0x38); }
+
+    Z80_HANDLER(_C6) { adds<X>(Z80_imm8(op)); }
+    Z80_HANDLER(_CE) { adcs<X>(Z80_imm8(op)); }
+    Z80_HANDLER(_D6) { subs<X>(Z80_imm8(op)); }
+    Z80_HANDLER(op_DE) { sbcs<X>(Z80_imm8(op)); }
+    Z80_HANDLER(_E6) { ands<X>(Z80_imm8(op)); }
+    Z80_HANDLER(_EE) { xors<X>(Z80_imm8(op)); }
+    Z80_HANDLER(_F6) { ors<X>(Z80_imm8(op)); }
+    Z80_HANDLER(_FE) { cps<X>(Z80_imm8(op)); }
+
+    Z80_PORT_HANDLER(_D3) {  // OUT (n),A
+        uint8_t n = Z80_imm8(op);
+        if constexpr (X) _WZ = uint16_t(((n + 1) & 0xFF) | _A << 8);
+        Z80_outp(uint32_t(_A) << 8 | n, _A);
+    }
+    Z80_PORT_HANDLER(_DB) {  // IN A,(n): no flags
+        uint8_t n = Z80_imm8(op);
+        const uint16_t port = uint16_t(_A << 8 | n);
+        if constexpr (X) _WZ = uint16_t(port + 1);
+        _A = uint8_t(Z80_inp(port));
+    }
+
+    Z80_HANDLER(_D9) {  // EXX: HL itself, never the selector
+        exchange(_BC, _BC_);
+        exchange(_DE, _DE_);
+        exchange(_HL, _HL_);
+    }
+    // Without -exact a refused stack word leaves both as they were.
+    Z80_HANDLER(_E3) {
+        uint16_t v = Z80_rd16(_SP);
+        if constexpr (X) {
+            Z80_store16<X>(_SP, sel->w);
+            sel->w = v;
+            _WZ = v;
+        } else if (Z80_wr16(_SP, sel->w)) {
+            sel->w = v;
+        }
+    }
+    Z80_HANDLER(_E9) { _PC = sel->w; }
+    // A real Z80 ignores DD and FD before EX DE,HL.
+    Z80_HANDLER(_EB) { exchange(_DE, X ? _HL : sel->w); }
+    Z80_HANDLER(_F9) { _SP = sel->w; }
+
+    // Without -exact DI and EI touch only IFF1 and EI has no delay.
+    Z80_HANDLER(_F3) {
+        __IFF1 = 0;
+        if constexpr (X) __IFF2 = 0;
+    }
+    Z80_HANDLER_ENDING(_FB, Z80_end_exact_port_instruction<X>) {
+        __IFF1 = 1;
+        if constexpr (X) {
+            __IFF2 = 1;
+            Z80_regs.ei_delay = 1;
+            Z80_cut_chain();
+        }
+    }
+
+// clang-format off
+    static constexpr Z80_page table = {
+    /*        x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF */
+    /* 0x */ _00, _01, _02, _03, _04, _05, _06, _07, _08, _09, _0A, _0B, _0C, _0D, _0E, _0F,
+    /* 1x */ _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _1A, _1B, _1C, _1D, _1E, _1F,
+    /* 2x */ _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _2A, _2B, _2C, _2D, _2E, _2F,
+    /* 3x */ _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _3A, _3B, _3C, _3D, _3E, _3F,
+    /* 4x */ _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _4A, _4B, _4C, _4D, _4E, _4F,
+    /* 5x */ _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _5A, _5B, _5C, _5D, _5E, _5F,
+    /* 6x */ _60, _61, _62, _63, _64, _65, _66, _67, _68, _69, _6A, _6B, _6C, _6D, _6E, _6F,
+    /* 7x */ _70, _71, _72, _73, _74, _75, _76, _77, _78, _79, _7A, _7B, _7C, _7D, _7E, _7F,
+    /* 8x */ _80, _81, _82, _83, _84, _85, _86, _87, _88, _89, _8A, _8B, _8C, _8D, _8E, _8F,
+    /* 9x */ _90, _91, _92, _93, _94, _95, _96, _97, _98, _99, _9A, _9B, _9C, _9D, _9E, _9F,
+    /* Ax */ _A0, _A1, _A2, _A3, _A4, _A5, _A6, _A7, _A8, _A9, _AA, _AB, _AC, _AD, _AE, op_AF,
+    /* Bx */ _B0, _B1, _B2, _B3, _B4, _B5, _B6, _B7, _B8, _B9, _BA, _BB, op_BC, _BD, _BE, _BF,
+    /* Cx */ _C0, _C1, _C2, _C3, _C4, _C5, _C6, _C7, _C8, _C9, _CA, Z80_prefix_cb<X>, _CC, _CD, _CE, _CF,
+    /* Dx */ _D0, _D1, _D2, _D3, _D4, _D5, _D6, _D7, _D8, _D9, _DA, _DB, _DC, Z80_prefix_dd<X>, op_DE, _DF,
+    /* Ex */ _E0, _E1, _E2, _E3, _E4, _E5, _E6, _E7, _E8, _E9, _EA, _EB, _EC, Z80_prefix_ed<X>, _EE, _EF,
+    /* Fx */ _F0, _F1, _F2, _F3, _F4, _F5, _F6, _F7, _F8, _F9, _FA, _FB, _FC, Z80_prefix_fd<X>, _FE, _FF,
+    };
+    // clang-format on
+};
 
 }  // namespace
 
 void Z80_ret(Z80_operand, Z80_pair*) { _PC = Z80_pop(); }
 
-// ---- 00 to 3F ----
-Z80_HANDLER(_00) {}
-Z80_HANDLER(_01) { _BC = Z80_imm16(op); }
-Z80_HANDLER(_11) { _DE = Z80_imm16(op); }
-Z80_HANDLER(_21) { sel->w = Z80_imm16(op); }
-Z80_HANDLER(_31) { _SP = Z80_imm16(op); }
-
-Z80_HANDLER(_02) { Z80_wr8(_BC, _A); }
-Z80_HANDLER(_12) { Z80_wr8(_DE, _A); }
-Z80_HANDLER(_0A) { _A = Z80_rd8(_BC); }
-Z80_HANDLER(_1A) { _A = Z80_rd8(_DE); }
-Z80_HANDLER(_22) { Z80_wr16(Z80_imm16(op), sel->w); }
-Z80_HANDLER(_2A) { sel->w = Z80_rd16(Z80_imm16(op)); }
-Z80_HANDLER(_32) { Z80_wr8(Z80_imm16(op), _A); }
-Z80_HANDLER(_3A) { _A = Z80_rd8(Z80_imm16(op)); }
-
-Z80_HANDLER(_03) { _BC = uint16_t(_BC + 1); }
-Z80_HANDLER(_13) { _DE = uint16_t(_DE + 1); }
-Z80_HANDLER(_23) { sel->w = uint16_t(sel->w + 1); }
-Z80_HANDLER(_33) { _SP = uint16_t(_SP + 1); }
-Z80_HANDLER(_0B) { _BC = uint16_t(_BC - 1); }
-Z80_HANDLER(_1B) { _DE = uint16_t(_DE - 1); }
-Z80_HANDLER(_2B) { sel->w = uint16_t(sel->w - 1); }
-Z80_HANDLER(_3B) { _SP = uint16_t(_SP - 1); }
-
-Z80_HANDLER(_04) { incs(_B); }
-Z80_HANDLER(_0C) { incs(_C); }
-Z80_HANDLER(_14) { incs(_D); }
-Z80_HANDLER(_1C) { incs(_E); }
-Z80_HANDLER(_24) { incs(sel->b.h); }
-Z80_HANDLER(_2C) { incs(sel->b.l); }
-Z80_HANDLER(_34) { incs(*Z80_rmw(_HL)); }
-Z80_HANDLER(_3C) { incs(_A); }
-Z80_HANDLER(_05) { decs(_B); }
-Z80_HANDLER(_0D) { decs(_C); }
-Z80_HANDLER(_15) { decs(_D); }
-Z80_HANDLER(_1D) { decs(_E); }
-Z80_HANDLER(_25) { decs(sel->b.h); }
-Z80_HANDLER(_2D) { decs(sel->b.l); }
-Z80_HANDLER(_35) { decs(*Z80_rmw(_HL)); }
-Z80_HANDLER(_3D) { decs(_A); }
-
-Z80_HANDLER(_06) { _B = Z80_imm8(op); }
-Z80_HANDLER(_0E) { _C = Z80_imm8(op); }
-Z80_HANDLER(_16) { _D = Z80_imm8(op); }
-Z80_HANDLER(_1E) { _E = Z80_imm8(op); }
-Z80_HANDLER(_26) { sel->b.h = Z80_imm8(op); }
-Z80_HANDLER(_2E) { sel->b.l = Z80_imm8(op); }
-Z80_HANDLER(_36) { Z80_wr8(_HL, Z80_imm8(op)); }
-Z80_HANDLER(_3E) { _A = Z80_imm8(op); }
-
-Z80_HANDLER(_07) {  // RLCA
-    unsigned c = _A >> 7;
-    _A = uint8_t(_A << 1 | c);
-    rotate_flags(c);
-}
-Z80_HANDLER(_0F) {  // RRCA
-    unsigned c = _A & 1;
-    _A = uint8_t(_A >> 1 | c << 7);
-    rotate_flags(c);
-}
-Z80_HANDLER(_17) {  // RLA
-    unsigned c = _A >> 7;
-    _A = uint8_t(_A << 1 | (_F & Z80_FLAG_C));
-    rotate_flags(c);
-}
-Z80_HANDLER(_1F) {  // RRA
-    unsigned c = _A & 1;
-    _A = uint8_t(_A >> 1 | (_F & Z80_FLAG_C) << 7);
-    rotate_flags(c);
-}
-
-Z80_HANDLER(_08) { exchange(_AF, _AF_); }
-
-Z80_HANDLER(_09) { addh(sel, _BC); }
-Z80_HANDLER(_19) { addh(sel, _DE); }
-Z80_HANDLER(_29) { addh(sel, sel->w); }
-Z80_HANDLER(_39) { addh(sel, _SP); }
-
-Z80_HANDLER(_10) {  // DJNZ: no flags
-    const bool goes = Z80_goes(0x10);
-    _B = uint8_t(_B - 1);
-    jr(op, goes);
-}
-Z80_HANDLER(_18) { jr(op, true); }
-Z80_HANDLER(_20) { jr(op, Z80_goes(0x20)); }
-Z80_HANDLER(_28) { jr(op, Z80_goes(0x28)); }
-Z80_HANDLER(_30) { jr(op, Z80_goes(0x30)); }
-Z80_HANDLER(_38) { jr(op, Z80_goes(0x38)); }
-
-Z80_HANDLER(_27) {  // DAA
-    if (!(_F & Z80_FLAG_N)) {
-        add_27();
-        return;
-    }
-    uint8_t a = _A, low = a & 0x0F, corr = daa_correction(a, low);
-    daa_result(uint8_t(a - corr), corr, (_F & Z80_FLAG_H) && low < 6);
-}
-Z80_HANDLER(_2F) {  // CPL
-    _A = uint8_t(~_A);
-    _F |= Z80_FLAG_H | Z80_FLAG_N;
-}
-Z80_HANDLER(_37) { _F = uint8_t((_F & ~(Z80_FLAG_H | Z80_FLAG_N)) | Z80_FLAG_C); }  // SCF
-Z80_HANDLER(_3F) {  // CCF: H takes the old carry
-    uint8_t c = _F & Z80_FLAG_C;
-    _F = uint8_t((_F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C)) | (c ? Z80_FLAG_H : Z80_FLAG_C));
-}
-
-// ---- 40 to 7F ----
-Z80_HANDLER(_40) { ld8<rB, rB>(sel); }
-Z80_HANDLER(_41) { ld8<rB, rC>(sel); }
-Z80_HANDLER(_42) { ld8<rB, rD>(sel); }
-Z80_HANDLER(_43) { ld8<rB, rE>(sel); }
-Z80_HANDLER(_44) { ld8<rB, rH>(sel); }
-Z80_HANDLER(_45) { ld8<rB, rL>(sel); }
-Z80_HANDLER(_46) { ld8<rB, rM>(sel); }
-Z80_HANDLER(_47) { ld8<rB, rA>(sel); }
-Z80_HANDLER(_48) { ld8<rC, rB>(sel); }
-Z80_HANDLER(_49) { ld8<rC, rC>(sel); }
-Z80_HANDLER(_4A) { ld8<rC, rD>(sel); }
-Z80_HANDLER(_4B) { ld8<rC, rE>(sel); }
-Z80_HANDLER(_4C) { ld8<rC, rH>(sel); }
-Z80_HANDLER(_4D) { ld8<rC, rL>(sel); }
-Z80_HANDLER(_4E) { ld8<rC, rM>(sel); }
-Z80_HANDLER(_4F) { ld8<rC, rA>(sel); }
-Z80_HANDLER(_50) { ld8<rD, rB>(sel); }
-Z80_HANDLER(_51) { ld8<rD, rC>(sel); }
-Z80_HANDLER(_52) { ld8<rD, rD>(sel); }
-Z80_HANDLER(_53) { ld8<rD, rE>(sel); }
-Z80_HANDLER(_54) { ld8<rD, rH>(sel); }
-Z80_HANDLER(_55) { ld8<rD, rL>(sel); }
-Z80_HANDLER(_56) { ld8<rD, rM>(sel); }
-Z80_HANDLER(_57) { ld8<rD, rA>(sel); }
-Z80_HANDLER(_58) { ld8<rE, rB>(sel); }
-Z80_HANDLER(_59) { ld8<rE, rC>(sel); }
-Z80_HANDLER(_5A) { ld8<rE, rD>(sel); }
-Z80_HANDLER(_5B) { ld8<rE, rE>(sel); }
-Z80_HANDLER(_5C) { ld8<rE, rH>(sel); }
-Z80_HANDLER(_5D) { ld8<rE, rL>(sel); }
-Z80_HANDLER(_5E) { ld8<rE, rM>(sel); }
-Z80_HANDLER(_5F) { ld8<rE, rA>(sel); }
-Z80_HANDLER(_60) { ld8<rH, rB>(sel); }
-Z80_HANDLER(_61) { ld8<rH, rC>(sel); }
-Z80_HANDLER(_62) { ld8<rH, rD>(sel); }
-Z80_HANDLER(_63) { ld8<rH, rE>(sel); }
-Z80_HANDLER(_64) { ld8<rH, rH>(sel); }
-Z80_HANDLER(_65) { ld8<rH, rL>(sel); }
-Z80_HANDLER(_66) { ld8<rH, rM>(sel); }
-Z80_HANDLER(_67) { ld8<rH, rA>(sel); }
-Z80_HANDLER(_68) { ld8<rL, rB>(sel); }
-Z80_HANDLER(_69) { ld8<rL, rC>(sel); }
-Z80_HANDLER(_6A) { ld8<rL, rD>(sel); }
-Z80_HANDLER(_6B) { ld8<rL, rE>(sel); }
-Z80_HANDLER(_6C) { ld8<rL, rH>(sel); }
-Z80_HANDLER(_6D) { ld8<rL, rL>(sel); }
-Z80_HANDLER(_6E) { ld8<rL, rM>(sel); }
-Z80_HANDLER(_6F) { ld8<rL, rA>(sel); }
-Z80_HANDLER(_70) { ld8<rM, rB>(sel); }
-Z80_HANDLER(_71) { ld8<rM, rC>(sel); }
-Z80_HANDLER(_72) { ld8<rM, rD>(sel); }
-Z80_HANDLER(_73) { ld8<rM, rE>(sel); }
-Z80_HANDLER(_74) { ld8<rM, rH>(sel); }
-Z80_HANDLER(_75) { ld8<rM, rL>(sel); }
-Z80_HANDLER(_77) { ld8<rM, rA>(sel); }
-Z80_HANDLER(_78) { ld8<rA, rB>(sel); }
-Z80_HANDLER(_79) { ld8<rA, rC>(sel); }
-Z80_HANDLER(_7A) { ld8<rA, rD>(sel); }
-Z80_HANDLER(_7B) { ld8<rA, rE>(sel); }
-Z80_HANDLER(_7C) { ld8<rA, rH>(sel); }
-Z80_HANDLER(_7D) { ld8<rA, rL>(sel); }
-Z80_HANDLER(_7E) { ld8<rA, rM>(sel); }
-Z80_HANDLER(_7F) { ld8<rA, rA>(sel); }
-
-// ---- 80 to BF ----
-Z80_HANDLER(_80) { alu<adds, rB>(sel); }
-Z80_HANDLER(_81) { alu<adds, rC>(sel); }
-Z80_HANDLER(_82) { alu<adds, rD>(sel); }
-Z80_HANDLER(_83) { alu<adds, rE>(sel); }
-Z80_HANDLER(_84) { alu<adds, rH>(sel); }
-Z80_HANDLER(_85) { alu<adds, rL>(sel); }
-Z80_HANDLER(_86) { alu<adds, rM>(sel); }
-Z80_HANDLER(_87) { alu<adds, rA>(sel); }
-Z80_HANDLER(_88) { alu<adcs, rB>(sel); }
-Z80_HANDLER(_89) { alu<adcs, rC>(sel); }
-Z80_HANDLER(_8A) { alu<adcs, rD>(sel); }
-Z80_HANDLER(_8B) { alu<adcs, rE>(sel); }
-Z80_HANDLER(_8C) { alu<adcs, rH>(sel); }
-Z80_HANDLER(_8D) { alu<adcs, rL>(sel); }
-Z80_HANDLER(_8E) { alu<adcs, rM>(sel); }
-Z80_HANDLER(_8F) { alu<adcs, rA>(sel); }
-Z80_HANDLER(_90) { alu<subs, rB>(sel); }
-Z80_HANDLER(_91) { alu<subs, rC>(sel); }
-Z80_HANDLER(_92) { alu<subs, rD>(sel); }
-Z80_HANDLER(_93) { alu<subs, rE>(sel); }
-Z80_HANDLER(_94) { alu<subs, rH>(sel); }
-Z80_HANDLER(_95) { alu<subs, rL>(sel); }
-Z80_HANDLER(_96) { alu<subs, rM>(sel); }
-Z80_HANDLER(_97) { alu<subs, rA>(sel); }
-Z80_HANDLER(_98) { alu<sbcs, rB>(sel); }
-Z80_HANDLER(_99) { alu<sbcs, rC>(sel); }
-Z80_HANDLER(_9A) { alu<sbcs, rD>(sel); }
-Z80_HANDLER(_9B) { alu<sbcs, rE>(sel); }
-Z80_HANDLER(_9C) { alu<sbcs, rH>(sel); }
-Z80_HANDLER(_9D) { alu<sbcs, rL>(sel); }
-Z80_HANDLER(_9E) { alu<sbcs, rM>(sel); }
-Z80_HANDLER(_9F) { alu<sbcs, rA>(sel); }
-Z80_HANDLER(_A0) { alu<ands, rB>(sel); }
-Z80_HANDLER(_A1) { alu<ands, rC>(sel); }
-Z80_HANDLER(_A2) { alu<ands, rD>(sel); }
-Z80_HANDLER(_A3) { alu<ands, rE>(sel); }
-Z80_HANDLER(_A4) { alu<ands, rH>(sel); }
-Z80_HANDLER(_A5) { alu<ands, rL>(sel); }
-Z80_HANDLER(_A6) { alu<ands, rM>(sel); }
-Z80_HANDLER(_A7) { alu<ands, rA>(sel); }
-Z80_HANDLER(_A8) { alu<xors, rB>(sel); }
-Z80_HANDLER(_A9) { alu<xors, rC>(sel); }
-Z80_HANDLER(_AA) { alu<xors, rD>(sel); }
-Z80_HANDLER(_AB) { alu<xors, rE>(sel); }
-Z80_HANDLER(_AC) { alu<xors, rH>(sel); }
-Z80_HANDLER(_AD) { alu<xors, rL>(sel); }
-Z80_HANDLER(_AE) { alu<xors, rM>(sel); }
-Z80_HANDLER(op_AF) { alu<xors, rA>(sel); }
-Z80_HANDLER(_B0) { alu<ors, rB>(sel); }
-Z80_HANDLER(_B1) { alu<ors, rC>(sel); }
-Z80_HANDLER(_B2) { alu<ors, rD>(sel); }
-Z80_HANDLER(_B3) { alu<ors, rE>(sel); }
-Z80_HANDLER(_B4) { alu<ors, rH>(sel); }
-Z80_HANDLER(_B5) { alu<ors, rL>(sel); }
-Z80_HANDLER(_B6) { alu<ors, rM>(sel); }
-Z80_HANDLER(_B7) { alu<ors, rA>(sel); }
-Z80_HANDLER(_B8) { alu<cps, rB>(sel); }
-Z80_HANDLER(_B9) { alu<cps, rC>(sel); }
-Z80_HANDLER(_BA) { alu<cps, rD>(sel); }
-Z80_HANDLER(_BB) { alu<cps, rE>(sel); }
-Z80_HANDLER(op_BC) { alu<cps, rH>(sel); }
-Z80_HANDLER(_BD) { alu<cps, rL>(sel); }
-Z80_HANDLER(_BE) { alu<cps, rM>(sel); }
-Z80_HANDLER(_BF) { alu<cps, rA>(sel); }
-
-Z80_PORT_HANDLER(_76) {
-    halted = 1;
-    Z80_end_batch();
-}
-
-// ---- C0 to FF ----
-Z80_HANDLER(_C9) { Z80_ret(); }
-Z80_HANDLER(_C0) { if (Z80_goes(0xC0)) Z80_ret(); }
-Z80_HANDLER(_C8) { if (Z80_goes(0xC8)) Z80_ret(); }
-Z80_HANDLER(_D0) { if (Z80_goes(0xD0)) Z80_ret(); }
-Z80_HANDLER(_D8) { if (Z80_goes(0xD8)) Z80_ret(); }
-Z80_HANDLER(_E0) { if (Z80_goes(0xE0)) Z80_ret(); }
-Z80_HANDLER(_E8) { if (Z80_goes(0xE8)) Z80_ret(); }
-Z80_HANDLER(_F0) { if (Z80_goes(0xF0)) Z80_ret(); }
-Z80_HANDLER(_F8) { if (Z80_goes(0xF8)) Z80_ret(); }
-
-Z80_HANDLER(_C1) { _BC = Z80_pop(); }
-Z80_HANDLER(_D1) { _DE = Z80_pop(); }
-Z80_HANDLER(_E1) { sel->w = Z80_pop(); }
-Z80_HANDLER(_F1) { _AF = Z80_pop(); }
-Z80_HANDLER(_C5) { Z80_push(_BC); }
-Z80_HANDLER(_D5) { Z80_push(_DE); }
-Z80_HANDLER(_E5) { Z80_push(sel->w); }
-Z80_HANDLER(_F5) { Z80_push(_AF); }
-
-Z80_HANDLER(_C3) { jp(op, true); }
-Z80_HANDLER(_C2) { jp(op, Z80_goes(0xC2)); }
-Z80_HANDLER(_CA) { jp(op, Z80_goes(0xCA)); }
-Z80_HANDLER(_D2) { jp(op, Z80_goes(0xD2)); }
-Z80_HANDLER(_DA) { jp(op, Z80_goes(0xDA)); }
-Z80_HANDLER(_E2) { jp(op, Z80_goes(0xE2)); }
-Z80_HANDLER(_EA) { jp(op, Z80_goes(0xEA)); }
-Z80_HANDLER(_F2) { jp(op, Z80_goes(0xF2)); }
-Z80_HANDLER(_FA) { jp(op, Z80_goes(0xFA)); }
-
-Z80_HANDLER(_CD) { call(op, true); }
-Z80_HANDLER(_C4) { call(op, Z80_goes(0xC4)); }
-Z80_HANDLER(_CC) { call(op, Z80_goes(0xCC)); }
-Z80_HANDLER(_D4) { call(op, Z80_goes(0xD4)); }
-Z80_HANDLER(_DC) { call(op, Z80_goes(0xDC)); }
-Z80_HANDLER(_E4) { call(op, Z80_goes(0xE4)); }
-Z80_HANDLER(_EC) { call(op, Z80_goes(0xEC)); }
-Z80_HANDLER(_F4) { call(op, Z80_goes(0xF4)); }
-Z80_HANDLER(_FC) { call(op, Z80_goes(0xFC)); }
-
-Z80_HANDLER(_C7) { rst(op, 0x00); }
-Z80_HANDLER(_CF) { rst(op, 0x08); }
-Z80_HANDLER(_D7) { rst(op, 0x10); }
-Z80_HANDLER(_DF) { rst(op, 0x18); }
-Z80_HANDLER(_E7) { rst(op, 0x20); }
-Z80_HANDLER(_EF) { rst(op, 0x28); }
-Z80_HANDLER(_F7) { rst(op, 0x30); }
-Z80_HANDLER(_FF) { rst(op, 0x38); }
-
-Z80_HANDLER(_C6) { adds(Z80_imm8(op)); }
-Z80_HANDLER(_CE) { adcs(Z80_imm8(op)); }
-Z80_HANDLER(_D6) { subs(Z80_imm8(op)); }
-Z80_HANDLER(op_DE) { sbcs(Z80_imm8(op)); }
-Z80_HANDLER(_E6) { ands(Z80_imm8(op)); }
-Z80_HANDLER(_EE) { xors(Z80_imm8(op)); }
-Z80_HANDLER(_F6) { ors(Z80_imm8(op)); }
-Z80_HANDLER(_FE) { cps(Z80_imm8(op)); }
-
-Z80_PORT_HANDLER(_D3) {  // OUT (n),A
-    uint8_t n = Z80_imm8(op);
-    Z80_outp(uint32_t(_A) << 8 | n, _A);
-}
-Z80_PORT_HANDLER(_DB) {  // IN A,(n): no flags
-    uint8_t n = Z80_imm8(op);
-    _A = uint8_t(Z80_inp(uint32_t(_A) << 8 | n));
-}
-
-Z80_HANDLER(_D9) {  // EXX: HL itself, never the selector
-    exchange(_BC, _BC_);
-    exchange(_DE, _DE_);
-    exchange(_HL, _HL_);
-}
-Z80_HANDLER(_E3) {  // EX (SP),HL: a refused stack word leaves both as they were
-    uint16_t v = Z80_rd16(_SP);
-    if (Z80_wr16(_SP, sel->w)) sel->w = v;
-}
-Z80_HANDLER(_E9) { _PC = sel->w; }
-Z80_HANDLER(_EB) { exchange(_DE, sel->w); }
-Z80_HANDLER(_F9) { _SP = sel->w; }
-
-// DI and EI touch only IFF1; EI has no delay (-exact does it as the chip).
-Z80_HANDLER(_F3) { __IFF1 = 0; }
-Z80_HANDLER(_FB) { __IFF1 = 1; }
-
-// clang-format off
-Z80_handler Z80_redirect[256] = {
-/*        x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF */
-/* 0x */ _00, _01, _02, _03, _04, _05, _06, _07, _08, _09, _0A, _0B, _0C, _0D, _0E, _0F,
-/* 1x */ _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _1A, _1B, _1C, _1D, _1E, _1F,
-/* 2x */ _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _2A, _2B, _2C, _2D, _2E, _2F,
-/* 3x */ _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _3A, _3B, _3C, _3D, _3E, _3F,
-/* 4x */ _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _4A, _4B, _4C, _4D, _4E, _4F,
-/* 5x */ _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _5A, _5B, _5C, _5D, _5E, _5F,
-/* 6x */ _60, _61, _62, _63, _64, _65, _66, _67, _68, _69, _6A, _6B, _6C, _6D, _6E, _6F,
-/* 7x */ _70, _71, _72, _73, _74, _75, _76, _77, _78, _79, _7A, _7B, _7C, _7D, _7E, _7F,
-/* 8x */ _80, _81, _82, _83, _84, _85, _86, _87, _88, _89, _8A, _8B, _8C, _8D, _8E, _8F,
-/* 9x */ _90, _91, _92, _93, _94, _95, _96, _97, _98, _99, _9A, _9B, _9C, _9D, _9E, _9F,
-/* Ax */ _A0, _A1, _A2, _A3, _A4, _A5, _A6, _A7, _A8, _A9, _AA, _AB, _AC, _AD, _AE, op_AF,
-/* Bx */ _B0, _B1, _B2, _B3, _B4, _B5, _B6, _B7, _B8, _B9, _BA, _BB, op_BC, _BD, _BE, _BF,
-/* Cx */ _C0, _C1, _C2, _C3, _C4, _C5, _C6, _C7, _C8, _C9, _CA, _CB, _CC, _CD, _CE, _CF,
-/* Dx */ _D0, _D1, _D2, _D3, _D4, _D5, _D6, _D7, _D8, _D9, _DA, _DB, _DC, _DD, op_DE, _DF,
-/* Ex */ _E0, _E1, _E2, _E3, _E4, _E5, _E6, _E7, _E8, _E9, _EA, _EB, _EC, _ED, _EE, _EF,
-/* Fx */ _F0, _F1, _F2, _F3, _F4, _F5, _F6, _F7, _F8, _F9, _FA, _FB, _FC, _FD, _FE, _FF,
-};
-// clang-format on
+const Z80_page Z80_main_pages[2] = {main_page<false>::table, main_page<true>::table};
+Z80_page Z80_redirect = main_page<false>::table;
 
 // T-states, and what a conditional jump, call or return that goes costs
 // more. Prefixes are 0: their pages hold the whole cost.

@@ -6,10 +6,11 @@
 #include "cpu/z80_internal.h"
 #include "host/vectors.h"
 
-bool Z80_batch_ended = false;
+uint8_t Z80_stop = 0;
 uint32_t Z80_r_base = 0;
 uintptr_t Z80_fetch_base[16];
 uint8_t Z80_kept53 = 0;
+uint8_t Z80_q_before = 0;
 
 void Z80_make_fetch_table() {
     for (unsigned k = 0; k < 16; k++) {
@@ -24,10 +25,15 @@ constexpr uint32_t max_chain = 256;
 
 uint32_t chain_unrun = 0;
 
+void settle_r(uint32_t left) {
+    if (Z80_exact_on) Z80_settle_r<true>(left);
+    else Z80_settle_r<false>(left);
+}
+
 // A serviced tick ends the batch: its interrupt may have ended the halt.
 uint32_t halted_passes(uint32_t n) {
     for (uint32_t pass = 1;; pass++) {
-        _R = uint8_t(_R + 1);
+        _R = Z80_exact_on ? Z80_r_plus<true>(_R, 1) : uint8_t(_R + 1);
         if (host_ticks_pending.load(std::memory_order_relaxed)) {
             host_service_pending();
             return pass;
@@ -38,34 +44,38 @@ uint32_t halted_passes(uint32_t n) {
 
 }  // namespace
 
-void Z80_end_batch() { Z80_batch_ended = true; }
+void Z80_end_batch() { Z80_stop |= Z80_STOP_BATCH; }
 
 void Z80_end_chain(uint32_t left) { chain_unrun = left; }
 
 void Z80_service_and_end_batch(uint32_t left) {
     chain_unrun = left;
-    Z80_settle_r(left);
-    Z80_batch_ended = true;
+    settle_r(left);
+    Z80_stop |= Z80_STOP_BATCH;
     host_service_pending();
 }
 
+// Under -exact each chain starts at a boundary where an interrupt may be
+// accepted; a chain that ends EI's delay runs one instruction only.
 uint32_t Z80_run(uint32_t n) {
     uint32_t done = 0;
-    Z80_batch_ended = false;
+    Z80_stop = 0;
     Z80_make_fetch_table();
-    while (done < n && !Z80_batch_ended) {
+    while (done < n && !(Z80_stop & Z80_STOP_BATCH)) {
+        uint32_t chain = std::min(n - done, max_chain);
+        if (Z80_exact_on && Z80_exact_boundary()) chain = 1;
+        Z80_stop = 0;
         if (halted) {
             done += halted_passes(n - done);
             break;
         }
-        const uint32_t chain = std::min(n - done, max_chain);
         chain_unrun = 0;
         Z80_r_base = chain;  // so that the first instruction makes one started
         Z80_start_instruction(_PC, chain - 1);
-        Z80_settle_r(chain_unrun);
+        settle_r(chain_unrun);
         Z80_r_base = 0;
         done += chain - chain_unrun;
     }
-    Z80_batch_ended = false;
+    Z80_stop = 0;
     return done;
 }

@@ -16,18 +16,19 @@ namespace {
 
 // Memory full of prefixes must neither hang a step nor grow the host
 // stack: a run of them is followed in a loop and cut after Z80_MAX_PREFIXES.
+template <bool X>
 [[gnu::noinline]] void run_index_prefixes(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel, uint32_t left) {
     for (int count = 1;; count++) {
-        _R = uint8_t(_R + 1);
+        _R = Z80_r_plus<X>(_R, 1);
         Z80_handler handler = Z80_iredirect[*at_pc];
-        if (handler != _DD && handler != _FD) break;
+        if (handler != Z80_prefix_dd<X> && handler != Z80_prefix_fd<X>) break;
         if (count == Z80_MAX_PREFIXES) {  // no handler ends the instruction
             const uint16_t next_pc = _PC;
             if (!Z80_end_instruction(left)) return;
             const Z80_next next = Z80_next_instruction({at_pc, pc}, next_pc, left);
             Z80_JUMP_NEXT(next);
         }
-        sel = handler == _DD ? &Z80_regs.IX : &Z80_regs.IY;
+        sel = handler == Z80_prefix_dd<X> ? &Z80_regs.IX : &Z80_regs.IY;
         _PC = uint16_t(pc + 1);
         at_pc = Z80_operand_position(at_pc, pc);
         pc = uint16_t(pc + 1);
@@ -35,18 +36,21 @@ namespace {
     Z80_JUMP Z80_iredirect[*at_pc](Z80_operand_position(at_pc, pc), uint16_t(pc + 1), sel, left);
 }
 
+template <bool X>
 [[gnu::always_inline]] inline void run_index_prefix(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel, uint32_t left) {
     const Z80_handler handler = Z80_iredirect[*at_pc];
-    if (handler == _DD || handler == _FD) Z80_JUMP run_index_prefixes(at_pc, pc, sel, left);
+    if (handler == Z80_prefix_dd<X> || handler == Z80_prefix_fd<X>) Z80_JUMP run_index_prefixes<X>(at_pc, pc, sel, left);
     const uint16_t next = uint16_t(pc + 1);
-    _R = uint8_t(_R + 1);
+    _R = Z80_r_plus<X>(_R, 1);
     Z80_JUMP handler(Z80_operand_position(at_pc, pc), next, sel, left);
 }
 
-}  // namespace
-
-__attribute__((hot)) void Z80_vProcessor() {
-    _R = uint8_t(_R + 1);
+// Z80_set_exact chooses the step of its mode, so that neither tests the mode.
+template <bool X>
+__attribute__((hot)) void step() {
+    if constexpr (X)
+        if (__builtin_expect(Z80_regs.ei_delay | Z80_line, 0)) Z80_exact_boundary();
+    _R = Z80_r_plus<X>(_R, 1);
     if (halted) {
         host_safe_point();
         return;
@@ -55,18 +59,37 @@ __attribute__((hot)) void Z80_vProcessor() {
     Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL, 0);
 }
 
-void _CB(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
+}  // namespace
+
+void (*Z80_vProcessor)() = step<false>;
+void (*const Z80_steps[2])() = {step<false>, step<true>};
+
+// A real Z80 refreshes once more for the byte after CB or ED, and ignores a
+// DD or FD before ED.
+template <bool X>
+void Z80_prefix_cb(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
+    if constexpr (X) _R = Z80_r_plus<X>(_R, 1);
     Z80_JUMP Z80_aredirect[*at](Z80_operand_position(at, pc), uint16_t(pc + 1), &Z80_regs.HL, left);
 }
 
-void _ED(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) {
-    Z80_JUMP Z80_xredirect[*at](Z80_operand_position(at, pc), uint16_t(pc + 1), sel, left);
+template <bool X>
+void Z80_prefix_ed(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) {
+    if constexpr (X) _R = Z80_r_plus<X>(_R, 1);
+    Z80_JUMP Z80_xredirect[*at](Z80_operand_position(at, pc), uint16_t(pc + 1), X ? &Z80_regs.HL : sel, left);
 }
 
-void _DD(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
-    Z80_JUMP run_index_prefix(at, pc, &Z80_regs.IX, left);
+template <bool X>
+void Z80_prefix_dd(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
+    Z80_JUMP run_index_prefix<X>(at, pc, &Z80_regs.IX, left);
 }
 
-void _FD(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
-    Z80_JUMP run_index_prefix(at, pc, &Z80_regs.IY, left);
+template <bool X>
+void Z80_prefix_fd(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
+    Z80_JUMP run_index_prefix<X>(at, pc, &Z80_regs.IY, left);
 }
+
+#define Z80_BOTH_MODES(name) template void name<false>(Z80_HANDLER_ARGS); template void name<true>(Z80_HANDLER_ARGS);
+Z80_BOTH_MODES(Z80_prefix_cb)
+Z80_BOTH_MODES(Z80_prefix_ed)
+Z80_BOTH_MODES(Z80_prefix_dd)
+Z80_BOTH_MODES(Z80_prefix_fd)

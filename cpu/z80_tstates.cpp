@@ -35,9 +35,17 @@ instruction prefixed(uint16_t pc, uint8_t code) {
     return {cost, 0};
 }
 
+// The main page's costs where they alone decide: 0 for a prefix and for a
+// conditional jump, call or return. One look-up for most instructions.
+const Z80_cost_page plain_costs = [] {
+    Z80_cost_page p{};
+    for (unsigned code = 0; code < 256; code++) p[code] = Z80_main_taken[code] ? 0 : Z80_main_costs[code];
+    return p;
+}();
+
 inline instruction decode(uint16_t pc) {
     const uint8_t code = Z80_rd8(pc);
-    if (Z80_main_costs[code] && !Z80_main_taken[code]) return {Z80_main_costs[code], 0};
+    if (const uint8_t cost = plain_costs[code]) return {cost, 0};
     return prefixed(pc, code);
 }
 

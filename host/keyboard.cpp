@@ -24,6 +24,7 @@ constexpr int32_t buffering_at_start = 1;  // keys go into the buffer until buff
 }  // namespace
 
 uint8_t keyboard_state[128];
+uint8_t keyboard_presses[128];
 uint8_t key_buffer[16];
 uint8_t scan_2_key[89][4];
 uint8_t keymap[256];
@@ -108,6 +109,7 @@ void mark_held(uint8_t code) {
     if (keyboard_state[code]) return;
     ++keys_active;
     keyboard_state[code] = 1;
+    if (keyboard_presses[code] < 255) ++keyboard_presses[code];
 }
 
 bool mark_released(uint8_t code) {
@@ -124,6 +126,7 @@ int take_press() {
     uint8_t s = key_buffer[key_buf_rd];
     key_buf_rd = (key_buf_rd + 1) & (ring_size - 1);
     --key_ready;
+    keyboard_presses[s & 0x7F] = 0;  // typed into a line, not for the calculator
     return s;
 }
 
@@ -199,8 +202,15 @@ int read_key() {
 
 void bufferkeys(int on) { buffer_flag = on ? 1 : 0; }
 
+bool keyboard_take_press(uint8_t code) {
+    if (code >= 128 || keyboard_presses[code] == 0) return false;
+    --keyboard_presses[code];
+    return true;
+}
+
 void keyboard_reset() {
     std::memset(keyboard_state, 0, sizeof keyboard_state);
+    std::memset(keyboard_presses, 0, sizeof keyboard_presses);
     std::memset(key_buffer, 0, sizeof key_buffer);
     keys_active = 0;
     key_ready = 0;

@@ -38,6 +38,13 @@ extern uint32_t key_buf_wr, key_buf_rd;
 extern uint16_t shift_status;        // bit 0 rshift, 1 lshift, 2 ctrl, 3 alt, 4 scroll, 5 num, 6 caps, 7 ins
 extern int32_t buffer_flag;          // non-zero: buffered mode
 
+// Presses of each key that no reader has taken yet (at most 255), counted
+// as the key goes down, its repeats not: so a press is seen however short
+// it was. The debuggers' line input takes the presses it reads.
+extern uint8_t keyboard_presses[128];
+// Takes one press of the key: true when there was one.
+bool keyboard_take_press(uint8_t code);
+
 int initkeys();
 void closekeys();
 int read_rawkey();

@@ -31,6 +31,7 @@ constexpr uint32_t standard_divisor = 65536;
 
 std::atomic<uint32_t> divisor{standard_divisor};
 std::atomic<uint32_t> thread_divisor{0};  // what the running tick thread follows
+std::atomic<uint32_t> coalescing{1};      // ticks raised at once
 
 host_handler old_vector = nullptr;
 bool installed = false;
@@ -41,6 +42,7 @@ std::mutex tick_mutex;
 std::condition_variable tick_wake;
 bool tick_stop = false;       // guarded by tick_mutex
 bool divisor_changed = false; // guarded by tick_mutex
+bool coalescing_changed = false;  // guarded by tick_mutex
 
 void tick_handler() {
     // After 2^31 ticks (about 124 days at 200 a second) the count wraps
@@ -58,13 +60,34 @@ void tick_loop() {
         thread_divisor.store(d, std::memory_order_relaxed);
         timer_schedule schedule(timer_schedule::clock::now(), d);
         for (;;) {
-            tick_wake.wait_until(lock, schedule.next(), [] { return tick_stop || divisor_changed; });
+            // The deadline of the n-th tick from here; the schedule moves on
+            // only by the ticks raised.
+            const uint32_t n = coalescing.load(std::memory_order_relaxed);
+            timer_schedule ahead = schedule;
+            timer_schedule::clock::time_point deadline;
+            for (uint32_t i = 0; i < n; i++) deadline = ahead.next();
+            coalescing_changed = false;
+            tick_wake.wait_until(lock, deadline, [] { return tick_stop || divisor_changed || coalescing_changed; });
             if (tick_stop) return;
             if (divisor_changed) break;
+            const auto now = timer_schedule::clock::now();
+            uint32_t due = n;
+            if (coalescing_changed) {
+                due = 0;  // only the ticks whose deadlines have passed
+                for (;;) {
+                    timer_schedule probe = schedule;
+                    if (probe.next() > now) break;
+                    schedule = probe;
+                    due++;
+                }
+            } else {
+                schedule = ahead;
+            }
+            if (due == 0) continue;
             lock.unlock();
-            host_raise_ticks(1);
+            host_raise_ticks(due);
             lock.lock();
-            schedule.caught_up(timer_schedule::clock::now());
+            schedule.caught_up(now);
         }
     }
 }
@@ -115,6 +138,18 @@ void timer_program(int rate) {
 
 uint32_t timer_divisor() { return divisor.load(std::memory_order_relaxed); }
 
+void timer_coalesce(uint32_t n) {
+    if (n == 0) n = 1;
+    if (coalescing.exchange(n, std::memory_order_relaxed) == n) return;
+    {
+        std::lock_guard<std::mutex> lock(tick_mutex);
+        coalescing_changed = true;
+    }
+    tick_wake.notify_all();
+}
+
+uint32_t timer_coalescing() { return coalescing.load(std::memory_order_relaxed); }
+
 int inittimer() {
     // Installing twice would chain the handler to itself.
     if (installed) return -1;
@@ -156,4 +191,5 @@ void timer_reset() {
     old_vector = nullptr;
     emulated_time = false;
     divisor.store(standard_divisor, std::memory_order_relaxed);
+    coalescing.store(1, std::memory_order_relaxed);
 }

@@ -15,6 +15,14 @@ void timer_program(int rate);
 // The divisor last programmed (for tests).
 uint32_t timer_divisor();
 
+// While nothing needs the ticks one at a time (the calculator switched off)
+// the tick thread may raise them n at a time: it and the main thread then
+// wake once every n periods instead of every period. The count stays right;
+// only when the ticks arrive changes. 1, the default, raises each tick at
+// its deadline; going back to 1 raises at once the ticks already due.
+void timer_coalesce(uint32_t n);
+uint32_t timer_coalescing();
+
 // Install the tick handler in front of the timer vector's handler, and
 // remove it again. inittimer also starts the tick thread; closetimer stops it.
 int inittimer();

@@ -121,9 +121,9 @@ void host_wait() {
     const bool emulated = timer_emulated_time();
     if (!emulated || key_script.empty()) {
         std::unique_lock<std::mutex> lock(wake_mutex);
-        wake.wait_for(lock, wait_slice, [] {
-            return host_ticks_pending.load(std::memory_order_relaxed) != 0;
-        });
+        // Ticks raised several at a time come as many slices apart.
+        wake.wait_for(lock, wait_slice * timer_coalescing(),
+                      [] { return host_ticks_pending.load(std::memory_order_relaxed) != 0; });
     }
     if (emulated && host_ticks_pending.load(std::memory_order_relaxed) == 0) host_raise_ticks(1);
     host_service_pending();

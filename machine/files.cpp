@@ -27,7 +27,10 @@
 //   0x60043  4   the hardware under -exact: port 3's status bits (0 to 3),
 //                ON as the last tick saw it (0, 1), the bytes last written
 //                to ports 5 and 6
-//   0x60047  4   CRC-32 of the 52 bytes before it
+//   0x60047  4   the processor under -exact: its address register (MEMPTR,
+//                16 bits), whether the last instruction set the flags (0, 1)
+//                and whether EI's delay is running (0, 1)
+//   0x6004B  4   CRC-32 of the 56 bytes before it
 //
 // Older versions still load: version 2 (51 bytes) has no mode and resumes
 // in the mode of the command line, version 1 (47 bytes) has no T-state
@@ -88,6 +91,7 @@ constexpr size_t record_v2_size = 51;  // without the mode
 constexpr size_t record_v1_size = 47;  // without the T-state count either
 constexpr size_t record_banks = 35;    // where the bank table starts in a record
 constexpr size_t record_hardware = 48;  // where the hardware under -exact starts
+constexpr size_t record_hidden = 52;    // where the processor's hidden state starts
 
 std::string problem;  // what TI86_file_problem reports
 
@@ -229,6 +233,9 @@ void append_record(std::vector<uint8_t>& out) {
     out.push_back(Z80_is_exact() ? 1 : 0);
     for (uint8_t b : {TI86_int_status, uint8_t(TI86_on_seen ? 1 : 0), TI86_bank_port[0], TI86_bank_port[1]})
         out.push_back(b);
+    put16(out, _WZ);
+    out.push_back(Z80_regs.Q);
+    out.push_back(Z80_regs.ei_delay);
     put32(out, crc32(out.data() + start, record_size - 4));
 }
 
@@ -253,6 +260,8 @@ std::string record_fault(const uint8_t* r, size_t size) {
     if (size >= record_size && r[record_banks + 12] > 1) return "the resume record's processor mode is out of range";
     if (size >= record_size && (r[record_hardware] > 3 || r[record_hardware + 1] > 1))
         return "the resume record's interrupt controller is out of range";
+    if (size >= record_size && (r[record_hidden + 2] > 1 || r[record_hidden + 3] > 1))
+        return "the resume record's processor state is out of range";
     return "";
 }
 
@@ -276,6 +285,10 @@ void apply_record(const uint8_t* r, size_t size) {
     TI86_controller_restore(p[0], p[1] != 0);
     TI86_bank_port[0] = p[2];
     TI86_bank_port[1] = p[3];
+    p = r + record_hidden;
+    _WZ = uint16_t(p[0] | p[1] << 8);
+    Z80_regs.Q = p[2];
+    Z80_regs.ei_delay = p[3];
 }
 
 // Reads what follows the fields: nothing, or a resume record.

@@ -12,15 +12,16 @@
 // The enable bits are the port 3 latch `onstate`. A source that fires sets
 // its status bit, and the processor's interrupt line stays asserted while any
 // status bit is set, so an interrupt that meets IFF1 = 0 waits instead of
-// being lost. The sources are looked at on every tick of the 200 Hz clock,
-// between the tick count and the processor's own handler: the periodic one
-// fires, and ON fires when it went down since the tick before.
+// being lost. The sources are looked at on every tick of the 200 Hz clock
+// (the run loop's work of every tick), while the run lets interrupts reach
+// the processor: the periodic one fires, and ON fires when it went down
+// since the tick before. The debuggers, which deliver interrupts
+// themselves, see no source fire.
 //
 // Switched off is the documented power-down: the LCD off and the processor
 // halted, so that only an interrupt (from ON, the one source still enabled)
 // wakes it.
 #include "cpu/z80.h"
-#include "host/vectors.h"
 #include "machine/ti86.h"
 
 uint8_t TI86_int_status = 0;
@@ -33,15 +34,7 @@ constexpr uint8_t source_periodic = 0x02;
 constexpr uint8_t all_sources = 0x07;
 constexpr uint8_t lcd_on = 0x08;
 
-host_handler old_vector;
-
 void drive_line() { Z80_set_int_line(TI86_int_status != 0); }
-
-// On the timer vector in front of the processor's handler.
-void tick_handler() {
-    if (Z80_is_exact() && interrupts) TI86_controller_tick();
-    if (old_vector) old_vector();
-}
 
 }  // namespace
 
@@ -56,6 +49,7 @@ void TI86_controller_write(uint8_t v) {
 }
 
 void TI86_controller_tick() {
+    if (!Z80_is_exact() || !interrupts) return;
     const bool held = TI86_on_held();
     if (held && !TI86_on_seen && (onstate & source_on)) TI86_int_status |= source_on;
     TI86_on_seen = held;
@@ -78,11 +72,3 @@ void TI86_controller_reset() {
     TI86_on_seen = false;
     Z80_set_int_line(false);
 }
-
-int TI86_init_controller() {
-    old_vector = host_get_vector(HOST_TIMER_VECTOR);
-    host_set_vector(HOST_TIMER_VECTOR, tick_handler);
-    return 0;
-}
-
-void TI86_close_controller() { host_set_vector(HOST_TIMER_VECTOR, old_vector); }

@@ -135,7 +135,7 @@ uint32_t Vinp(uint32_t port) {
         case 2: return exact ? p : 0;
         case 3:
             if (exact) return TI86_controller_read();
-            return TI86_on_held() ? (onstate & ~0x08u) : (onstate | 0x08u);
+            return TI86_on_read() ? (onstate & ~0x08u) : (onstate | 0x08u);
         case 4: return powermode;
         case 5: return exact ? TI86_bank_port[0] : TI86_getpage(1);
         case 6: return exact ? TI86_bank_port[1] : TI86_getpage(2);

@@ -8,6 +8,7 @@ void TI86_reset() {
     DelMem();
     TI86_reset_pages();
     TI86_reset_ports();
+    TI86_keypad_reset();
     TI86_default_colours();
     TI86_gray = false;
     TI86_lcd_panel_reset();

@@ -45,6 +45,9 @@ void Voutp(uint32_t port, uint32_t val);
 uint32_t Vinp(uint32_t port);
 uint8_t TI86_keypad();  // the byte that port 1 reads
 bool TI86_on_held();    // the ON key, which sits outside the matrix
+// ON as port 3 reads it: a short press held as the keypad holds its keys.
+bool TI86_on_read();
+void TI86_keypad_reset();  // no press being shown (for tests and restarts)
 void TI86_reset_ports();  // latches and the colour sequence as at program start
 
 // ---- The hardware as a TI-86 has it (-exact) ---------------------------------
@@ -55,15 +58,14 @@ extern uint8_t TI86_int_status;
 extern bool TI86_on_seen;
 uint8_t TI86_controller_read();         // IN from port 3
 void TI86_controller_write(uint8_t v);  // OUT to port 3: enables, acknowledges
-void TI86_controller_tick();            // the sources, once per tick of the 200 Hz clock
+// The sources, once per tick of the 200 Hz clock; only under -exact and
+// while `interrupts` lets them reach the processor.
+void TI86_controller_tick();
 // Puts back a saved status and drives the interrupt line from it.
 void TI86_controller_restore(uint8_t status, bool on_seen);
 void TI86_controller_reset();  // nothing fired, the line released
 bool TI86_lcd_off();           // port 3 bit 3 written 0: the screen is blank
 bool TI86_powered_off();       // the LCD off and the processor halted: "OFF"
-// The controller's handler on the timer vector, in front of the processor's.
-int TI86_init_controller();
-void TI86_close_controller();
 // The bytes last written to ports 5 and 6, which they read back.
 extern uint8_t TI86_bank_port[2];
 // Ports 5 and 6: bits 7-6 choose ROM (00, page = bits 0-3), RAM (01, page
@@ -141,7 +143,7 @@ int SaveCalc();
 // The size of the file SaveCalc writes: the pages, the fields and the
 // resume record of the newest version.
 constexpr uint32_t TI86_STATE_FIELDS_END = 0x60013;
-constexpr uint32_t TI86_RESUME_RECORD_SIZE = 56;
+constexpr uint32_t TI86_RESUME_RECORD_SIZE = 60;
 // What the last LoadCalc or SaveCalc found wrong, one line per problem
 // naming the file: after a failure its cause, after a load that succeeded a
 // warning; "" when there was nothing to say.

@@ -140,10 +140,13 @@ fun_inverse:
         call f_div
         jp result_to_x
 
-; Newton's iteration y = (y + x / y) / 2 from a start within a factor of
-; about 3 of the root (x's digits at half its exponent): seven rounds
-; reach every digit kept. A round that leaves y as it was ends them, as
-; the rounds after it would leave it so too.
+; The root digit by digit, as by hand. X, the mantissa (ten times it for an
+; odd exponent, so that the exponent halves), lies from 0.1 to 10, with its
+; units digit in the headroom. For each place p from the units down, with
+; unit u = 10^-p, the remainder (X - R^2) 10^p in N_A gives up the odd
+; steps T = 2R + u, 2R + 3u, ... while it can, each step one more in digit
+; p of the root R (N_P); T is left at 2R for the next place. A remainder of
+; 0 ends the digits early.
 fun_sqrt:
         ld a,(N_X + NUM_SIGN)
         or a
@@ -153,40 +156,129 @@ fun_sqrt:
         ret z
         ld hl,N_X
         call f_ld
+        ld hl,N_T
+        call num_zero
+        ld hl,N_P
+        call num_zero
         ld hl,(N_A + NUM_EXP)
-        inc hl
+        bit 0,l
+        jr z,sq_even
+        push hl
+        ld hl,N_A
+        call mant_shl
+        pop hl
+        dec hl
+sq_even:
         sra h
         rr l
-        ld (N_A + NUM_EXP),hl
-        ld b,7
-sq_round:
-        push bc
-        ld de,N_S1
-        call f_st
-        ld hl,N_X
-        call f_ld
-        ld hl,N_S1
-        call f_div
-        ld hl,N_S1
-        call f_add
-        ld hl,c_half
-        call f_mul
+        ld (N_P + NUM_EXP),hl
+        ld c,0
+sq_place:
+        ld a,1
+        call t_add_unit
+        ld b,0
+sq_step:
+        ld de,N_A
+        ld hl,N_T
+        call mant_cmp
+        jr c,sq_digit
+        ld de,N_A
+        ld hl,N_T
+        call mant_sub
+        ld a,2
+        call t_add_unit
+        inc b
+        jr sq_step
+sq_digit:
+        call t_less_unit
+        ld hl,N_P
+        call place_at
+        ld a,b
+        jr z,sq_low
+        rlca
+        rlca
+        rlca
+        rlca
+sq_low:
+        or (hl)
+        ld (hl),a
         ld hl,N_A
-        ld de,N_S1
-        ld b,NUM_SIZE
-sq_same:
-        ld a,(de)
-        cp (hl)
-        jr nz,sq_changed
-        inc hl
-        inc de
-        djnz sq_same
-        pop bc
+        call mant_is_zero
+        jr z,sq_done
+        inc c
+        ld a,c
+        cp 17
+        jr nc,sq_done
+        ld hl,N_A
+        call mant_shl
+        jr sq_place
+sq_done:
+        ld hl,N_P
+        call f_ld
+        ld ix,N_A
+        call normalize
         jp result_to_x
-sq_changed:
+
+; HL = the byte of place C (0 the units in the headroom, then the digits
+; after the point) in the mantissa of the number at HL; Z set when the
+; place is the byte's low digit. Keeps BC.
+place_at:
+        ld a,c
+        inc a
+        srl a
+        add a,NUM_MANT
+        ld e,a
+        ld d,0
+        add hl,de
+        bit 0,c
+        ret
+
+; N_T += A (1 or 2) units of place C, and N_T -= one unit of it. Keep BC.
+t_add_unit:
+        push bc
+        ld b,a
+        ld hl,N_T
+        call place_at
+        ld a,b
+        jr z,tau_low
+        rlca
+        rlca
+        rlca
+        rlca
+tau_low:
+        add a,(hl)
+        daa
+tau_carry:
+        ld (hl),a
+        jr nc,tau_done
+        dec hl
+        ld a,(hl)
+        adc a,0
+        daa
+        jr tau_carry
+tau_done:
         pop bc
-        djnz sq_round
-        jp result_to_x
+        ret
+
+t_less_unit:
+        push bc
+        ld hl,N_T
+        call place_at
+        ld b,1
+        jr z,tlu_low
+        ld b,0x10
+tlu_low:
+        ld a,(hl)
+        sub b
+        daa
+tlu_borrow:
+        ld (hl),a
+        jr nc,tau_done
+        dec hl
+        ld a,(hl)
+        sbc a,0
+        daa
+        jr tlu_borrow
 
 ; N_A = N_A ^ N_B. Whole exponents up to 9999 multiply by squaring, from
 ; the top bit of the exponent down (a negative one raises 1 / x), as long
@@ -230,6 +322,30 @@ np_base:
         ld de,N_S3
         call f_st               ; the factor, x or 1 / x
         pop de
+        ; a factor of d digits has a power of (d - 1) n + 1 digits at least:
+        ; past sixteen it cannot come out exact, so why try
+        ld a,(num_lost)
+        or a
+        jr nz,np_real
+        ld ix,N_S3
+        call digits_of
+        dec a
+        jr z,np_exact
+        ld c,a
+        ld a,d
+        or a
+        jr nz,np_real
+        ld a,e
+        cp 16
+        jr nc,np_real
+        ld b,c
+        xor a
+np_digits:
+        add a,e
+        djnz np_digits
+        cp 16
+        jr nc,np_real
+np_exact:
         ; DE >= 1: the top bit is the base itself
         ld b,16
 np_top:
@@ -307,6 +423,18 @@ np_ln:
         call nz,num_negate
         ld hl,N_X
         jp f_ld
+
+; A = how many digits the number at IX has up to its last one other than
+; 0 (the number is not 0). Keeps DE.
+digits_of:
+        ld b,16
+do_digit:
+        call get_digit
+        or a
+        ld a,b
+        ret nz
+        djnz do_digit
+        ret
 
 ; A = 0xFF when the whole number at IX is odd, else 0.
 parity:
@@ -540,9 +668,10 @@ pl_next:
 
 ; Splits N_X, which must be above 0, as m * 10^e with m from 1 / sqrt 10 to
 ; sqrt 10: fx_int = e, N_S1 = ln m. Then m = 2^j y with y from 0.75 to 1.5,
-; and ln y = 2 atanh s = 2 (s + s^3 / 3 + ...) with s = (y - 1) / (y + 1),
-; |s| <= 0.2. No part of the sum cancels another by much, so that ln x
-; keeps its digits even for x close to 1.
+; and ln y = ln c + 2 atanh s = ln c + 2 (s + s^3 / 3 + ...) with c from a
+; table of hundredths and s = (y - c) / (y + c), |s| < 0.007. No part of
+; the sum cancels another by much, so that ln x keeps its digits even for x
+; close to 1.
 ln_parts:
         ld a,(N_X + NUM_SIGN)
         or a
@@ -589,17 +718,29 @@ lp_low:
         dec (hl)
         jr lp_low
 lp_series:
+        ; c = k / 100 from y cut to two decimals, a hundredth more below 1,
+        ; so that ln c and the series have the same sign
         ld de,N_S2
         call f_st               ; y
-        ld hl,c_one
-        call f_add
+        call hundredths
+        ld a,(N_S2 + NUM_EXP)
+        or a
+        jr nz,lp_k
+        inc hl                  ; y below 1
+lp_k:
+        push hl
+        call from_hundredths
         ld de,N_S3
-        call f_st               ; y + 1
+        call f_st               ; c
+        ld hl,N_S2
+        call f_add
+        ld de,N_S1
+        call f_st               ; y + c
         ld hl,N_S2
         call f_ld
-        ld hl,c_one
-        call f_sub
         ld hl,N_S3
+        call f_sub
+        ld hl,N_S1
         call f_div
         ld de,N_S2
         call f_st               ; s
@@ -611,9 +752,13 @@ lp_series:
         ld b,atanh_series_len
         call poly
         ld hl,N_S2
-        call f_mul
-        ld hl,c_two
-        call f_mul
+        call f_mul              ; 2 atanh s
+        pop hl
+        ld de,-ln_table_first
+        add hl,de
+        ld de,ln_table
+        call table_entry
+        call f_add
         ld de,N_S1
         call f_st               ; ln y
         ld a,(fx_flags)
@@ -726,13 +871,35 @@ fun_tenx:
         call f_sub
         ld hl,c_ln10
         call f_mul
-; N_X = e^N_A * 10^fx_int, for |N_A| up to about ln(10) / 2.
+; N_X = e^N_A * 10^fx_int, for |N_A| up to about ln(10) / 2: e^(k / 10)
+; and e^(j / 100) from tables, k = 10 N_A rounded and j = 100 times the rest
+; rounded, times the series of what is left, below 0.005.
 exp_tail:
+        ld a,1
+        call exp_split
+        push hl
+        ld a,2
+        call exp_split
+        push hl
+        ld hl,N_S2
+        call f_ld
         ld de,N_Z
         call f_st
         ld hl,exp_series
         ld b,exp_series_len
         call poly
+        pop hl
+        ld de,-exp_table2_first
+        add hl,de
+        ld de,exp_table2
+        call table_entry
+        call f_mul
+        pop hl
+        ld de,-exp_table_first
+        add hl,de
+        ld de,exp_table
+        call table_entry
+        call f_mul
         ld hl,(N_A + NUM_EXP)
         ld de,(fx_int)
         add hl,de
@@ -740,6 +907,68 @@ exp_tail:
         ld ix,N_A
         call check_range
         jp result_to_x
+
+; HL = k = N_A * 10^A rounded, and N_S2 = N_A - k / 10^A, exactly.
+exp_split:
+        ld de,N_S2
+        push af
+        call f_st
+        pop af
+        push af
+        call scale_a
+        call num_round
+        call int_of_a
+        pop af
+        push hl
+        neg
+        call scale_a
+        ld de,N_S3
+        call f_st               ; k / 10^A
+        ld hl,N_S2
+        call f_ld
+        ld hl,N_S3
+        call f_sub_exact
+        ld de,N_S2
+        call f_st
+        pop hl
+        ret
+
+; HL = N_A * 100 cut to a whole number, for N_A from 0 to 99.99; and
+; N_A = HL / 100.
+hundredths:
+        ld a,2
+        call scale_a
+        call num_trunc
+        jp int_of_a
+from_hundredths:
+        call num_from_int
+        ld a,-2
+; N_A = N_A * 10^A (A signed), unless N_A is 0, whose exponent stays 0.
+scale_a:
+        ld e,a
+        rla
+        sbc a,a
+        ld d,a
+        ld hl,N_A
+        call mant_is_zero
+        ret z
+        ld hl,(N_A + NUM_EXP)
+        add hl,de
+        ld (N_A + NUM_EXP),hl
+        ret
+
+; HL = entry HL of the table at DE, NUM_SIZE bytes an entry.
+table_entry:
+        push de
+        ld d,h
+        ld e,l
+        add hl,hl
+        add hl,de
+        add hl,hl
+        add hl,hl
+        pop de
+        add hl,de
+        ret
 
 ; ---- Angles --------------------------------------------------------------------
 
@@ -944,9 +1173,10 @@ tan_even:
         call nz,num_negate
         jp result_to_x
 
-; N_A = atan N_A in radians. Above 1, atan a = pi / 2 - atan(1 / a); above
-; tan(pi / 12), atan a = pi / 6 + atan((a sqrt 3 - 1) / (a + sqrt 3)); the
-; series then needs fifteen terms.
+; N_A = atan N_A in radians. Above 1, atan a = pi / 2 - atan(1 / a). Then
+; c = k / 100, a cut to two decimals, splits it: atan a = atan c + atan t
+; with t = (a - c) / (1 + a c) from 0 to 0.01, whose series is short, and
+; atan c from a table.
 atan_a:
         ld hl,N_A
         call mant_is_zero
@@ -967,28 +1197,27 @@ atan_a:
         ld hl,N_S4
         call f_div
 at_inverted:
-        ld de,N_A
-        ld hl,c_two_less_sqrt3
-        call pos_less
-        push af
-        jr c,at_series
         ld de,N_S4
-        call f_st
-        ld hl,c_sqrt3
-        call f_add
+        call f_st               ; a
+        call hundredths
+        push hl
+        call from_hundredths
         ld de,N_S5
-        call f_st
+        call f_st               ; c
         ld hl,N_S4
-        call f_ld
-        ld hl,c_sqrt3
         call f_mul
         ld hl,c_one
-        call f_sub
+        call f_add
+        ld de,N_S3
+        call f_st               ; 1 + a c
+        ld hl,N_S4
+        call f_ld
         ld hl,N_S5
+        call f_sub
+        ld hl,N_S3
         call f_div
-at_series:
         ld de,N_S4
-        call f_st
+        call f_st               ; t
         ld hl,N_S4
         call f_mul
         ld de,N_Z
@@ -997,12 +1226,11 @@ at_series:
         ld b,atan_series_len
         call poly
         ld hl,N_S4
-        call f_mul
-        pop af
-        jr c,at_shifted
-        ld hl,c_pi_6
+        call f_mul              ; atan t
+        pop hl
+        ld de,atan_table
+        call table_entry
         call f_add
-at_shifted:
         pop af
         jr c,at_sign
         ld de,N_S4

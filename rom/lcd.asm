@@ -129,7 +129,9 @@ inverse_off:
         ld (txt_xor),a
         ret
 
-; Draws glyph A in cell (C = column, B = row) of the back buffer.
+; Draws glyph A in cell (C = column, B = row) of the back buffer. Each
+; pixel row of the glyph, turned right by the cell's shift, lands in the two
+; bytes it straddles; the pixels outside the cell keep what they had.
 draw_glyph:
         sub FONT_FIRST
         cp FONT_GLYPHS
@@ -152,18 +154,21 @@ dg_known:
         add a,a
         ld c,a
         and 7
-        ld d,a
         ld e,a
-        push de
         ld d,0
-        ld hl,glyph_masks
+        ld hl,glyph_turns
         add hl,de
         ld a,(hl)
-        ld (gm_hi),a
         inc hl
-        ld a,(hl)
-        ld (gm_lo),a
-        pop de
+        ld h,(hl)
+        ld l,a
+        push hl
+        pop iy
+        ld hl,glyph_masks
+        add hl,de
+        ld d,(hl)
+        inc hl
+        ld e,(hl)               ; D, E: the pixels kept, left and right byte
         ; address = BACKBUF + row * 128 + x / 8
         ld h,b
         ld l,0
@@ -184,32 +189,43 @@ dg_row:
         ld a,(txt_xor)
         xor (ix+0)
         inc ix
-        ld e,0
-        ld c,d
-        inc c
-        jr dg_shift_next
-dg_shift:
-        srl a
-        rr e
-dg_shift_next:
-        dec c
-        jr nz,dg_shift
+        jp (iy)
+dg_turned:
+        ; new = row ^ ((row ^ old) & kept): the kept pixels stay old
         ld c,a
-        ld a,(gm_hi)
-        and (hl)
-        or c
+        xor (hl)
+        and d
+        xor c
         ld (hl),a
         inc hl
-        ld a,(gm_lo)
-        and (hl)
-        or e
+        ld a,c
+        xor (hl)
+        and e
+        xor c
         ld (hl),a
-        push de
-        ld de,15
-        add hl,de
-        pop de
+        ld a,l
+        add a,15
+        ld l,a
+        jr nc,dg_next
+        inc h
+dg_next:
         djnz dg_row
         ret
+
+; A glyph row turned right by the shift, 0, 2, 4 or 6 (6 as left by 2).
+glyph_turns:
+        dw dg_turned, dg_turn2, dg_turn4, dg_turn6
+dg_turn4:
+        rrca
+        rrca
+dg_turn2:
+        rrca
+        rrca
+        jp dg_turned
+dg_turn6:
+        rlca
+        rlca
+        jp dg_turned
 
 ; For each shift (0, 2, 4, 6): the pixels of the two bytes that lie outside
 ; the 6-pixel cell and are kept.

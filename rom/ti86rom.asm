@@ -159,7 +159,6 @@ ds_keys:
         include 'calc.asm'
         include 'parse.asm'
         include 'func.asm'
-        include 'consts.asm'
         include 'keytest.asm'
         include 'link.asm'
 
@@ -167,6 +166,10 @@ code_end:
         ; the assembly fails here if the code ever grows into the font
         ds FONT_BASE - code_end, 0xFF
         include 'font.asm'
-        ds 0x4000 - font_end, 0xFF
+        ; the functions' constants and tables fill the page after the font;
+        ; the assembly fails here if they ever grow past it
+        include 'consts.asm'
+consts_end:
+        ds 0x4000 - consts_end, 0xFF
         ; ROM pages 1 to 15 are not used
         ds 15 * 0x4000, 0xFF

@@ -4,9 +4,8 @@
 // file does not exist yet in the current folder. F11 saves the state
 // (TI86_save_key). None of these keys is part of
 // the keypad matrix, so the calculator never sees them. They are looked at
-// once per redraw, and a press shorter than the time between two redraws
-// still counts: F10 by its entry in the key buffer, which the plain run
-// leaves unread, and Scroll Lock by the lock bit that each press flips.
+// once per redraw, and each press counts, however short, and however many
+// came since the last look: the keyboard counts them.
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -24,11 +23,6 @@
 
 namespace {
 
-uint32_t buffer_seen = 0;  // key_buffer entries up to here were looked at
-bool scroll_lock_seen = false;
-
-constexpr uint16_t scroll_lock_bit = 0x10;  // of shift_status
-
 // "lorvane-NNNN.ext" with the lowest free number, or "" when all are taken.
 std::string next_free(const char* ext) {
     for (int n = 1; n <= 9999; n++) {
@@ -38,24 +32,6 @@ std::string next_free(const char* ext) {
         if (!std::filesystem::exists(name, ec) && !ec) return name;
     }
     return "";
-}
-
-// True when `key` was pressed since the last look. The buffer holds the
-// last 16 presses; more between two redraws would lose the oldest.
-bool pressed_since(uint8_t key) {
-    bool found = false;
-    for (; buffer_seen != key_buf_wr; buffer_seen = (buffer_seen + 1) & 15)
-        found |= key_buffer[buffer_seen] == key;
-    return found;
-}
-
-// True when Scroll Lock was pressed (an odd number of times) since the last
-// look.
-bool scroll_lock_pressed() {
-    const bool lock = (shift_status & scroll_lock_bit) != 0;
-    const bool changed = lock != scroll_lock_seen;
-    scroll_lock_seen = lock;
-    return changed;
 }
 
 void note(const std::string& text) { TI86_status_note(text.c_str()); }
@@ -90,14 +66,12 @@ void toggle_recording() {
 }  // namespace
 
 void TI86_emulator_keys() {
-    if (pressed_since(KEY_F10)) screenshot();
-    if (scroll_lock_pressed()) toggle_recording();
+    while (keyboard_take_press(KEY_F10)) screenshot();
+    while (keyboard_take_press(KEY_SCROLL)) toggle_recording();
     TI86_save_key();
 }
 
 void TI86_scripted_reset() {
-    buffer_seen = 0;
-    scroll_lock_seen = false;
     run_vclock = false;
     TI86_recorder_reset();
     TI86_key_script_reset();

@@ -5,4 +5,7 @@
 #include "machine/ti86.h"
 #include "runtime/runloop.h"
 
-void TI86_every_tick() { TI86_lcd_tick(); }
+void TI86_every_tick() {
+    TI86_controller_tick();
+    TI86_lcd_tick();
+}

@@ -58,5 +58,6 @@ int TI86_end_of_pass(int steps, void (*show)()) {
         frm_rate = 0;
         nt = v + 200;
     }
-    return keyboard_state[KEY_F12] ? 1 : 0;
+    // A press of F12 leaves however short it was.
+    return keyboard_take_press(KEY_F12) || keyboard_state[KEY_F12] ? 1 : 0;
 }

@@ -14,7 +14,6 @@
 void TI86_runtime_reset() {
     TI86_reset();
     TI86_free_picture();
-    TI86_save_key_reset();
     lcdx = lcdy = 0;
     t1 = t2 = nt = lt = 0;
     frm_rate = frame_rate = 0;

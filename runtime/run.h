@@ -45,7 +45,6 @@ void TI86_status_note_reset();        // no note (for tests)
 // F11 in the plain run: saves at once, once per press, and says "saved" on
 // the status line (or that it failed, with the message on standard error).
 void TI86_save_key();
-void TI86_save_key_reset();  // no press seen yet (for tests)
 
 // The machine (TI86_reset) and every variable of the run-time back as at
 // program start (for tests); frees the picture.

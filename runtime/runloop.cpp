@@ -50,10 +50,23 @@ constexpr int64_t most_ticks_per_slice = 60 * refresh_rate;
 
 // ---- The clocks ----------------------------------------------------------------
 
+// A halted processor waits on the host for what can end the HALT. Switched
+// off (-exact), only ON can, which the interrupt controller sees at a tick:
+// the ticks then come a tenth of a second's worth at a time, so the host
+// wakes 10 times a second instead of 200, and one at a time again once the
+// calculator is on.
+constexpr uint32_t ticks_at_once_while_off = 20;
+
+void wait_halted() {
+    timer_coalesce(TI86_powered_off() ? ticks_at_once_while_off : 1);
+    host_wait();
+    if (!TI86_powered_off()) timer_coalesce(1);
+}
+
 uint32_t host_slice(const TI86_run& run, uint32_t limit) {
     if (limit == 0) return 0;
     const uint32_t executed = halted ? 0 : Z80_run(limit);
-    if (halted && run.waits) host_wait();
+    if (halted && run.waits) wait_halted();
     return executed;
 }
 
@@ -63,7 +76,10 @@ uint32_t host_slice(const TI86_run& run, uint32_t limit) {
 uint32_t paced_slice(TI86_run& run) {
     TI86_pacer_grant(run.pacer, timer_value);
     const uint32_t executed = TI86_pacer_run(run.pacer);
-    if (run.waits && (halted || run.pacer.budget <= 0)) host_wait();
+    if (run.waits && halted)
+        wait_halted();
+    else if (run.waits && run.pacer.budget <= 0)
+        host_wait();
     return executed;
 }
 
@@ -171,12 +187,11 @@ void pass_ticks(TI86_run& run) {
 void plain_after_slice(TI86_run& run, uint32_t executed) {
     run.leave = TI86_end_of_pass(int(executed), run.show) != 0;
     if (!run.speed_key) return;
-    const bool f6_down = keyboard_state[KEY_F6] != 0;
-    if (f6_down && !run.f6_was_down) {
+    // Every press switches, however short.
+    while (keyboard_take_press(KEY_F6)) {
         TI86_run_set_paced(run, !TI86_paced);
         if (run.speed_changed) run.speed_changed();
     }
-    run.f6_was_down = f6_down;
 }
 
 // The monitor's: a redraw once more than 13 ticks have passed since the
@@ -210,7 +225,7 @@ void monitor_after_slice(TI86_run& run, uint32_t executed) {
 
 void TI86_run_start(TI86_run& run) {
     run.ticks_seen = timer_value;
-    run.f6_was_down = keyboard_state[KEY_F6] != 0;
+    while (keyboard_take_press(KEY_F6)) {}  // presses from before the run are not for it
     if (run.clock == TI86_clock::paced) TI86_pacer_start(run.pacer, uint32_t(TI86_speed), timer_value);
 }
 
@@ -260,5 +275,6 @@ int run_ti86() {
     run.clock = TI86_paced ? TI86_clock::paced : TI86_clock::host;
     TI86_run_start(run);
     while (!run.leave) TI86_run_slice(run, batch_size);
+    timer_coalesce(1);
     return 0;
 }

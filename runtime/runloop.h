@@ -56,7 +56,6 @@ struct TI86_run {
     bool leave = false;      // the plain view: F12 was held after the last slice
 
     TI86_pacer pacer;
-    bool f6_was_down = false;
     int32_t ticks_seen = 0;  // the ticks handed to TI86_every_tick up to here
 };
 

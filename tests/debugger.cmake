@@ -1,12 +1,17 @@
 # Test programs of debugger/.
 lorvane_test(test_commands lorvane_debugger)
-lorvane_test(test_xdebug lorvane_debugger)
 lorvane_test(test_dgets lorvane_debugger)
 lorvane_test(test_monitor lorvane_debugger)
-lorvane_test(test_monitor_run lorvane_startup PNG::PNG)
-# The end-to-end runs start the program from the run folder.
-add_dependencies(test_xdebug lorvane picture)
-add_dependencies(test_monitor_run picture)
+if(LORVANE_CORE_ONLY)
+  # Without the program's batch runs.
+  lorvane_test(test_xdebug lorvane_debugger EXCEPT "XdebugRun.*")
+else()
+  lorvane_test(test_xdebug lorvane_debugger)
+  lorvane_test(test_monitor_run lorvane_startup PNG::PNG)
+  # The end-to-end runs start the program from the run folder.
+  add_dependencies(test_xdebug lorvane picture)
+  add_dependencies(test_monitor_run picture)
+endif()
 lorvane_test(test_disasm lorvane_debugger)
 lorvane_test(test_listing lorvane_debugger)
 lorvane_test(test_breakpoints lorvane_debugger)

@@ -1,26 +1,31 @@
 # Test programs of machine/ (their fixture resets the run-time too).
 lorvane_test(test_memory lorvane_runtime)
 lorvane_test(test_ports lorvane_runtime)
-lorvane_test(test_lcd lorvane_runtime)
 lorvane_test(test_files lorvane_runtime)
 lorvane_test(test_power_on lorvane_runtime)
-lorvane_test(test_startup lorvane_startup PNG::PNG)
-# test_lcd checks the picture the build draws, and test_startup runs the
-# program itself; building either test alone must bring those up to date.
-add_dependencies(test_lcd picture)
-add_dependencies(test_startup lorvane)
-lorvane_test(test_picture_keys lorvane_runtime)
-# The key table comes with the picture.
-add_dependencies(test_picture_keys picture)
-# The picture tool refuses a command line it cannot read rather than take an
-# option for a file name and write a picture under it.
-foreach(args "x.pcx;-keys" "x.pcx;-h")
-  string(REPLACE ";" "_" case "${args}")
-  add_test(NAME mkpicture_usage${case} COMMAND mkpicture ${args}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(mkpicture_usage${case} PROPERTIES
-    PASS_REGULAR_EXPRESSION "usage: mkpicture")
-endforeach()
+if(LORVANE_CORE_ONLY)
+  # Without the picture that the build draws.
+  lorvane_test(test_lcd lorvane_runtime EXCEPT "BuiltPicture.*")
+else()
+  lorvane_test(test_lcd lorvane_runtime)
+  lorvane_test(test_startup lorvane_startup PNG::PNG)
+  # test_lcd checks the picture the build draws, and test_startup runs the
+  # program itself; building either test alone must bring those up to date.
+  add_dependencies(test_lcd picture)
+  add_dependencies(test_startup lorvane)
+  lorvane_test(test_picture_keys lorvane_runtime)
+  # The key table comes with the picture.
+  add_dependencies(test_picture_keys picture)
+  # The picture tool refuses a command line it cannot read rather than take an
+  # option for a file name and write a picture under it.
+  foreach(args "x.pcx;-keys" "x.pcx;-h")
+    string(REPLACE ";" "_" case "${args}")
+    add_test(NAME mkpicture_usage${case} COMMAND mkpicture ${args}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(mkpicture_usage${case} PROPERTIES
+      PASS_REGULAR_EXPRESSION "usage: mkpicture")
+  endforeach()
+endif()
 lorvane_test(test_exact_ports lorvane_runtime)
 lorvane_test(test_key_table lorvane_runtime)
 target_compile_definitions(test_key_table PRIVATE LORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -4,6 +4,7 @@
 #include "host/graphhl.h"
 #include "machine_fixture.h"
 #include "runtime/run.h"
+#include "runtime/runloop.h"
 
 using machine_test::MachineTest;
 
@@ -95,35 +96,27 @@ TEST_F(ExactPorts, PortThreeRaisesHoldsAndAcknowledgesEachSource) {
     }
 }
 
-TEST_F(ExactPorts, TheTickReachesTheControllerOnlyWhileInterruptsAreLet) {
-    host_set_vector(HOST_TIMER_VECTOR, host_end_of_chain);
-    ASSERT_EQ(TI86_init_controller(), 0);
+// The run loop's work of every tick reaches the controller, only while the
+// run lets interrupts reach the processor and only under -exact.
+TEST_F(ExactPorts, EveryTickReachesTheControllerOnlyWhileInterruptsAreLet) {
     Voutp(3, 0x0B);
     interrupts = 0;  // a debugger delivers its own
-    host_raise_ticks(1);
-    host_service_pending();
+    TI86_every_tick();
     EXPECT_FALSE(Z80_int_line());
     interrupts = 1;
-    host_raise_ticks(1);
-    host_service_pending();
+    TI86_every_tick();
     EXPECT_TRUE(Z80_int_line());
-    TI86_close_controller();
-    EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), host_end_of_chain);
 }
 
 TEST_F(ExactPorts, WithoutExactPortThreeStaysTheLatchAndNoTickRaisesTheLine) {
     Z80_set_exact(0);
-    host_set_vector(HOST_TIMER_VECTOR, host_end_of_chain);
-    ASSERT_EQ(TI86_init_controller(), 0);
     Voutp(3, 0xFB);
-    host_raise_ticks(3);
-    host_service_pending();
+    for (int i = 0; i < 3; i++) TI86_every_tick();
     EXPECT_EQ(Vinp(3), 0x0Bu);
     EXPECT_FALSE(Z80_int_line());
     EXPECT_EQ(TI86_int_status, 0);
     Voutp(3, 0x01);  // the LCD bit written 0 switches nothing off
     EXPECT_FALSE(TI86_lcd_off());
-    TI86_close_controller();
 }
 
 TEST_F(ExactPorts, AnLcdSwitchedOffIsBlankAndSaysOffOnceHalted) {

@@ -191,7 +191,8 @@ struct Machine {
     std::vector<uint8_t> memory;
     bool operator==(const Machine& o) const {
         return memcmp(&regs, &o.regs, offsetof(Z80_regfile, tmpv)) == 0 && regs.halted == o.regs.halted &&
-               regs.interrupts == o.regs.interrupts && memcmp(pages, o.pages, sizeof pages) == 0 &&
+               regs.interrupts == o.regs.interrupts && regs.WZ == o.regs.WZ && regs.Q == o.regs.Q &&
+               regs.ei_delay == o.regs.ei_delay && memcmp(pages, o.pages, sizeof pages) == 0 &&
                memcmp(access, o.access, sizeof access) == 0 && phase == o.phase && fields == o.fields &&
                memory == o.memory;
     }
@@ -328,6 +329,8 @@ TEST_F(Resume, DamagedRecordLoadsAsAFileWithoutOne) {
         {"a T-state count of a whole tick", [] { vclock_phase = TI86_TSTATES_PER_TICK; }, keep},
         {"processor mode 2", none, [](std::vector<uint8_t>& f) { f[state_size + 47] = 2; }},
         {"an external interrupt fired", [] { TI86_int_status = 0x04; }, keep},
+        {"a flag-change mark of 2", [] { Z80_regs.Q = 2; }, keep},
+        {"an EI delay of 2", [] { Z80_regs.ei_delay = 2; }, keep},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,10 +415,15 @@ TEST_F(Resume, ProcessorModeResumes) {
         restart_and_load(1);
         start(busy_program, 70);
         Z80_set_exact(m.saved);
+        _WZ = 0x1234;
+        Z80_regs.Q = 1;
+        Z80_regs.ei_delay = 1;
+        const Machine saved = machine_now();
         ASSERT_EQ(SaveCalc(), 0);
         Z80_set_exact(m.option);
         restart_and_load();
         EXPECT_EQ(Z80_is_exact(), m.resumed);
+        EXPECT_EQ(machine_now(), saved) << "the address register, Q and EI's delay come back too";
         Z80_set_exact(0);
         std::filesystem::remove("ti86.sta");
     }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/keyboard.h"
+#include "host/timer.h"
 #include "host/vectors.h"
 #include "machine/keypad_table.h"
 #include "machine/ti86.h"
@@ -73,17 +74,18 @@ TEST(KeyTable, EachPlaceNameAndPcKeyBelongsToOneKey) {
 // The matrix positions held, and -1 for ON.
 std::set<int> held_keys() {
     std::set<int> held = held_positions();
-    if (TI86_on_held()) held.insert(-1);
+    if (!(Vinp(3) & 0x08)) held.insert(-1);
     return held;
 }
 
 // What the script's bytes leave held, read back through the matrix, after
-// the press and after the release.
+// the press and, a few scans later, after the release.
 void expect_script_presses(const std::string& script, const TI86_key& k) {
     SCOPED_TRACE(script);
     key_script s;
     ASSERT_EQ(TI86_parse_key_script(script, s), "");
     keyboard_reset();
+    TI86_keypad_reset();
     const int expected = k.group == TI86_KEY_OUTSIDE_MATRIX ? -1 : k.group * 8 + k.bit;
     bool pressed = false;
     for (const key_script_event& e : s.events) {
@@ -95,8 +97,14 @@ void expect_script_presses(const std::string& script, const TI86_key& k) {
         }
     }
     EXPECT_TRUE(pressed);
-    EXPECT_TRUE(held_keys().empty());
+    std::set<int> held;
+    for (int scan = 0; scan < 3; scan++) {
+        timer_value++;
+        held = held_keys();
+    }
+    EXPECT_TRUE(held.empty());
     keyboard_reset();
+    TI86_keypad_reset();
 }
 
 TEST(KeyTable, EveryScriptNameAndCharacterPressesItsOwnPosition) {

@@ -343,6 +343,21 @@ TEST_F(Monitor, UnderThePanelARowDisassemblesTheInstructionAtPc) {
     EXPECT_EQ(montest::count_colour(0, 112, 640, 113, 5), 640);
 }
 
+TEST_F(Monitor, UnderExactTheHardwareRowStandsBelowTheInstructionRow) {
+    z80test::load(0, {0x00, 0x00});
+    Z80_set_exact(1);
+    onstate = 0x09;
+    TI86_bank_port[0] = 0x0D;
+    TI86_bank_port[1] = 0x41;
+    type({KEY_SPACE, KEY_F12});
+    run_ti86_debug();
+    EXPECT_TRUE(shows(104, "ASM:   nop "));
+    EXPECT_TRUE(shows(112, "HW:   P3:$08 IE:$09 INT:0 P5:$0D P6:$41 LCD:on"));
+    Z80_set_exact(0);
+    TI86_reset_ports();
+    TI86_reset_pages();
+}
+
 TEST_F(Monitor, RunModeRedrawsThePcRowWithTheLcd) {
     z80test::load(0, {0xD3, 0x00, 0x18, 0xFC});  // out (0),a; jr 0
     Z80_outp = [](uint32_t p, uint32_t v) {

@@ -1,5 +1,7 @@
 // The port map and the keypad matrix.
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "machine_fixture.h"
 
@@ -185,6 +187,57 @@ TEST_F(Ports, KeypadMatrix) {
         Voutp(1, c.mask);
         EXPECT_EQ(TI86_keypad(), c.expected);
         EXPECT_EQ(Vinp(1), c.expected);
+    }
+}
+
+// A press shorter than a scan of the keypad: the steps of each case are
+// key bytes ("+7" press, "-7" release of KEY_7; "+\\" ON) and reads ("4@10":
+// group 4 alone read at tick 10, "on@10" port 3), each read followed by
+// what it finds: D down, U up.
+TEST_F(Ports, NoPressIsLostHoweverShort) {
+    const struct {
+        const char* what;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"pressed and let go before the first scan", {"+7", "-7", "4@10 D", "4@10 D", "4@11 D", "4@12 U", "4@13 U"}},
+        {"three presses within one tick follow each other, two scans up between",
+         {"+7", "-7", "+7", "-7", "+7", "-7", "4@0 D", "4@1 D", "4@2 U", "4@3 U", "4@4 D", "4@5 D", "4@6 U", "4@7 U",
+          "4@8 D", "4@9 D", "4@10 U", "4@11 U"}},
+        {"held long, it reads down until let go", {"+7", "4@0 D", "4@1 D", "4@2 D", "4@3 D", "-7", "4@4 U"}},
+        {"let go after one scan, held for the second", {"+7", "4@0 D", "-7", "4@1 D", "4@2 U"}},
+        {"pressed again while shown",
+         {"+7", "4@0 D", "-7", "+7", "4@1 D", "4@2 U", "4@3 U", "4@4 D", "4@5 D", "4@6 D"}},
+        {"reads of other groups are no scans of it",
+         {"+7", "-7", "0@0 U", "0@1 U", "0@2 U", "4@3 D", "4@4 D", "4@5 U"}},
+        {"ON, through port 3", {"+\\", "-\\", "on@0 D", "on@1 D", "on@2 U"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        keyboard_reset();
+        TI86_keypad_reset();
+        for (const std::string& step : c.steps) {
+            SCOPED_TRACE(step);
+            if (step[0] == '+' || step[0] == '-') {
+                const uint8_t key = step[1] == '7' ? KEY_7 : KEY_BKSLASH;
+                host_port60 = step[0] == '+' ? key : uint8_t(key | 0x80);
+                keyboard_handler();
+                continue;
+            }
+            const size_t at = step.find('@');
+            timer_value = std::stoi(step.substr(at + 1));
+            const bool down_expected = step.back() == 'D';
+            if (step.rfind("on", 0) == 0) {
+                EXPECT_EQ((Vinp(3) & 0x08) == 0, down_expected);
+            } else {
+                const int group = step[0] - '0';
+                Voutp(1, uint8_t(~(1u << group)));
+                const uint8_t seven = 1u << 3;  // KEY_7: group 4, bit 3
+                EXPECT_EQ(group == 4 && (Vinp(1) & seven) == 0, down_expected);
+                if (group != 4) {
+                    EXPECT_EQ(Vinp(1), 0xFF);
+                }
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/set1_keys.h"
+#include "tests/png_picture.h"
 #include "tests/rom_runner.h"
 
 namespace {
@@ -313,20 +314,25 @@ TEST_F(RomTest, FunctionsAndModesShowByName) {
     run_screens(cases);
 }
 
-// The LCD's pixels as text art, '#' dark: cells `first` to `first + count
-// - 1` of text row `row`, six pixels a cell, one string a pixel row.
-std::vector<std::string> cells_art(const Lcd& lcd, int row, int first, int count) {
+// A screenshot's LCD as text art, '#' dark: the cells `first` to `first +
+// count - 1` of text row `row`, six pixels a cell, one string a pixel row.
+// The LCD lies at (256, 208); its bottom left pixel, on the empty result
+// row, has the background's colour.
+std::vector<std::string> cells_art(const png_test::Png& shot, int row, int first, int count) {
+    const png_test::Rgb background = shot.at(256, 208 + 63);
     std::vector<std::string> art(8);
     for (int line = 0; line < 8; line++)
-        for (int col = first; col < first + count; col++)
-            for (int bit = 0; bit < 6; bit++)
-                art[size_t(line)] += lcd.cell_line(row, col, line) & (0x80 >> bit) ? '#' : '.';
+        for (int x = first * 6; x < (first + count) * 6; x++)
+            art[size_t(line)] += shot.at(256 + x, 208 + row * 8 + line) != background ? '#' : '.';
     return art;
 }
 
 TEST_F(RomTest, TheLetterEAndEeAndNegationAndMinusLookApart) {
-    // ALPHA ^ types the letter E, then EE, (-) and -: four glyphs apart.
-    const Lcd lcd = run("{ALPHA}^{EE}{(-)}-");
+    // ALPHA ^ types the letter E, then EE, (-) and -: four glyphs apart on
+    // the screenshot.
+    run("{ALPHA}^{EE}{(-)}-{wait 20}{shot glyphs.png}");
+    png_test::Png shot;
+    ASSERT_TRUE(png_test::read_png("glyphs.png", shot));
     // clang-format off
     const std::vector<std::string> expected = {
         "#####...................",
@@ -339,7 +345,7 @@ TEST_F(RomTest, TheLetterEAndEeAndNegationAndMinusLookApart) {
         "........................",
     };
     // clang-format on
-    EXPECT_EQ(cells_art(lcd, 5, 0, 4), expected);
+    EXPECT_EQ(cells_art(shot, 5, 0, 4), expected);
 }
 
 TEST_F(RomTest, StoredLettersAndTheAngleUnitSurviveLeavingAndResuming) {
@@ -366,6 +372,20 @@ TEST_F(RomTest, TheNumberBlocksPlusAndMinusAreTheCalculatorsKeys) {
     const Lcd lcd = run("7{wait 12}5{wait 12}2{ENTER}");
     EXPECT_EQ(lcd.row(5), "7+5-2");
     EXPECT_EQ(lcd.row(7), right("10"));
+}
+
+// A key pressed and let go between two scans of the keypad, as remote
+// desktops and automation send keys: ten of them, one a tick, type ten 7s.
+void tap(int key) {
+    host_keyboard_byte(uint8_t(key));
+    host_keyboard_byte(uint8_t(key | 0x80));
+}
+
+TEST_F(RomTest, KeysPressedAndLetGoWithinOneScanAreAllTyped) {
+    for (long t = 1; t <= 10; t++) at_tick(romrun::boot_ticks + t, tap, KEY_7);
+    const Lcd lcd = run("{wait 60}+1{ENTER}");
+    EXPECT_EQ(lcd.row(5), "7777777777+1");
+    EXPECT_EQ(lcd.row(7), right("7777777778"));
 }
 
 TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
@@ -643,7 +663,7 @@ const Calculation calculations[] = {
 
 class CalculatorTable : public RomTest, public ::testing::WithParamInterface<Calculation> {};
 
-// The slowest functions take some 40 ticks of emulated time; the run ends
+// The slowest functions take some 30 ticks of emulated time; the run ends
 // once the calculator sits idle, so 600 is only a bound.
 TEST_P(CalculatorTable, ShowsTheResult) {
     const Lcd lcd = run(std::string(GetParam().keys) + "{ENTER}", 600);

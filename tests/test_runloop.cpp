@@ -5,6 +5,7 @@
 #include "host/graphhl.h"
 #include "machine_fixture.h"
 #include "runtime/pacer.h"
+#include "runtime/runloop.h"
 
 using machine_test::MachineTest;
 
@@ -93,6 +94,31 @@ TEST_F(RunLoop, StatusLineWithoutTheOnKey) {
     EXPECT_EQ(shown, expected_status("  CPS:1 max"));
 }
 
+// The page raises a tick itself and then asks for the work that follows
+// it: a slice of no instructions runs nothing and never waits, halted or
+// not, yet redraws when due, counts and sees F12.
+TEST_F(RunLoop, ASliceOfNoInstructionsDoesOnlyTheWorkBetweenSlices) {
+    for (const bool halt : {false, true}) {
+        SCOPED_TRACE(halt);
+        static int shown;
+        shown = 0;
+        TI86_run run;
+        run.waits = false;
+        run.show = [] { shown++; };
+        TI86_run_start(run);
+        halted = halt;
+        t1 = nt = 0;
+        timer_value = 1;
+        keyboard_state[KEY_F12] = 1;
+        EXPECT_EQ(TI86_run_slice(run, 0), 0u);
+        EXPECT_EQ(_PC, 0);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(t1, 1 + 12);
+        EXPECT_EQ(nt, 1 + 200);
+        EXPECT_TRUE(run.leave);
+    }
+}
+
 // A tick at every pass of a halted processor, which runs no instruction:
 // the event pump, run after each safe point's ticks, raises the next one.
 // F12 goes down at tick 450.
@@ -134,7 +160,12 @@ void waiting_tick() {
     ticked = true;
     ++timer_value;
     if (timer_value >= f12_at) keyboard_state[KEY_F12] = 1;
-    keyboard_state[KEY_F6] = timer_value >= f6_from && timer_value < f6_to;
+    // F6 goes down and up through the keyboard handler, as a PC key does.
+    const bool f6 = timer_value >= f6_from && timer_value < f6_to;
+    if (f6 != (keyboard_state[KEY_F6] != 0)) {
+        host_port60 = f6 ? uint8_t(KEY_F6) : uint8_t(KEY_F6 | 0x80);
+        keyboard_handler();
+    }
     Z80_interrupthandler();
 }
 
@@ -282,4 +313,40 @@ TEST_F(IdleAndPaced, F6SwitchesTheSpeedShownOnTheStatusLine) {
         const std::vector<uint8_t> shown(presented_pixels, presented_pixels + 9 * 640);
         EXPECT_EQ(shown, expected_status(row.status));
     }
+}
+
+// Switched off (-exact: the LCD off, HALT), only ON can wake the
+// calculator: the loop asks for the ticks twenty at a time while it waits,
+// and for one at a time again when the run ends. Halted but on, or without
+// -exact, they come one at a time.
+std::vector<uint32_t> coalescing_at_ticks;
+void coalescing_tick() {
+    coalescing_at_ticks.push_back(timer_coalescing());
+    waiting_tick();
+}
+
+TEST_F(IdleAndPaced, SwitchedOffTheTicksComeTwentyAtATime) {
+    struct Case {
+        bool exact;
+        uint8_t port3;
+        uint32_t at_once;
+    } cases[] = {{true, 0x01, 20}, {true, 0x09, 1}, {false, 0x01, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "exact " << c.exact << ", port 3 " << int(c.port3));
+        Z80_regs = Z80_regfile{};
+        TI86_reset_ports();
+        Z80_set_exact(c.exact);
+        load({0x3E, c.port3, 0xD3, 0x03, 0x76});  // LD A,port3; OUT (3),A; HALT (interrupts off)
+        host_set_vector(HOST_TIMER_VECTOR, coalescing_tick);
+        coalescing_at_ticks.clear();
+        timer_value = 0;
+        t1 = nt = 0;
+        keyboard_state[KEY_F12] = 0;
+        f12_at = 3;  // each tick comes after a wait that ran out: a few suffice
+        run_ti86();
+        EXPECT_TRUE(halted);
+        EXPECT_EQ(coalescing_at_ticks, std::vector<uint32_t>(3, c.at_once));
+        EXPECT_EQ(timer_coalescing(), 1u);
+    }
+    Z80_set_exact(0);
 }

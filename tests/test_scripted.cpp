@@ -4,7 +4,6 @@
 // Scroll Lock write the next free lorvane-NNNN files; greyscale shows
 // pictures flipped at the interrupt as steady shades.
 #include <gif_lib.h>
-#include <png.h>
 
 #include <atomic>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "app/app.h"
 #include "machine_fixture.h"
+#include "png_picture.h"
 #include "runtime/scripted.h"
 
 using machine_test::MachineTest;
@@ -278,7 +278,8 @@ TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     tap(30, KEY_F10);
     tap(60, KEY_SCROLL);
     tap(120, KEY_SCROLL);
-    // Two taps between the redraws at 144 and 157 cancel out.
+    // Two taps between the redraws at 144 and 157 both act: a second
+    // recording starts and stops at 157.
     tap(146, KEY_SCROLL);
     tap(150, KEY_SCROLL);
     // The status line between the screenshot (seen at 40) and the recording.
@@ -289,8 +290,8 @@ TEST_F(Scripted, F10AndScrollLockWriteTheNextFreeFiles) {
     EXPECT_EQ(read_file("lorvane-0001.png"), std::vector<uint8_t>{1});
     EXPECT_GT(read_file("lorvane-0002.png").size(), 100u);
     EXPECT_EQ(note_after_shot, "lorvane-0002.png written");
-    EXPECT_EQ(std::string(note_at_end), "lorvane-0001.gif written");
-    EXPECT_FALSE(std::filesystem::exists("lorvane-0002.gif"));
+    EXPECT_EQ(std::string(note_at_end), "lorvane-0002.gif written");
+    EXPECT_EQ(decode_gif("lorvane-0002.gif").count, 1);
     // Redraws come at ticks 1, 14, 27, ...: Scroll Lock is seen at 66 and
     // again at 131, so the recording holds the LCD of tick 66 and its
     // changes at 70 to 130.
@@ -377,31 +378,15 @@ std::vector<uint8_t> flipping_rom(int count) {
     return rom;
 }
 
-struct Png {
-    unsigned width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    std::vector<int> at(int x, int y) const {
-        const uint8_t* p = &rgb[3 * (size_t(y) * width + size_t(x))];
-        return {p[0], p[1], p[2]};
-    }
-};
+using png_test::Rgb;
 
-Png read_png(const char* name) {
-    Png out;
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, name)) return out;
-    image.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-        out.width = image.width;
-        out.height = image.height;
-    }
-    return out;
+png_test::Png read_png(const char* name) {
+    png_test::Png png;
+    png_test::read_png(name, png);
+    return png;
 }
 
-std::vector<int> rgb_of(const RGB_color& c) { return {dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)}; }
+Rgb rgb_of(const RGB_color& c) { return {dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)}; }
 
 constexpr RGB_color lcd_clear = {48, 54, 46}, lcd_dark = {12, 13, 6};
 
@@ -421,11 +406,9 @@ TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
         ASSERT_EQ(run({"-vclock", "-gray", "-ticks", "100", "-gif", "gray.gif", "-keys",
                        "{wait 40}{shot a.png}{wait 7}{shot b.png}{wait 5}{shot c.png}"}),
                   0);
-        const Png a = read_png("a.png");
-        ASSERT_EQ(a.width, 640u);
-        const std::vector<std::vector<int>> expected = {
-            rgb_of(lcd_dark), rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level1)),
-            rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level2)), rgb_of(lcd_clear)};
+        ASSERT_EQ(read_png("a.png").width, 640);
+        const std::vector<Rgb> expected = {rgb_of(lcd_dark), rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level1)),
+                                           rgb_of(graphics_shade(lcd_clear, lcd_dark, c.level2)), rgb_of(lcd_clear)};
         for (const char* name : {"a.png", "b.png", "c.png"})
             for (int p = 0; p < 4; p++)
                 EXPECT_EQ(read_png(name).at(256 + p, 208), expected[size_t(p)]) << name << " " << p;
@@ -437,7 +420,7 @@ TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
             const int index = gif.last[size_t(3 * p + 1)];
             EXPECT_EQ(index, levels[p]) << p;
             const GifColorType& colour = gif.colours[size_t(index)];
-            EXPECT_EQ((std::vector<int>{colour.Red, colour.Green, colour.Blue}), expected[size_t(p)]) << p;
+            EXPECT_EQ((Rgb{colour.Red, colour.Green, colour.Blue}), expected[size_t(p)]) << p;
         }
     }
     // Without greyscale: two colours, the pixels of one picture or the other.
@@ -445,8 +428,8 @@ TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
     write_file("lcd.pcx", plain_pcx(640, 480, 3));
     write_file("ti86.rom", flipping_rom(2));
     ASSERT_EQ(run({"-vclock", "-ticks", "100", "-shot", "two.png"}), 0);
-    const Png two = read_png("two.png");
-    ASSERT_EQ(two.width, 640u);
+    const png_test::Png two = read_png("two.png");
+    ASSERT_EQ(two.width, 640);
     EXPECT_EQ(two.at(256, 208), rgb_of(lcd_dark));
     EXPECT_EQ(two.at(259, 208), rgb_of(lcd_clear));
     for (int p : {1, 2})
@@ -458,13 +441,13 @@ TEST_F(Scripted, GreyscaleShowsFlippedPicturesAsSteadyShades) {
 TEST_F(Scripted, TheLcdViewShotIsTheLcdAtTheChosenScale) {
     ten_tick_machine();
     ASSERT_EQ(run({"-vclock", "-ticks", "15", "-view", "lcd", "-scale", "3", "-shot", "lcd.png"}), 0);
-    const Png png = read_png("lcd.png");
-    ASSERT_EQ(png.width, 390u);
-    ASSERT_EQ(png.height, 207u);
+    const png_test::Png png = read_png("lcd.png");
+    ASSERT_EQ(png.width, 390);
+    ASSERT_EQ(png.height, 207);
     // The redraw at tick 14 shows the first byte as tick 10 left it, 1:
     // pixel 7 of row 0 is dark, at 3 x 3 screen pixels after a border of 3.
     ASSERT_EQ(lcd_at_end[0], 1);
-    const std::vector<int> band = {0, 255, 0};  // the picture's colour 0
+    const Rgb band = {0, 255, 0};  // the picture's colour 0
     EXPECT_EQ(png.at(389, 8), band);
     for (int y = 9; y < 15; y++)
         for (int x = 0; x < 30; x++)
@@ -472,7 +455,7 @@ TEST_F(Scripted, TheLcdViewShotIsTheLcdAtTheChosenScale) {
     EXPECT_EQ(png.at(389, 206), rgb_of(lcd_clear));  // the border
     between_runs();
     ASSERT_EQ(run({"-vclock", "-ticks", "5", "-VIEW", "LCD", "-shot", "own.png"}), 0);
-    EXPECT_EQ(read_png("own.png").width, 650u);
+    EXPECT_EQ(read_png("own.png").width, 650);
     between_runs();
     fflush(stderr);
     testing::internal::CaptureStderr();

@@ -3,7 +3,6 @@
 // under SDL's dummy video driver, and the real executable in an empty
 // folder.
 #include <fcntl.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <functional>
@@ -11,13 +10,17 @@
 
 #include "app/app.h"
 #include "machine_fixture.h"
+#include "png_picture.h"
 
-using machine_test::make_pcx;
 using machine_test::MachineTest;
+using machine_test::make_pcx;
 using machine_test::plain_pcx;
 using machine_test::read_file;
 using machine_test::reset_all;
 using machine_test::write_file;
+using png_test::Png;
+using png_test::read_png;
+using png_test::Rgb;
 
 namespace {
 
@@ -162,39 +165,10 @@ std::vector<uint8_t> test_picture() {
     return make_pcx(640, 480, [](int x, int y) { return x == 10 && y == 300 ? 1 : 5; });
 }
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
 // A 6-bit palette colour as the screenshot shows it.
 Rgb shown(int r, int g, int b) {
     auto widen = [](int c) { return (c << 2) | (c >> 4); };
     return {widen(r), widen(g), widen(b)};
-}
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const uint8_t* p = &rgb[size_t(y * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-bool read_png(const char* name, Png& png) {
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, name)) return false;
-    image.format = PNG_FORMAT_RGB;
-    png.width = int(image.width);
-    png.height = int(image.height);
-    png.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) != 0;
 }
 
 // What the hook saw while the machine was still up.
@@ -517,6 +491,31 @@ TEST_F(StartUp, F11SavesAtOnceAndSaysSo) {
     EXPECT_EQ(l.status, 0);
     EXPECT_TRUE(during.called) << "no \"saved\" on the status line";
     EXPECT_EQ(read_file("ti86.sta").size(), TI86_STATE_FIELDS_END + TI86_RESUME_RECORD_SIZE);
+}
+
+// Taps shorter than a tick, as remote desktops and automation send them:
+// every press of the emulator's keys acts, two within one redraw too.
+TEST_F(StartUp, EveryPressOfTheEmulatorsKeysActsHoweverShort) {
+    write_file("lcd.pcx", plain_pcx(8, 8, 3));
+    write_file("ti86.rom", std::vector<uint8_t>(0x40000, 0));
+    for (long tick : {20, 22})
+        for (uint8_t key : {uint8_t(KEY_F10), uint8_t(KEY_F10 | 0x80)}) host_script_key(tick, key);
+    host_script_key(30, KEY_F11);
+    host_script_key(30, KEY_F11 | 0x80);
+    host_script_key(50, KEY_F12);
+    host_script_key(50, KEY_F12 | 0x80);
+    static long left_at;
+    TI86_before_shutdown = [] {
+        during.called = std::string(TI86_status_note_text()) == "saved";
+        left_at = timer_value;
+    };
+    const Leaving l = leave_run({"-vclock", "-ticks", "400", "-nosave"});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_TRUE(during.called) << "no \"saved\" on the status line";
+    EXPECT_EQ(read_file("ti86.sta").size(), TI86_STATE_FIELDS_END + TI86_RESUME_RECORD_SIZE);
+    EXPECT_TRUE(std::filesystem::exists("lorvane-0001.png"));
+    EXPECT_TRUE(std::filesystem::exists("lorvane-0002.png"));
+    EXPECT_LT(left_at, 100);  // F12 left long before -ticks would have
 }
 
 // ---- The executable ------------------------------------------------------------

@@ -134,8 +134,8 @@ TEST_F(Timer, AScheduleFarBehindGoesOnFromNow) {
     EXPECT_EQ((schedule.next() - late).count(), period.count());
 }
 
-// The one case on the host's clock: the tick thread runs, raises ticks and
-// follows a new divisor. It waits for the ticks themselves (the bound only
+// The one case on the host's clock: the tick thread runs, raises ticks,
+// follows a new divisor and raises them several at a time when asked. It waits for the ticks themselves (the bound only
 // ends a run whose thread never ticks), and checks no rate: the deadlines
 // above are the rate.
 TEST_F(Timer, TheTickThreadRaisesTicksAndFollowsTheProgrammedDivisor) {
@@ -151,6 +151,18 @@ TEST_F(Timer, TheTickThreadRaisesTicksAndFollowsTheProgrammedDivisor) {
     while (timer_value < 2 && std::chrono::steady_clock::now() < give_up) host_wait();
     ASSERT_GE(timer_value, 2);
     EXPECT_EQ(timer_thread_divisor(), 5965u);
+    // Four at a time: once the ticks due at the change are in, they come
+    // in whole fours.
+    timer_coalesce(4);
+    const int32_t at_change = timer_value;
+    while (timer_value == at_change && std::chrono::steady_clock::now() < give_up) host_wait();
+    for (int batches = 0; batches < 3 && std::chrono::steady_clock::now() < give_up;) {
+        const int32_t was = timer_value;
+        host_wait();
+        EXPECT_EQ((timer_value - was) % 4, 0);
+        batches += timer_value != was;
+    }
+    timer_coalesce(1);
     // Closing joins the thread: nothing is left to raise a tick.
     closetimer();
     EXPECT_EQ(timer_thread_divisor(), 0u);

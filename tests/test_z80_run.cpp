@@ -28,6 +28,7 @@ struct Machine {
     uint32_t access[4];   // the bank's write permission
     uint32_t inputs;      // IN instructions so far: each reads something new
     bool switched;        // a page switch happened during the current instruction
+    bool line;            // the interrupt line, which port 7 drives under -exact
 };
 
 Machine stepped, batched;
@@ -43,15 +44,20 @@ void map(Machine& m) {
 void enter(Machine& m) {
     Z80_regs = m.regs;
     map(m);
+    Z80_set_int_line(m.line);
     current = &m;
 }
 
-void leave(Machine& m) { m.regs = Z80_regs; }
+void leave(Machine& m) {
+    m.regs = Z80_regs;
+    m.line = Z80_int_line();
+}
 
 // Ports 5 and 6 switch banks 1 and 2 as the calculator's do, and end a
 // running batch; bit 3 of the value makes the new page writable.
 void switching_out(uint32_t port, uint32_t val) {
     const uint32_t p = port & 0xFF;
+    if (p == 7) Z80_set_int_line(val & 1);
     if (p != 5 && p != 6) return;
     current->page_of[p - 4] = uint8_t(val % page_count);
     current->access[p - 4] = (val >> 3) & 1;
@@ -78,6 +84,10 @@ void expect_same_machines(const char* when) {
     EXPECT_EQ(a.IFF2, b.IFF2);
     EXPECT_EQ(a.tmpv, b.tmpv);
     EXPECT_EQ(a.halted, b.halted);
+    EXPECT_EQ(a.WZ, b.WZ);
+    EXPECT_EQ(a.Q, b.Q);
+    EXPECT_EQ(a.ei_delay, b.ei_delay);
+    EXPECT_EQ(stepped.line, batched.line);
     EXPECT_EQ(0, std::memcmp(stepped.page_of, batched.page_of, sizeof stepped.page_of));
     EXPECT_EQ(0, std::memcmp(stepped.access, batched.access, sizeof stepped.access));
     EXPECT_EQ(stepped.inputs, batched.inputs);
@@ -122,6 +132,12 @@ void fill_random(Machine& m, std::mt19937& rng) {
             page[at] = 0xD3;
             page[at + 1] = uint8_t(5 + rng() % 2);
         }
+        // Under -exact also writes to the interrupt line.
+        for (uint32_t i = 0; Z80_is_exact() && i < page_size / 256; i++) {
+            const uint32_t at = rng() % (page_size - 1);
+            page[at] = 0xD3;
+            page[at + 1] = 7;
+        }
     }
     for (int bank = 0; bank < 4; bank++) {
         m.page_of[bank] = uint8_t(rng() % page_count);
@@ -136,6 +152,7 @@ void fill_random(Machine& m, std::mt19937& rng) {
     m.regs.IFF1 = m.regs.IFF2 = rng() % 2;
     m.regs.interrupts = 1;
     m.inputs = 0;
+    m.line = false;
 }
 
 class Z80Run : public ::testing::Test {
@@ -159,8 +176,10 @@ protected:
             if (tick) {
                 next_tick = done + tick_gap();
                 // A HALT with interrupts off would halt the rest of the run:
-                // let this tick's interrupt end it, in both machines alike.
+                // let this tick's interrupt end it, in both machines alike
+                // (under -exact through the line, which a tick raises).
                 if (stepped.regs.halted && !stepped.regs.IFF1) stepped.regs.IFF1 = batched.regs.IFF1 = 1;
+                if (Z80_is_exact()) stepped.line = batched.line = true;
             }
             uint32_t size = next_size();
             if (next_tick > done) size = std::min(size, next_tick - done);
@@ -170,10 +189,27 @@ protected:
     }
 };
 
+// The same in this emulator's mode and under -exact.
+class Z80RunBothModes : public Z80Run, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Z80Run::SetUp();
+        Z80_set_exact(GetParam());
+    }
+    void TearDown() override {
+        Z80_set_exact(0);
+        Z80_set_int_line(false);
+        Z80Run::TearDown();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Modes, Z80RunBothModes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Exact" : "OwnRules"; });
+
 // Random bytes in every page, random registers and mapping, ticks with
 // interrupt acceptance at random points, batches of random sizes (some
 // longer than a chain): both entries give the same machine throughout.
-TEST_F(Z80Run, AgreesWithTheStepOnRandomPrograms) {
+TEST_P(Z80RunBothModes, AgreesWithTheStepOnRandomPrograms) {
+    const uint32_t accepted = Z80_accepted;
     for (uint32_t seed = 1; seed <= 24 && !HasFailure(); seed++) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 rng(seed);
@@ -191,11 +227,12 @@ TEST_F(Z80Run, AgreesWithTheStepOnRandomPrograms) {
             },
             [&] { return uint32_t(1 + rng() % 500); });
     }
+    EXPECT_GT(Z80_accepted - accepted, 100u) << "the runs should accept interrupts along the way";
 }
 
 // Z80_run(1) is one step, for every instruction of every page; the byte
 // after the instruction is a NOP, so a batch that ran on would show.
-TEST_F(Z80Run, OneInstructionBatchIsOneStep) {
+TEST_P(Z80RunBothModes, OneInstructionBatchIsOneStep) {
     const std::vector<uint8_t> pages[] = {{}, {0xCB}, {0xED}, {0xDD}, {0xFD}, {0xDD, 0xCB, 0x01}, {0xFD, 0xCB, 0x01}};
     std::mt19937 rng(99);
     fill_random(stepped, rng);
@@ -303,7 +340,7 @@ TEST_F(Z80Run, ReturnsAfterAPageSwitch) {
 // Batches that end in the middle of a run of prefixes, or right before or
 // after a repeated block instruction, go on exactly as the steps do; R
 // read and written in the middle of a batch is the steps' R.
-TEST_F(Z80Run, BatchesEndingInPrefixRunsAndAtBlockInstructionsResume) {
+TEST_P(Z80RunBothModes, BatchesEndingInPrefixRunsAndAtBlockInstructionsResume) {
     struct Row {
         const char* name;
         std::vector<uint8_t> code;  // at 0x8000 in a writable page

@@ -27,6 +27,20 @@ def pi():
 PI = pi()
 
 
+def atan(x):
+    # halve the argument until the series is quick:
+    # atan x = 2 atan(x / (1 + sqrt(1 + x^2)))
+    x = D(x)
+    if abs(x) > D("0.01"):
+        return 2 * atan(x / (1 + (1 + x * x).sqrt()))
+    total, term, k = D(0), x, 1
+    while abs(term) > D(10) ** -62:
+        total += term / k
+        term = -term * x * x
+        k += 2
+    return total
+
+
 def number(name, value, comment):
     value = D(value)
     if value == 0:
@@ -51,7 +65,6 @@ def factorial(n):
 
 LN2 = D(2).ln()
 LN10 = D(10).ln()
-SQRT3 = D(3).sqrt()
 PIO2 = PI / 2
 # pi/2 in three parts for reducing angles: the first two short enough that a
 # whole number of up to ten digits times them is exact in 16 digits
@@ -73,15 +86,12 @@ def constants():
     yield "c_ninety", 90, "90"
     yield "c_pi", PI, "pi"
     yield "c_pi_2", PIO2, "pi / 2"
-    yield "c_pi_6", PI / 6, "pi / 6"
     yield "c_2_pi", 2 / PI, "2 / pi"
     yield "c_pi_2_a", PIO2_1, "pi / 2, first part"
     yield "c_pi_2_b", PIO2_2, "pi / 2, second part"
     yield "c_pi_2_c", PIO2_3, "pi / 2, the rest"
     yield "c_rad_per_deg", PI / 180, "pi / 180"
     yield "c_deg_per_rad", 180 / PI, "180 / pi"
-    yield "c_sqrt3", SQRT3, "sqrt 3"
-    yield "c_two_less_sqrt3", 2 - SQRT3, "2 - sqrt 3 = tan(pi / 12)"
     yield "c_root_tenth", 1 / D(10).sqrt(), "1 / sqrt 10"
     yield "c_ln2", LN2, "ln 2"
     yield "c_ln10", LN10, "ln 10"
@@ -90,18 +100,31 @@ def constants():
     yield "c_1_ln10", 1 / LN10, "1 / ln 10"
 
 
+# Tables that split an argument at a few short points c, so that a series
+# only has to cover what is left: name, first k, last k, value at k.
+TABLES = [
+    # e^(k / 10) for k from -12 to 12: e^r = e^(k / 10) e^(r - k / 10)
+    ("exp_table", -12, 12, lambda k: (D(k) / 10).exp()),
+    # e^(k / 100) for k from -5 to 5, the same a place further down
+    ("exp_table2", -5, 5, lambda k: (D(k) / 100).exp()),
+    # ln(k / 100) for k from 75 to 150: ln y = ln c + 2 atanh((y - c) / (y + c))
+    ("ln_table", 75, 150, lambda k: (D(k) / 100).ln()),
+    # atan(k / 100) for k from 0 to 100: atan a = atan c + atan((a - c) / (1 + a c))
+    ("atan_table", 0, 100, lambda k: atan(D(k) / 100)),
+]
+
 # Series, highest coefficient first, as the ROM's poly routine reads them.
 SERIES = {
-    # e^r = sum r^k / k!, k = 0 to 20, for |r| <= ln(10) / 2
-    "exp_series": [D(1) / factorial(k) for k in range(21)],
+    # e^r = sum r^k / k!, k = 0 to 6, for |r| <= 0.005
+    "exp_series": [D(1) / factorial(k) for k in range(7)],
     # sin r = r * sum (-1)^k r^2k / (2k + 1)!, for |r| <= pi / 4
     "sin_series": [D((-1) ** k) / factorial(2 * k + 1) for k in range(10)],
     # cos r = sum (-1)^k r^2k / (2k)!
     "cos_series": [D((-1) ** k) / factorial(2 * k) for k in range(10)],
-    # atan a = a * sum (-1)^k a^2k / (2k + 1), for |a| <= 2 - sqrt 3
-    "atan_series": [D((-1) ** k) / (2 * k + 1) for k in range(15)],
-    # ln y = 2 s * sum s^2k / (2k + 1), s = (y - 1) / (y + 1), |s| <= 0.2
-    "atanh_series": [D(1) / (2 * k + 1) for k in range(13)],
+    # atan t = t * sum (-1)^k t^2k / (2k + 1), for 0 <= t <= 0.01
+    "atan_series": [D((-1) ** k) / (2 * k + 1) for k in range(5)],
+    # 2 atanh s = s * sum 2 s^2k / (2k + 1), for |s| <= 0.007
+    "atanh_series": [D(2) / (2 * k + 1) for k in range(4)],
 }
 
 
@@ -111,6 +134,12 @@ def main():
     print()
     for name, value, comment in constants():
         print(number(name, value, comment))
+    for name, first, last, value in TABLES:
+        print()
+        print(f"{name}_first: equ {first}")
+        print(f"{name}:")
+        for k in range(first, last + 1):
+            print(number(f"{name}_{k}".replace("-", "m"), value(k), f"k = {k}"))
     for name, coefficients in SERIES.items():
         print()
         print(f"{name}_len: equ {len(coefficients)}")

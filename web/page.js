@@ -31,6 +31,7 @@
       canvas.width = width;
       canvas.height = height;
       image = context.createImageData(width, height);
+      sizeCanvas();
     }
     image.data.set(calc.HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
@@ -212,7 +213,7 @@
   // The key under a pointer, in picture coordinates; a finger gets a few
   // pixels of slack around each key.
   function keyAt(event, slack) {
-    if (bigLcd) return undefined;  // the LCD view shows no keys
+    if (lcdView()) return undefined;  // the LCD view shows no keys
     const box = canvas.getBoundingClientRect();
     const x = (event.clientX - box.left) * canvas.width / box.width;
     const y = (event.clientY - box.top) * canvas.height / box.height;
@@ -220,7 +221,20 @@
                                y >= k.y - slack && y < k.y + k.h + slack);
   }
 
-  const held = new Map();  // pointer id -> the key it holds
+  const held = new Map();  // pointer id -> the key it holds, and its button on a phone
+
+  function hold(pointer, key, button) {
+    held.set(pointer, { key, button });
+    if (button) button.classList.add('down');
+    calc._web_key(key.make, 1);
+  }
+  function letGo(event) {
+    const h = held.get(event.pointerId);
+    if (!h) return;
+    held.delete(event.pointerId);
+    if (h.button) h.button.classList.remove('down');
+    calc._web_key(h.key.make, 0);
+  }
 
   canvas.addEventListener('pointerdown', event => {
     canvas.focus();
@@ -228,15 +242,8 @@
     if (!key) return;
     event.preventDefault();
     canvas.setPointerCapture(event.pointerId);
-    held.set(event.pointerId, key);
-    calc._web_key(key.make, 1);
+    hold(event.pointerId, key, null);
   });
-  function letGo(event) {
-    const key = held.get(event.pointerId);
-    if (!key) return;
-    held.delete(event.pointerId);
-    calc._web_key(key.make, 0);
-  }
   canvas.addEventListener('pointerup', letGo);
   canvas.addEventListener('pointercancel', letGo);
 
@@ -267,26 +274,95 @@
   }
   control('screenshot', 'click', () => savePicture('lorvane.png'));
 
-  // "Big LCD": the LCD alone, as large as the page allows in whole device
-  // pixels; the canvas is shown at one canvas pixel per device pixel.
-  let bigLcd = false;
+  // ---- The layout -------------------------------------------------------------------
+
+  // The canvas takes the largest size that fits the stage and keeps the
+  // picture sharp: a whole number of device pixels for each of its pixels,
+  // or, when even one device pixel each does not fit, the fit itself with
+  // the browser's pixel-art scaling. The LCD view (the "Big LCD", and the
+  // LCD above the keys on a phone) is composed by the calculator at a whole
+  // scale of the room it is given, and shown one canvas pixel per device
+  // pixel.
+  const stage = document.getElementById('stage');
   const bigButton = document.getElementById('big-lcd');
-  function showView() {
+  const phoneScreen = window.matchMedia('(max-width: 599px) and (orientation: portrait)');
+  const phoneLcdShare = 0.4;  // of the stage's height, the rest for the keys
+  let bigLcd = false;
+  let phone = false;
+  const lcdView = () => bigLcd || phone;
+
+  function sizeCanvas() {
     const ratio = window.devicePixelRatio || 1;
+    let scale;
+    if (lcdView()) {
+      scale = 1 / ratio;
+    } else {
+      const fit = Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height);
+      const whole = Math.floor(fit * ratio);
+      scale = whole >= 1 ? whole / ratio : fit;
+    }
+    canvas.style.width = canvas.width * scale + 'px';
+    canvas.style.height = canvas.height * scale + 'px';
+  }
+
+  function fit() {
+    phone = phoneScreen.matches;
+    document.body.classList.toggle('phone', phone);
     document.body.classList.toggle('big-lcd', bigLcd);
     bigButton.setAttribute('aria-pressed', String(bigLcd));
-    const controls = document.getElementById('controls').getBoundingClientRect().height;
-    const width = Math.floor(document.querySelector('main').clientWidth - 24) * ratio;
-    const height = Math.floor(window.innerHeight - controls - 48) * ratio;
-    calc.ccall('web_set_view', null, ['number', 'number', 'number'],
-               [bigLcd ? 1 : 0, Math.max(width, 1), Math.max(height, 1)]);
-    canvas.style.width = bigLcd ? canvas.width / ratio + 'px' : '';
+    if (calc) {
+      const ratio = window.devicePixelRatio || 1;
+      const height = phone && !bigLcd ? stage.clientHeight * phoneLcdShare : stage.clientHeight;
+      calc.ccall('web_set_view', null, ['number', 'number', 'number'],
+                 [lcdView() ? 1 : 0, Math.max(Math.floor(stage.clientWidth * ratio), 1),
+                  Math.max(Math.floor(height * ratio), 1)]);
+    }
+    sizeCanvas();
   }
   control('big-lcd', 'click', () => {
     bigLcd = !bigLcd;
-    showView();
+    fit();
   });
-  window.addEventListener('resize', () => { if (calc && bigLcd) showView(); });
+  new ResizeObserver(fit).observe(stage);
+  phoneScreen.addEventListener('change', fit);
+  page.layout = () => ({ phone, bigLcd, width: canvas.width, height: canvas.height,
+                         cssWidth: canvas.getBoundingClientRect().width });
+
+  // The phone's keys, from the picture's key table in its order (the rows
+  // of the calculator); the four arrows form a cross in the place of two by
+  // two keys, right of the second and third rows.
+  const arrows = { UP: ['\u25b2', 1, 2], LEFT: ['\u25c0', 2, 1], RIGHT: ['\u25b6', 2, 3], DOWN: ['\u25bc', 3, 2] };
+  function buildKeypad(keys) {
+    const keypad = document.getElementById('keypad');
+    const pad = document.createElement('div');
+    pad.className = 'pad';
+    keypad.appendChild(pad);
+    for (const key of keys) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'key';
+      b.tabIndex = -1;  // the PC keyboard types these; Tab goes to the page's buttons
+      b.setAttribute('aria-label', key.legend);
+      b.dataset.legend = key.legend;
+      const arrow = arrows[key.legend];
+      b.textContent = arrow ? arrow[0] : key.legend;
+      if (arrow) {
+        b.style.gridArea = `${arrow[1]} / ${arrow[2]}`;
+        pad.appendChild(b);
+      } else {
+        keypad.appendChild(b);
+      }
+      b.addEventListener('pointerdown', event => {
+        if (!calc) return;
+        event.preventDefault();
+        b.setPointerCapture(event.pointerId);
+        hold(event.pointerId, key, b);
+      });
+      b.addEventListener('pointerup', letGo);
+      b.addEventListener('pointercancel', letGo);
+    }
+  }
+
   control('afresh', 'click', async () => {
     removeFile(stateName);
     if (start(builtInRom)) keep();
@@ -325,7 +401,9 @@
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;
+    buildKeypad(page.keys);
     calc = module;
+    fit();
     let kept = null;
     try { kept = await storage.get(stateName); } catch (e) { /* no storage */ }
     if (kept) writeFile(stateName, kept);
@@ -337,5 +415,6 @@
     }
     canvas.focus();
   }
+  fit();
   page.ready = boot().catch(e => say('Could not start: ' + e));
 })();

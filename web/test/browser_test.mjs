@@ -148,13 +148,16 @@ async function dropFile(page, file) {
 // Runs `action` and resolves with the path of the file the page downloaded
 // for it (`what` names the action in errors).
 async function downloadOf(action, what, folder) {
+  // Both events are awaited from before the action: a small download can
+  // end before the script hears that it began.
   const begun = browser.event('Browser.downloadWillBegin');
+  const ended = browser.event('Browser.downloadProgress', undefined, p => p.state !== 'inProgress');
   await action();
   const { guid, suggestedFilename } = await Promise.race([
     begun, new Promise((_, fail) => setTimeout(() => fail(new Error(`${what}: no download began`)), 30000))]);
-  await Promise.race([
-    browser.event('Browser.downloadProgress', undefined, p => p.guid === guid && p.state !== 'inProgress'),
-    new Promise((_, fail) => setTimeout(() => fail(new Error(`${what}: the download did not end`)), 30000))]);
+  const end = await Promise.race([
+    ended, new Promise((_, fail) => setTimeout(() => fail(new Error(`${what}: the download did not end`)), 30000))]);
+  if (end.guid !== guid) throw new Error(`${what}: another download ended`);
   const file = join(folder, suggestedFilename);
   if (!existsSync(file)) throw new Error(`${what}: ${suggestedFilename} was not written`);
   return file;
@@ -165,6 +168,74 @@ async function downloadOf(action, what, folder) {
 function download(page, button, folder) {
   return downloadOf(() => page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`), button, folder);
 }
+
+// The LCD's 128 x 64 pixels as the canvas shows them, in the picture or in
+// the LCD view (the LCD with a border of one of its pixels, at the bottom of
+// the canvas, whole pixels of the canvas each).
+const lcdOf = `(() => {
+  const c = document.getElementById('screen');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const big = c.width !== 640;
+  const s = big ? c.width / 130 : 1, top = big ? c.height - 66 * s : 207, left = big ? 0 : 255;
+  const out = [];
+  for (let r = 0; r < 64; r++)
+    for (let col = 0; col < 128; col++) {
+      const i = 4 * ((top + s + r * s) * c.width + left + s + col * s);
+      out.push(d[i], d[i + 1], d[i + 2]);
+    }
+  return { width: c.width, height: c.height, lcd: out.join(',') };
+})()`;
+
+// The LCD of a native PNG, read in the page as lcdOf reads the canvas.
+function nativeLcd(page, png) {
+  const data = readFileSync(png).toString('base64');
+  return page.evaluate(`(async () => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,${data}';
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = 640;
+    c.height = 480;
+    const cx = c.getContext('2d');
+    cx.drawImage(img, 0, 0);
+    const d = cx.getImageData(256, 208, 128, 64).data;
+    const out = [];
+    for (let i = 0; i < d.length; i += 4) out.push(d[i], d[i + 1], d[i + 2]);
+    return out.join(',');
+  })()`);
+}
+
+// Shows the page in a viewport of that size, as a screen of it would: a
+// window narrower than headless Chromium allows is emulated.
+async function viewport(page, width, height) {
+  await page.send('Emulation.setDeviceMetricsOverride',
+                  { width, height, deviceScaleFactor: 1, mobile: width < 600 });
+  await page.until(`innerWidth === ${width} && innerHeight === ${height}`, 30000, `a ${width} x ${height} viewport`);
+  await wait(page, 10);  // a frame or more in the new layout
+}
+
+// What of the page lies outside the viewport: the buttons and keys that do
+// not show whole, and whether the page scrolls.
+const outOfSight = `(() => {
+  const out = [];
+  const inside = e => {
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 &&
+           r.right <= innerWidth && r.bottom <= innerHeight;
+  };
+  for (const e of document.querySelectorAll('#controls > *'))
+    if (!inside(e)) out.push(e.textContent.trim());
+  const phone = document.body.classList.contains('phone');
+  if (phone) {
+    for (const e of document.querySelectorAll('.key'))
+      if (!inside(e)) out.push('key ' + e.dataset.legend);
+  } else if (!inside(document.getElementById('screen'))) {
+    out.push('the picture');
+  }
+  if (document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth)
+    out.push('(the page scrolls)');
+  return out;
+})()`;
 
 // ---- The checks ----------------------------------------------------------------------
 
@@ -313,19 +384,6 @@ try {
   });
 
   await check('"Big LCD" shows the LCD alone at a whole scale, the same pixels, and goes back', async () => {
-    const lcdOf = `(() => {
-      const c = document.getElementById('screen');
-      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      const big = c.width !== 640;
-      const s = big ? c.width / 130 : 1, top = big ? c.height - 66 * s : 207, left = big ? 0 : 255;
-      const out = [];
-      for (let r = 0; r < 64; r++)
-        for (let col = 0; col < 128; col++) {
-          const i = 4 * ((top + s + r * s) * c.width + left + s + col * s);
-          out.push(d[i], d[i + 1], d[i + 2]);
-        }
-      return { width: c.width, height: c.height, lcd: out.join(',') };
-    })()`;
     const before = await page.evaluate(lcdOf);
     await page.evaluate(`document.getElementById('big-lcd').click()`);
     await wait(page, 10);
@@ -337,6 +395,63 @@ try {
     await wait(page, 10);
     const back = await page.evaluate(lcdOf);
     if (back.width !== 640 || back.height !== 480) throw new Error(`back to ${back.width} x ${back.height}`);
+  });
+
+  await check('the page fits 1920 x 1080, 1366 x 768 and 390 x 844 at a sharp scale, every key and button in sight', async () => {
+    // The picture at a whole scale of device pixels where one fits; on the
+    // narrow portrait screen the phone's layout, with the LCD across the
+    // width at a whole scale and keys of a finger's size.
+    const views = [
+      { width: 1920, height: 1080, phone: false, scale: 2 },
+      { width: 1366, height: 768, phone: false, scale: 1 },
+      { width: 390, height: 844, phone: true },
+    ];
+    for (const v of views) {
+      await viewport(page, v.width, v.height);
+      const what = `${v.width} x ${v.height}`;
+      const l = await page.evaluate('lorvane.layout()');
+      if (l.phone !== v.phone) throw new Error(`${what}: the phone's layout is ${l.phone ? 'on' : 'off'}`);
+      if (!v.phone && (l.width !== 640 || l.cssWidth !== 640 * v.scale))
+        throw new Error(`${what}: the picture is ${l.cssWidth} pixels wide, not ${640 * v.scale}`);
+      if (v.phone && (l.width % 130 !== 0 || l.width > v.width || l.width + 130 <= v.width - 16))
+        throw new Error(`${what}: the LCD is ${l.width} x ${l.height}, not the widest whole scale`);
+      const hidden = await page.evaluate(outOfSight);
+      if (hidden.length) throw new Error(`${what}: out of sight: ${hidden.join(', ')}`);
+      if (v.phone) {
+        const small = await page.evaluate(`[...document.querySelectorAll('.key')]
+          .filter(k => k.getBoundingClientRect().width < 40 || k.getBoundingClientRect().height < 30)
+          .map(k => k.dataset.legend)`);
+        if (small.length) throw new Error(`${what}: keys smaller than 40 x 30: ${small.join(' ')}`);
+      }
+      const file = await shoot(page, `viewport-${v.width}x${v.height}.png`);
+      if (process.env.LORVANE_WEB_SHOTS) copyFileSync(file, join(process.env.LORVANE_WEB_SHOTS, `viewport-${v.width}x${v.height}.png`));
+    }
+  });
+
+  await check('the phone\'s keys, tapped, give the native program\'s LCD', async () => {
+    const native = nativeRun('phone', '{wait 50}4*5{ENTER}{wait 40}', 200);
+    await viewport(page, 390, 844);
+    const before = await page.evaluate('lorvane.starts');
+    await page.evaluate(`document.getElementById('afresh').click()`);
+    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to start afresh');
+    await wait(page, 50);
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    for (const legend of ['4', 'x', '5', 'ENTER']) {
+      const at = await page.evaluate(`(() => {
+        const r = document.querySelector('.key[data-legend="${legend}"]').getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      })()`);
+      await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+      await wait(page, 3);
+      await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await wait(page, 6);
+    }
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+    await wait(page, 40);
+    const got = await page.evaluate(lcdOf);
+    if (got.lcd !== await nativeLcd(page, join(native, 'shot.png'))) throw new Error('the LCD differs from the native run\'s');
+    await page.send('Emulation.clearDeviceMetricsOverride');
+    await wait(page, 10);
   });
 } finally {
   if (page && results.includes(false)) console.log(page.console.join('\n'));
