@@ -67,6 +67,8 @@ bool TI86_lcd_off() { return Z80_is_exact() && !(onstate & lcd_on); }
 
 bool TI86_powered_off() { return TI86_lcd_off() && halted; }
 
+bool TI86_sleeping() { return halted && !(Z80_is_exact() && Z80_int_line() && __IFF1); }
+
 void TI86_controller_reset() {
     TI86_int_status = 0;
     TI86_on_seen = false;

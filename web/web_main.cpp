@@ -141,7 +141,8 @@ void run_unpaced(int ticks, double budget_ms) {
     const int slices = ticks > 0 ? ticks : 1;
     for (int i = 0; i < slices && !TI86_paced; i++) {
         const double slice_end = start + budget_ms * (i + 1) / slices;
-        while (!halted && !TI86_paced && emscripten_get_now() < slice_end) TI86_run_slice(loop, full_speed_batch);
+        while (!TI86_sleeping() && !TI86_paced && emscripten_get_now() < slice_end)
+            TI86_run_slice(loop, full_speed_batch);
         if (i < ticks) {
             tick();
             TI86_run_slice(loop, 0);  // what follows the tick, without instructions
@@ -179,7 +180,8 @@ EM_BOOL key_event(int type, const EmscriptenKeyboardEvent* e, void*) {
     else
         release(*k);
     // The browser keeps its own shortcuts (with Ctrl or the command key,
-    // and F12 for its tools); every other key is the calculator's.
+    // and F12 for its tools); every other key that comes here is the
+    // calculator's (page.js keeps the page's own keys before they do).
     return !(e->ctrlKey || e->metaKey || k->make == KEY_F12);
 }
 
@@ -344,6 +346,8 @@ int main() {
     // first ti86.sta written would be one that no one may read back; the
     // mask a shell gives instead.
     umask(022);
+    // A state that cannot be used points to the page's button.
+    TI86_fresh_hint = "press \"Start afresh\" to use the built-in ROM";
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, focus_lost);
