@@ -1,7 +1,5 @@
-// The counting step: the cost of the instruction at PC from the pages'
-// tables (read before the step runs it), with what the handlers' own rules
-// add: a branch that goes, the passes a block instruction repeated, and an
-// interrupt accepted at the step's safe point.
+// The counting step: the pages' costs of the instruction at PC, and what the
+// handlers' own rules add (a branch that goes, repeated passes).
 #include "cpu/z80_tstates.h"
 
 #include "cpu/z80_internal.h"
@@ -10,16 +8,13 @@ uint32_t Z80_repeats = 0;
 
 namespace {
 
-// The cost of the instruction at pc as its bytes give it, and the cost of
-// each pass it repeats.
 struct instruction {
     uint32_t cost, per_repeat;
 };
 
 instruction prefixed(uint16_t pc, uint8_t code) {
     auto at = [pc](unsigned k) { return Z80_rd8(uint16_t(pc + k)); };
-    // A chain of DD and FD bytes costs 4 for each but the last; the step
-    // cuts it after Z80_MAX_PREFIXES.
+    // 4 for each DD or FD but the last, cut as the step cuts the chain.
     unsigned prefixes = 0;
     while ((code == 0xDD || code == 0xFD) && prefixes < unsigned(Z80_MAX_PREFIXES)) code = at(++prefixes);
     if (code == 0xDD || code == 0xFD) return {4 * prefixes, 0};
@@ -35,8 +30,7 @@ instruction prefixed(uint16_t pc, uint8_t code) {
     return {cost, 0};
 }
 
-// The main page's costs where they alone decide: 0 for a prefix and for a
-// conditional jump, call or return. One look-up for most instructions.
+// 0 where the main page's cost alone does not decide: one look-up for most.
 const Z80_cost_page plain_costs = [] {
     Z80_cost_page p{};
     for (unsigned code = 0; code < 256; code++) p[code] = Z80_main_taken[code] ? 0 : Z80_main_costs[code];

@@ -138,6 +138,7 @@
     romName = rom;
     running = true;
     page.starts++;
+    exactBox.checked = calc._web_exact() !== 0;
     say(found);
     return true;
   }
@@ -190,6 +191,7 @@
     keepTimer = setTimeout(keep, keepAfterInputMs);
   }
   page.ticks = () => (calc ? calc._web_ticks() : -1);
+  page.exact = () => (calc ? calc._web_exact() !== 0 : false);
   page.cps = () => (calc ? calc._web_cps() : -1);
 
   function note(text) {
@@ -272,6 +274,15 @@
       if (calc) action(e);
     });
   }
+
+  // "Exact" switches the mode at once; a start keeps it, as -exact does,
+  // and a state saved exact turns it on.
+  const exactBox = document.getElementById('exact');
+  control('exact', 'change', () => {
+    calc._web_set_exact(exactBox.checked ? 1 : 0);
+    note(exactBox.checked ? 'exact' : 'own rules');
+    keep();
+  });
 
   const speedButton = document.getElementById('speed');
   control('speed', 'click', () => {

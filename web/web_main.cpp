@@ -55,6 +55,7 @@ constexpr long shortest_press_ticks = 5;
 bool running = false;
 bool paced = true;  // the page's choice, kept across restarts
 bool big_lcd = false;  // the page's "Big LCD": the LCD view, kept across restarts
+bool exact = false;    // the page's "Exact": -exact, kept across restarts
 double last_frame_ms = 0;
 double tick_carry = 0;  // ticks due but not yet whole
 TI86_run loop;          // the page's run on the one run loop; it never waits
@@ -245,6 +246,7 @@ int failure_code(const TI86_start_failure& failure) {
 int start(const char* rom) {
     shut_down();
     reset_modules();
+    Z80_set_exact(exact);  // as -exact before the state loads, which may turn it on
     snprintf(romname, sizeof romname, "%s", rom);
     TI86_window = &canvas_window;
     // No tick thread: the frames raise the ticks.
@@ -263,6 +265,7 @@ int start(const char* rom) {
     last_frame_ms = emscripten_get_now();
     // As the plain run does: the timer's interrupt reaches the processor.
     interrupts = 1;
+    exact = Z80_is_exact();
     running = true;
     return 0;
 }
@@ -314,6 +317,14 @@ EMSCRIPTEN_KEEPALIVE void web_set_view(int lcd, int width, int height) {
     graphics_view = big_lcd ? GRAPHICS_VIEW_LCD : GRAPHICS_VIEW_PICTURE;
     if (running) redraw();
 }
+
+// The processor's mode (the page's checkbox), at once and for the starts
+// that follow.
+EMSCRIPTEN_KEEPALIVE void web_set_exact(int on) {
+    exact = on != 0;
+    if (running) Z80_set_exact(exact);
+}
+EMSCRIPTEN_KEEPALIVE int web_exact() { return Z80_is_exact(); }
 
 // Writes "ti86.sta" into the file system: 0 written, as SaveCalc says.
 EMSCRIPTEN_KEEPALIVE int web_save_state() {

@@ -544,6 +544,19 @@ try {
     await page.send('Emulation.clearDeviceMetricsOverride');
     await wait(page, 10);
   });
+
+  await check('"Exact" runs the real processor and hardware, and the kept state reopens exact', async () => {
+    await page.evaluate(`document.getElementById('exact').click()`);
+    if (!(await page.evaluate('lorvane.exact()'))) throw new Error('the checkbox did not switch the mode');
+    await wait(page, 20);  // and it goes on running
+    if (!(await page.evaluate('lorvane.keep()'))) throw new Error('the state was not kept');
+    await startPage(page, url);
+    await wait(page, 10);
+    if (!(await page.evaluate("lorvane.exact() && document.getElementById('exact').checked")))
+      throw new Error('the reopened page runs its own rules');
+    await page.evaluate(`document.getElementById('exact').click()`);
+    if (await page.evaluate('lorvane.exact()')) throw new Error('the checkbox did not switch back');
+  });
 } finally {
   if (page && results.includes(false)) console.log(page.console.join('\n'));
   await browser.close();
