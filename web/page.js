@@ -143,6 +143,7 @@
     romName = rom;
     running = true;
     page.starts++;
+    exactBox.checked = calc._web_exact() !== 0;
     say(named(found));
     return true;
   }
@@ -205,6 +206,7 @@
     keepTimer = setTimeout(keep, keepAfterInputMs);
   }
   page.ticks = () => (calc ? calc._web_ticks() : -1);
+  page.exact = () => (calc ? calc._web_exact() !== 0 : false);
   page.cps = () => (calc ? calc._web_cps() : -1);
 
   function note(text) {
@@ -268,6 +270,14 @@
   canvas.addEventListener('pointerup', letGo);
   canvas.addEventListener('pointercancel', letGo);
 
+  // A paste types its text on the calculator as keys; the status line says
+  // what came of it.
+  document.addEventListener('paste', e => {
+    if (!calc) return;
+    e.preventDefault();
+    calc.ccall('web_paste', null, ['string'], [e.clipboardData.getData('text')]);
+  });
+
   // ---- Controls -------------------------------------------------------------------
 
   // A control clicked with the mouse hands the keyboard back to the
@@ -279,6 +289,15 @@
       if (calc) action(e);
     });
   }
+
+  // "Exact" switches the mode at once; a start keeps it, as -exact does,
+  // and a state saved exact turns it on.
+  const exactBox = document.getElementById('exact');
+  control('exact', 'change', () => {
+    calc._web_set_exact(exactBox.checked ? 1 : 0);
+    note(exactBox.checked ? 'exact' : 'own rules');
+    keep();
+  });
 
   const speedButton = document.getElementById('speed');
   control('speed', 'click', () => {

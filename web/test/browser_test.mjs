@@ -313,6 +313,24 @@ try {
     await expectScreen(page, join(native, 'shot.png'), '7x6');
   });
 
+  await check('characters typed (Shift+8 is *) and a pasted text type on the calculator', async () => {
+    const native = nativeRun('typed',
+      '{wait 50}12+30{ENTER}{wait 10}7*6{ENTER}{wait 10}3*3{ENTER}{wait 10}2+2{ENTER}{wait 40}', 400);
+    for (const [code, key] of [['Digit3', '3'], ['Digit8', '*'], ['Digit3', '3'], ['Enter', 'Enter']]) {
+      await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code, key });
+      await wait(page, 3);
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key });
+      await wait(page, 6);
+    }
+    await page.evaluate(`(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', '2+2{ENTER}');
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
+    })()`);
+    await wait(page, 80);
+    await expectScreen(page, join(native, 'shot.png'), '3*3 and 2+2');
+  });
+
   await check('a ROM image dropped on the page starts afresh', async () => {
     const native = nativeRun('fresh', '{wait 60}', 60);
     await dropFile(page, join(runDir, 'ti86.rom'));
@@ -558,6 +576,19 @@ try {
     if (got.lcd !== await nativeLcd(page, join(native, 'shot.png'))) throw new Error('the LCD differs from the native run\'s');
     await page.send('Emulation.clearDeviceMetricsOverride');
     await wait(page, 10);
+  });
+
+  await check('"Exact" runs the real processor and hardware, and the kept state reopens exact', async () => {
+    await page.evaluate(`document.getElementById('exact').click()`);
+    if (!(await page.evaluate('lorvane.exact()'))) throw new Error('the checkbox did not switch the mode');
+    await wait(page, 20);  // and it goes on running
+    if (!(await page.evaluate('lorvane.keep()'))) throw new Error('the state was not kept');
+    await startPage(page, url);
+    await wait(page, 10);
+    if (!(await page.evaluate("lorvane.exact() && document.getElementById('exact').checked")))
+      throw new Error('the reopened page runs its own rules');
+    await page.evaluate(`document.getElementById('exact').click()`);
+    if (await page.evaluate('lorvane.exact()')) throw new Error('the checkbox did not switch back');
   });
 } finally {
   if (page && results.includes(false)) console.log(page.console.join('\n'));
