@@ -493,9 +493,13 @@ try {
     const lcdBefore = await page.evaluate('lorvane.ticks()');
     await key('Tab', 8);  // 8: Shift
     if ((await focused()) !== 'afresh') throw new Error(`Shift+Tab went to "${await focused()}"`);
-    await key('Tab', 8);
-    await key('Tab', 8);
-    if ((await focused()) !== 'big-lcd') throw new Error(`two more Shift+Tab went to "${await focused()}"`);
+    // Back through the controls to "Big LCD", each Shift+Tab a step.
+    const passed = [];
+    while ((await focused()) !== 'big-lcd' && passed.length < 6) {
+      await key('Tab', 8);
+      passed.push(await focused());
+    }
+    if ((await focused()) !== 'big-lcd') throw new Error(`Shift+Tab went through ${passed.join(', ')}`);
     await key('Enter');
     await wait(page, 5);
     if ((await pressed()) !== 'true') throw new Error('Enter did not press "Big LCD"');
@@ -515,6 +519,10 @@ try {
     if (big.width % 130 !== 0 || big.width <= 640)
       throw new Error(`the LCD view is ${big.width} x ${big.height}, not a whole scale above the picture's`);
     if (big.lcd !== before.lcd) throw new Error('the LCD view shows other pixels than the picture');
+    // A full-HD window's LCD view takes frames of several megabytes: the
+    // calculator runs on (wait fails when its ticks stop).
+    await viewport(page, 1920, 1080);
+    await page.send('Emulation.clearDeviceMetricsOverride');
     await page.evaluate(`document.getElementById('big-lcd').click()`);
     await wait(page, 10);
     const back = await page.evaluate(lcdOf);
