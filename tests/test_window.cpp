@@ -160,6 +160,26 @@ TEST_F(Window, KeysArriveAsScanCodeSetOneBytes) {
     EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x58}));
 }
 
+std::vector<std::string> dropped;
+void record_drop(const char* path) { dropped.push_back(path); }
+
+TEST_F(Window, DroppedFilesAreHandedOnInOrder) {
+    ASSERT_EQ(initgraph(), 0);
+    graphics_file_dropped = record_drop;
+    dropped.clear();
+    for (const char* name : {"A.86n", "/tmp/some folder/G.86g"}) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(name);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    host_service_pending();
+    EXPECT_EQ(dropped, (std::vector<std::string>{"A.86n", "/tmp/some folder/G.86g"}));
+    graphics_file_dropped = nullptr;
+    closegraph();
+}
+
 void push_key_with(SDL_Scancode sc, bool down, Uint16 mod) {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);

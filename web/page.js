@@ -223,11 +223,57 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
 
-  // A dropped or picked file: a saved state by its name, else a ROM image.
+  // A picked file: a saved state or a ROM image, as the button says.
   async function openFile(file, asState) {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    startFrom(bytes, asState ?? file.name.toLowerCase().endsWith('.sta'), file.name);
+    startFrom(bytes, asState, file.name);
   }
+
+  // ---- The link cable ---------------------------------------------------------
+
+  const sendFolder = '/send';
+  const varSignature = [0x2A, 0x2A, 0x54, 0x49, 0x38, 0x36, 0x2A, 0x2A];  // "**TI86**"
+  function isVariableFile(bytes) {
+    return varSignature.every((b, i) => bytes[i] === b);
+  }
+
+  // A TI-86 variable file goes to the calculator, under its own name.
+  function sendFile(name, bytes) {
+    try { calc.FS.mkdir(sendFolder); } catch (e) { /* there already */ }
+    const path = sendFolder + '/' + name.replace(/\//g, '_');
+    calc.FS.writeFile(path, bytes);
+    const refused = calc.ccall('web_send', 'string', ['string'], [path]);
+    removeFile(path.slice(1));
+    if (refused) say(refused);
+  }
+  page.sendFile = sendFile;
+
+  // Dropped files: each TI-86 variable file, known by what it holds, is
+  // sent; the first other file starts the calculator, a saved state by its
+  // name, else a ROM image.
+  async function dropFiles(files) {
+    let started = false;
+    for (const file of files) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (isVariableFile(bytes)) {
+        sendFile(file.name, bytes);
+      } else if (!started) {
+        started = true;
+        startFrom(bytes, file.name.toLowerCase().endsWith('.sta'), file.name);
+      }
+    }
+  }
+
+  // A variable the calculator sent: downloaded, then dropped from the
+  // in-memory folder.
+  function received(name) {
+    const bytes = readFile(name);
+    if (!bytes) return;
+    download(new Blob([bytes], { type: 'application/octet-stream' }), name);
+    removeFile(name);
+    page.received.push(name);
+  }
+  page.received = [];
 
   // ---- The picture's keys -------------------------------------------------------
 
@@ -445,8 +491,7 @@
   document.addEventListener('drop', e => {
     e.preventDefault();
     document.body.classList.remove('dropping');
-    const file = e.dataTransfer.files[0];
-    if (file && calc) openFile(file);
+    if (calc) dropFiles([...e.dataTransfer.files]);
   });
 
   // Kept when the page goes out of sight or is left, and soon after input.
@@ -486,7 +531,7 @@
   async function boot() {
     say('Loading…');
     const [module, keyTable] = await Promise.all([
-      createLorvane({ present, savePicture, speedChanged }),
+      createLorvane({ present, savePicture, speedChanged, received }),
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;

@@ -37,6 +37,7 @@
 #include "machine/keypad_table.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
+#include "runtime/link_files.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
 #include "runtime/runloop.h"
@@ -70,6 +71,13 @@ bool release_extended[128];  // that release comes with 0xE0 in front
 EM_JS(void, show_speed, (int on), {
     if (Module.speedChanged) Module.speedChanged(on !== 0);
 });
+
+// A variable the calculator sent, written to the in-memory folder: the page
+// offers it as a download.
+EM_JS(void, offer_received, (const char* name), {
+    if (Module.received) Module.received(UTF8ToString(name));
+});
+void received(const std::string& name) { offer_received(name.c_str()); }
 
 // After a switch of the speed, by F6 or by the page.
 void speed_changed() {
@@ -260,6 +268,7 @@ int start(const char* rom) {
         start_warnings += (start_warnings.empty() ? "" : "\n") + text;
     };
     if (!TI86_start_up(false, warn, &failure)) return failure_code(failure);
+    TI86_received_hook = received;
     nt = lt = t1 = t2 = timer_value;
     loop = TI86_run{};
     loop.waits = false;
@@ -351,6 +360,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_problem() { return TI86_file_problem(); }
 // The warnings of the last start that succeeded (a ROM image of another
 // size, a damaged resume record), as the program prints them, or "".
 EMSCRIPTEN_KEEPALIVE const char* web_start_warnings() { return start_warnings.c_str(); }
+
+// Sends the variable file the page put at `path`: "" when it waits for its
+// turn, otherwise the refusal ("A.86n: wrong checksum"), which the status
+// line shows too.
+EMSCRIPTEN_KEEPALIVE const char* web_send(const char* path) {
+    static std::string refusal;
+    refusal.clear();
+    if (running) TI86_send_file(path, &refusal);
+    return refusal.c_str();
+}
 
 EMSCRIPTEN_KEEPALIVE void web_note(const char* text) {
     if (running) TI86_status_note(text);

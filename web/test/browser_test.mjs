@@ -10,7 +10,7 @@
 // or loaded machine only makes the run longer. Prints one line per check
 // and a summary "web: N passed, M failed"; exits with 1 when any failed.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launch } from './cdp.mjs';
@@ -420,6 +420,31 @@ try {
     await startPage(page, url);
     await wait(page, 40);
     await expectScreen(page, stateShot, 'reopened page');
+  });
+
+  await check('a variable file dropped is stored in its letter, and LINK sends it back as a download', async () => {
+    // 2 pi as the real B, in a .86n file of one entry.
+    const value = [0x00, 0x00, 0xFC, 0x62, 0x83, 0x18, 0x53, 0x07, 0x18, 0x00];
+    const entry = [0x0C, 0x00, 10, 0, 0x00, 1, 0x42, 32, 32, 32, 32, 32, 32, 32, 10, 0, ...value];
+    const sum = entry.reduce((a, b) => a + b, 0);
+    const head = [...Buffer.from('**TI86**\x1a\x0a\x00'), ...new Array(42).fill(0), entry.length, 0];
+    const sent = join(work, 'B.86n');
+    writeFileSync(sent, Buffer.from([...head, ...entry, sum & 0xFF, sum >> 8]));
+    const data = { items: [], files: [sent], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+    await wait(page, 60);
+    const said = await page.evaluate("document.getElementById('message').textContent");
+    if (said) throw new Error(`the page said ${JSON.stringify(said)}`);
+    // 2nd x-VAR (LINK), then SIN, the key of B.
+    const keys = async () => { for (const code of ['ShiftRight', 'KeyX', 'KeyS']) await typeKey(page, code); };
+    const file = await download(page, 'LINK B', join(work, 'downloads'), keys);
+    if (!file.endsWith('B.86n')) throw new Error(`the download is ${file}`);
+    const back = readFileSync(file);
+    // The same variable; only the comment differs.
+    if (!back.subarray(53).equals(readFileSync(sent).subarray(53)))
+      throw new Error(`B came back as ${[...back.subarray(53)].map(b => b.toString(16))}`);
+    await wait(page, 40);  // the line "SENT B" drawn
   });
 
   await check('what was typed just before a reload, a navigation or closing the tab is there again', async () => {
