@@ -264,9 +264,7 @@ int start(const char* rom) {
     timer_follow_emulated_time(true);
     TI86_start_failure failure;
     start_warnings.clear();
-    const auto warn = [](const std::string& text) {
-        start_warnings += (start_warnings.empty() ? "" : "\n") + text;
-    };
+    const auto warn = [](const std::string& text) { start_warnings += (start_warnings.empty() ? "" : "\n") + text; };
     if (!TI86_start_up(false, warn, &failure)) return failure_code(failure);
     TI86_received_hook = received;
     nt = lt = t1 = t2 = timer_value;
