@@ -9,6 +9,7 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "tests/port60_record.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ void counting_tick() {
     ++timer_value;
     calls.push_back(int(timer_value));
 }
-std::vector<uint8_t> keys_seen;
-void record_key() { keys_seen.push_back(host_port60); }
 int pumps = 0;
 void count_pump() { ++pumps; }
 
@@ -30,7 +29,6 @@ protected:
         timer_reset();
         keyboard_reset();
         calls.clear();
-        keys_seen.clear();
         pumps = 0;
         host_event_pump = nullptr;
     }
@@ -81,10 +79,10 @@ TEST_F(Vectors, ModuleResetsLeaveAFreshTableAlone) {
 }
 
 TEST_F(Vectors, KeyboardBytesGoThroughPort60ToTheKeyboardVector) {
-    host_set_vector(HOST_KEYBOARD_VECTOR, &record_key);
+    port60::listen();
     host_keyboard_byte(0x1E);
     host_keyboard_byte(0x9E);
-    EXPECT_EQ(keys_seen, (std::vector<uint8_t>{0x1E, 0x9E}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x1E, 0x9E}));
     EXPECT_EQ(host_port60, 0x9E);
 }
 
@@ -114,7 +112,7 @@ TEST_F(Vectors, ServicingPumpsWindowEventsAfterTheTicks) {
 
 TEST_F(Vectors, ScriptedKeysArriveWhenTheirTickIsReached) {
     host_set_vector(HOST_TIMER_VECTOR, &counting_tick);
-    host_set_vector(HOST_KEYBOARD_VECTOR, &record_key);
+    port60::listen();
     host_script_key(2, 0x10);
     host_script_key(2, 0x90);
     host_script_key(1, 0x11);
@@ -122,16 +120,16 @@ TEST_F(Vectors, ScriptedKeysArriveWhenTheirTickIsReached) {
     EXPECT_EQ(host_script_pending(), 4);
     host_raise_ticks(1);
     host_safe_point();
-    EXPECT_EQ(keys_seen, (std::vector<uint8_t>{0x11}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x11}));
     host_raise_ticks(1);
     host_safe_point();
     // Same tick: in the order they were scripted.
-    EXPECT_EQ(keys_seen, (std::vector<uint8_t>{0x11, 0x10, 0x90}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x11, 0x10, 0x90}));
     EXPECT_EQ(host_script_pending(), 1);
     host_script_clear();
     host_raise_ticks(5);
     host_safe_point();
-    EXPECT_EQ(keys_seen.size(), 3u);
+    EXPECT_EQ(port60::seen.size(), 3u);
 }
 
 TEST_F(Vectors, ScriptedCallsRunInOrderWithTheKeysOfTheirTick) {
