@@ -55,23 +55,25 @@ TEST_F(Vectors, BothVectorsStartAtTheEndOfTheChain) {
     EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
 }
 
-TEST_F(Vectors, ModuleResetsLeaveAFreshTableAlone) {
-    // A test that resets the table before the modules must not find an old
-    // handler put back into it.
+// The timer and the keyboard installed over timer_a on both vectors.
+void install_over_timer_a() {
     host_set_vector(HOST_TIMER_VECTOR, &timer_a);
     host_set_vector(HOST_KEYBOARD_VECTOR, &timer_a);
     ASSERT_EQ(inittimer(), 0);
     ASSERT_EQ(initkeys(), 0);
+}
+
+TEST_F(Vectors, ModuleResetsLeaveAFreshTableAlone) {
+    // A test that resets the table before the modules must not find an old
+    // handler put back into it.
+    ASSERT_NO_FATAL_FAILURE(install_over_timer_a());
     host_vectors_reset();
     timer_reset();
     keyboard_reset();
     EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
     EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), &host_end_of_chain);
     // Reset while installed, the handlers found come back.
-    host_set_vector(HOST_TIMER_VECTOR, &timer_a);
-    host_set_vector(HOST_KEYBOARD_VECTOR, &timer_a);
-    ASSERT_EQ(inittimer(), 0);
-    ASSERT_EQ(initkeys(), 0);
+    ASSERT_NO_FATAL_FAILURE(install_over_timer_a());
     timer_reset();
     keyboard_reset();
     EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &timer_a);
