@@ -5,10 +5,10 @@
 
 #include "cpu/z80.h"
 #include "machine/link.h"
-#include "runtime/link_files.h"
 #include "machine/link_packet.h"
 #include "machine/link_peer.h"
 #include "machine/var_file.h"
+#include "runtime/link_files.h"
 #include "tests/link_calc.h"
 #include "tests/machine_fixture.h"
 
@@ -78,8 +78,11 @@ TEST(LinkPacket, ReaderTakesBytesOneByOne) {
         {"ACK with a length", {0x86, 0x56, 0x05, 0x00}, TI86_packet_reader::good, 0x56, 0},
         {"DATA", from_computer(TI86_LINK_DATA, two_pi), TI86_packet_reader::good, 0x15, 10},
         {"DATA, sum off by one", {0x06, 0x15, 0x01, 0x00, 0x07, 0x08, 0x00}, TI86_packet_reader::bad_checksum, 0x15, 1},
-        {"DATA, high byte of the sum wrong", {0x06, 0x15, 0x01, 0x00, 0x07, 0x07, 0x01},
-         TI86_packet_reader::bad_checksum, 0x15, 1},
+        {"DATA, high byte of the sum wrong",
+         {0x06, 0x15, 0x01, 0x00, 0x07, 0x07, 0x01},
+         TI86_packet_reader::bad_checksum,
+         0x15,
+         1},
         {"empty DATA", {0x06, 0x15, 0x00, 0x00, 0x00, 0x00}, TI86_packet_reader::good, 0x15, 0},
     };
     for (const Case& c : cases) {
@@ -100,7 +103,8 @@ TEST(LinkPacket, HeaderTooShortForItsNameIsRefused) {
     EXPECT_EQ(v.name, "A");
     EXPECT_FALSE(TI86_read_var_header({0x0A, 0x00, 0x00, 0x03, 'A'}, &v, &length));
     EXPECT_FALSE(TI86_read_var_header({0x0A, 0x00, 0x00, 0x00}, &v, &length));
-    EXPECT_FALSE(TI86_read_var_header({0x0A, 0x00, 0x00, 0x09, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}, &v, &length));
+    EXPECT_FALSE(
+        TI86_read_var_header({0x0A, 0x00, 0x00, 0x09, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}, &v, &length));
 }
 
 // ---- Variable files -------------------------------------------------------------
@@ -111,8 +115,8 @@ Bytes two_pi_file() {
     const std::string comment = "Received by Lorvane";
     f.insert(f.end(), comment.begin(), comment.end());
     f.resize(11 + 42, 0);
-    const Bytes data = concat({{0x0C, 0x00, 0x0A, 0x00, 0x00, 0x01, 'A', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0x0A, 0x00},
-                               two_pi});
+    const Bytes data =
+        concat({{0x0C, 0x00, 0x0A, 0x00, 0x00, 0x01, 'A', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0x0A, 0x00}, two_pi});
     f.push_back(uint8_t(data.size()));
     f.push_back(0);
     f.insert(f.end(), data.begin(), data.end());
@@ -135,7 +139,7 @@ TEST(VarFile, EveryKindReadsBackAsWritten) {
         {var(0x12, "TETRIS", program)},
         {var(0x04, "L1", {0x02, 0x00, 0, 0, 0xFC, 0x10, 0, 0, 0, 0, 0, 0, 0x80, 0, 0xFC, 0x20, 0, 0, 0, 0, 0, 0})},
         {var(0x0C, "Str1", {0x02, 0x00, 'H', 'I'})},
-        {var(0x11, "ABCDEFGH", Bytes(1008, 0x55))},  // a picture; the longest name
+        {var(0x11, "ABCDEFGH", Bytes(1008, 0x55))},                                  // a picture; the longest name
         {var(0x00, "X", two_pi), var(0x12, "P", {0x00, 0x00}), var(0x0C, "S", {})},  // a group
     };
     for (const auto& vars : files) {
@@ -232,21 +236,21 @@ TEST_F(LinkPort, WiresReadByMode) {
     struct Case {
         uint8_t written, other, plain, exact;
     } cases[] = {
-        {0xC0, 0, 0x00, 0x03},                                 // idle cable
-        {0xFF, 0, 0x00, 0x0C},                                 // as at power-on: the calculator pulls both
-        {0xD4, 0, 0x00, 0x06},                                 // it pulls the red wire
-        {0xE8, 0, 0x00, 0x09},                                 // the white one
-        {0xC0, TI86_LINK_RED, 0x01, 0x02},                     // the other end pulls red
-        {0xC0, TI86_LINK_WHITE, 0x02, 0x01},                   // white
-        {0xE8, TI86_LINK_RED, 0x01, 0x08},                     // each pulls one
-        {0xD4, TI86_LINK_RED, 0x01, 0x06},                     // both the same
+        {0xC0, 0, 0x00, 0x03},                                // idle cable
+        {0xFF, 0, 0x00, 0x0C},                                // as at power-on: the calculator pulls both
+        {0xD4, 0, 0x00, 0x06},                                // it pulls the red wire
+        {0xE8, 0, 0x00, 0x09},                                // the white one
+        {0xC0, TI86_LINK_RED, 0x01, 0x02},                    // the other end pulls red
+        {0xC0, TI86_LINK_WHITE, 0x02, 0x01},                  // white
+        {0xE8, TI86_LINK_RED, 0x01, 0x08},                    // each pulls one
+        {0xD4, TI86_LINK_RED, 0x01, 0x06},                    // both the same
         {0x5A, TI86_LINK_RED | TI86_LINK_WHITE, 0x03, 0x08},  // bits 0, 1 and 4 to 7 written change nothing
     };
     Recorder end;
     for (int exact = 0; exact < 2; exact++)
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "exact " << exact << " written " << int(c.written) << " other "
-                                            << int(c.other));
+            SCOPED_TRACE(testing::Message()
+                         << "exact " << exact << " written " << int(c.written) << " other " << int(c.other));
             TI86_reset_ports();
             Z80_set_exact(exact);
             TI86_link_attach(&end);
@@ -385,9 +389,9 @@ TEST_P(LinkTransfer, ADataPacketDamagedOnTheWayIsSentAgain) {
     EXPECT_EQ(computer.packets_sent_again(), 1);
     Bytes damaged = from_computer(TI86_LINK_DATA, a.data);
     damaged.back() ^= 0xFF;
-    EXPECT_EQ(linktest::logged(), concat({from_computer(TI86_LINK_RTS, TI86_var_header(a, true)),
-                                          from_computer(TI86_LINK_ACK), damaged,
-                                          from_computer(TI86_LINK_DATA, a.data), from_computer(TI86_LINK_EOT)}));
+    EXPECT_EQ(linktest::logged(),
+              concat({from_computer(TI86_LINK_RTS, TI86_var_header(a, true)), from_computer(TI86_LINK_ACK), damaged,
+                      from_computer(TI86_LINK_DATA, a.data), from_computer(TI86_LINK_EOT)}));
 }
 
 TEST_P(LinkTransfer, ACalculatorThatNeverLooksGetsNoAnswer) {

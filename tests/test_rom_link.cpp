@@ -18,7 +18,6 @@ using romrun::right;
 
 #define NEG "\x82"
 
-
 TI86_variable var(uint8_t type, const std::string& name, const Bytes& data) {
     TI86_variable v;
     v.type = type;
@@ -124,11 +123,11 @@ TEST_F(RomLink, ValuesGoBackAsTheyCame) {
     // Each value sent to the ROM and sent back is the same file.
     const Bytes values[] = {
         minus_1234,
-        {0x00, 0x00, 0xFC, 0x00, 0, 0, 0, 0, 0, 0},              // zero
+        {0x00, 0x00, 0xFC, 0x00, 0, 0, 0, 0, 0, 0},                    // zero
         {0x00, 0x63, 0xFC, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99},  // 9.99...9E99
-        {0x80, 0x9D, 0xFB, 0x10, 0, 0, 0, 0, 0, 0x01},            // -1.0000000000001E-99
+        {0x80, 0x9D, 0xFB, 0x10, 0, 0, 0, 0, 0, 0x01},                 // -1.0000000000001E-99
         {0x00, 0xE7, 0xFF, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99},  // 9.99...9E999, the largest
-        {0x80, 0x19, 0xF8, 0x10, 0, 0, 0, 0, 0, 0},               // -1E-999, the smallest
+        {0x80, 0x19, 0xF8, 0x10, 0, 0, 0, 0, 0, 0},                    // -1E-999, the smallest
     };
     for (const Bytes& v : values) {
         SCOPED_TRACE(testing::PrintToString(v));
