@@ -67,10 +67,7 @@ TEST_F(Commands, StepAndRunCounts) {
 }
 
 TEST_F(Commands, InterruptAndRet) {
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x8000;
-    _PC = 0x1234;
+    debugtest::interrupts_on(0x8000, 0x1234);
     command("int 5");
     EXPECT_EQ(_PC, 0x38);
     EXPECT_EQ(_SP, 0x7FFE);

@@ -127,34 +127,49 @@
   }
 
   // (Re)starts the calculator from the folder; true when it runs.
-  function start(rom) {
+  // (Re)starts the calculator from the folder; true when it runs. What it
+  // says names the file as the user knows it: `as` maps the folder's name
+  // of the file to the user's.
+  function start(rom, as = null) {
     const r = calc.ccall('web_start', 'number', ['string'], [rom]);
-    const found = problems();
+    const found = r === 0 ? calc.ccall('web_start_warnings', 'string', [], []) : problems();
+    const named = text => (as ? text.split(as[0]).join(as[1]) : text);
     if (r !== 0) {
+      running = false;
       const why = calc.ccall('web_start_failure', 'string', ['number'], [r]);
-      say('Could not start: ' + (why || 'error ' + r) + (found ? '\n' + found : ''));
+      say(named('Could not start: ' + (why || 'error ' + r) + (found ? '\n' + found : '')));
       return false;
     }
     romName = rom;
     running = true;
     page.starts++;
     exactBox.checked = calc._web_exact() !== 0;
-    say(found);
+    say(named(found));
     return true;
   }
 
-  // Starts from bytes the user gave (a state or a ROM); when they do not
-  // start, the calculator goes on from where it was.
+  // Starts from bytes the user gave: a state resumes, a ROM image starts
+  // afresh, with the program's warnings. The kept state is replaced only
+  // once they run; when they do not, the calculator goes on from where it
+  // was, and the page says why, naming the user's file.
+  const tryingRom = 'trying.rom';
   function startFrom(bytes, asState, label) {
-    const before = saveState();
+    const before = running ? saveState() : null;
     removeFile(stateName);
-    if (asState) writeFile(stateName, bytes); else writeFile(loadedRom, bytes);
-    if (start(asState ? romName : loadedRom)) {
+    writeFile(asState ? stateName : tryingRom, bytes);
+    if (start(asState ? romName : tryingRom, [asState ? stateName : tryingRom, label])) {
+      if (!asState) {
+        removeFile(loadedRom);
+        calc.FS.rename('/' + tryingRom, '/' + loadedRom);
+        romName = loadedRom;
+      }
       note(label);
       keep();
       return true;
     }
     const failed = message.textContent;
+    removeFile(stateName);
+    removeFile(tryingRom);
     if (before) writeFile(stateName, before);
     start(romName);
     say(failed);
