@@ -1,7 +1,5 @@
 # Test programs of debugger/.
-lorvane_test(test_commands lorvane_debugger)
-lorvane_test(test_dgets lorvane_debugger)
-lorvane_test(test_monitor lorvane_debugger)
+lorvane_tests(lorvane_debugger test_commands test_dgets test_monitor test_disasm test_listing test_breakpoints)
 # The core-only build has no program for the batch runs.
 lorvane_test(test_xdebug lorvane_debugger CORE_ONLY_EXCEPT "XdebugRun.*")
 if(NOT LORVANE_CORE_ONLY)
@@ -10,6 +8,3 @@ if(NOT LORVANE_CORE_ONLY)
   add_dependencies(test_xdebug lorvane picture)
   add_dependencies(test_monitor_run picture)
 endif()
-lorvane_test(test_disasm lorvane_debugger)
-lorvane_test(test_listing lorvane_debugger)
-lorvane_test(test_breakpoints lorvane_debugger)

@@ -1,8 +1,5 @@
 # Test programs of machine/ (their fixture resets the run-time too).
-lorvane_test(test_memory lorvane_runtime)
-lorvane_test(test_ports lorvane_runtime)
-lorvane_test(test_files lorvane_runtime)
-lorvane_test(test_power_on lorvane_runtime)
+lorvane_tests(lorvane_runtime test_memory test_ports test_files test_power_on)
 # The core-only build draws no picture.
 lorvane_test(test_lcd lorvane_runtime CORE_ONLY_EXCEPT "BuiltPicture.*")
 if(NOT LORVANE_CORE_ONLY)
