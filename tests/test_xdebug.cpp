@@ -12,18 +12,14 @@
 #include <vector>
 
 #include "machine/ti86.h"
+#include "tests/conio_row.h"
 #include "tests/debugger_fixture.h"
 
 namespace {
 
 using z80test::ram;
 
-std::string row(int y) {
-    std::string s;
-    for (int x = 1; x <= CONIO_COLUMNS; x++) s += conio_cell(x, y);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string row(int y) { return conio_row(y); }
 
 class Xdebug : public debugtest::Bare {
 protected:
