@@ -10,18 +10,25 @@
   const message = document.getElementById('message');
   const stateName = 'ti86.sta';
   const builtInRom = 'ti86.rom';
-  const loadedRom = 'loaded.rom';
+  const yours = 'yours/';  // the folder of the user's ROM images, by their own names
   const keepEveryMs = 5000;
 
   // What the page's tests and figures read.
-  const page = { frames: 0, firstFrameMs: null, keys: [], starts: 0 };
+  const page = { frames: 0, firstFrameMs: null, keys: [], starts: 0, loads: 0 };
   window.lorvane = page;
 
-  let calc = null;  // the calculator's module once it runs
+  let calc = null;  // the calculator's module once it is loaded
+  let running = false;  // once the calculator first started: the controls act from then on
   let romName = builtInRom;
 
   function say(text) {
     message.textContent = text;
+  }
+
+  // What went wrong, in words, whatever was thrown.
+  function reason(e) {
+    const text = e && (e.message || e.name) ? e.message || e.name : String(e);
+    return text || 'no reason given';
   }
 
   // Draws one frame that the calculator presented (canvas.cpp): the
@@ -73,7 +80,13 @@
   function readFile(name) {
     try { return calc.FS.readFile('/' + name); } catch (e) { return null; }
   }
-  function writeFile(name, bytes) { calc.FS.writeFile('/' + name, bytes); }
+  function writeFile(name, bytes) {
+    const slash = name.lastIndexOf('/');
+    if (slash > 0) {
+      try { calc.FS.mkdir('/' + name.slice(0, slash)); } catch (e) { /* already there */ }
+    }
+    calc.FS.writeFile('/' + name, bytes);
+  }
   function removeFile(name) {
     try { calc.FS.unlink('/' + name); } catch (e) { /* not there */ }
   }
@@ -82,10 +95,20 @@
     return calc.ccall('web_problem', 'string', [], []);
   }
 
+  // A text of the calculator's about its files, naming them as the user
+  // knows them: a ROM image of the user's by its own name, and the state
+  // that the page put in place by the file it came from.
+  function named(text, stateLabel) {
+    text = text.split('/' + yours).join('').split(yours).join('');
+    return stateLabel ? text.split(stateName + ':').join(stateLabel + ':') : text;
+  }
+
   // (Re)starts the calculator from the folder; true when it runs.
-  function start(rom) {
-    const r = calc.ccall('web_start', 'number', ['string'], [rom]);
-    const found = problems();
+  // A fresh start takes the ROM image and leaves the folder's ti86.sta
+  // unread (the next save replaces it).
+  function start(rom, { fresh = false, stateLabel = null } = {}) {
+    const r = calc.ccall('web_start', 'number', ['string', 'number'], [rom, fresh ? 1 : 0]);
+    const found = named(problems(), stateLabel);
     if (r !== 0) {
       const why = calc.ccall('web_start_failure', 'string', ['number'], [r]);
       say('Could not start: ' + (why || 'error ' + r) + (found ? '\n' + found : ''));
@@ -97,27 +120,31 @@
     return true;
   }
 
-  // Starts from bytes the user gave (a state or a ROM); when they do not
-  // start, the calculator goes on from where it was.
+  // Starts from bytes the user gave: a ROM image afresh, or a saved state
+  // where it was. When they do not start, the calculator goes on from where
+  // it was, and the state kept in the browser stays the one it had.
   function startFrom(bytes, asState, label) {
+    // "." and ".." name no file of the folder.
+    const rom = asState ? romName : yours + (/^\.*$/.test(label) ? 'rom' : label);
+    if (!asState) writeFile(rom, bytes);
     const before = saveState();
-    removeFile(stateName);
-    if (asState) writeFile(stateName, bytes); else writeFile(loadedRom, bytes);
-    if (start(asState ? romName : loadedRom)) {
+    if (asState) writeFile(stateName, bytes);
+    if (start(rom, asState ? { stateLabel: label } : { fresh: true })) {
+      if (!message.textContent) say((asState ? 'Resumed ' : 'Started ') + label);
       note(label);
       keep();
       return true;
     }
     const failed = message.textContent;
     if (before) writeFile(stateName, before);
-    start(romName);
-    say(failed);
+    start(romName, { fresh: !before });
+    say(failed + '\nThe calculator goes on as it was.');
     return false;
   }
 
   // The state as "ti86.sta" bytes, or null when it could not be written.
   function saveState() {
-    if (!calc) return null;
+    if (!running) return null;
     if (calc._web_save_state() !== 0) {
       say('Could not save the state: ' + problems());
       return null;
@@ -139,8 +166,8 @@
     }
   }
   page.keep = keep;
-  page.ticks = () => (calc ? calc._web_ticks() : -1);
-  page.cps = () => (calc ? calc._web_cps() : -1);
+  page.ticks = () => (running ? calc._web_ticks() : -1);
+  page.cps = () => (running ? calc._web_cps() : -1);
 
   function note(text) {
     calc.ccall('web_note', null, ['string'], [text]);
@@ -156,10 +183,37 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
 
-  // A dropped or picked file: a saved state by its name, else a ROM image.
-  async function openFile(file, asState) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    startFrom(bytes, asState ?? file.name.toLowerCase().endsWith('.sta'), file.name);
+  // A TI-86 variable file dropped on the page, for the calculator's link.
+  function sendToLink(label) {
+    say(`${label}: a TI-86 variable file; this page cannot send it to the calculator`);
+  }
+
+  // A picked or dropped file. want is 'rom' or 'state' for the buttons;
+  // a dropped file goes by its contents. Anything that is not what was
+  // asked for is refused, naming the file, and nothing changes.
+  const kinds = { rom: 1, state: 2, variable: 3 };
+  const incoming = 'incoming';
+  async function openFile(file, want) {
+    try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      writeFile(incoming, bytes);
+      const kind = calc.ccall('web_file_kind', 'number', ['string', 'number'],
+                              ['/' + incoming, want ? kinds[want] : 0]);
+      removeFile(incoming);
+      if (kind === kinds.variable) {
+        sendToLink(file.name);
+      } else if (kind) {
+        startFrom(bytes, kind === kinds.state, file.name);
+      } else {
+        const why = calc.ccall('web_file_refusal', 'string', [], []);
+        say(`${file.name}: ${why}; nothing was loaded.` +
+            (want ? '' : ' "Load ROM" starts a ROM image of any size.'));
+      }
+    } catch (e) {
+      say(`Could not read ${file.name}: ${reason(e)}`);
+    } finally {
+      page.loads++;
+    }
   }
 
   // ---- The picture's keys -------------------------------------------------------
@@ -192,7 +246,7 @@
 
   canvas.addEventListener('pointerdown', event => {
     canvas.focus();
-    const key = calc && keyAt(event, event.pointerType === 'touch' ? 3 : 0);
+    const key = running && keyAt(event, event.pointerType === 'touch' ? 3 : 0);
     if (!key) return;
     event.preventDefault();
     canvas.setPointerCapture(event.pointerId);
@@ -204,7 +258,7 @@
   // ---- Controls -------------------------------------------------------------------
 
   function control(id, event, action) {
-    document.getElementById(id).addEventListener(event, e => { if (calc) action(e); });
+    document.getElementById(id).addEventListener(event, e => { if (running) action(e); });
   }
 
   const speedButton = document.getElementById('speed');
@@ -307,7 +361,7 @@
         keypad.appendChild(b);
       }
       b.addEventListener('pointerdown', event => {
-        if (!calc) return;
+        if (!running) return;
         event.preventDefault();
         b.setPointerCapture(event.pointerId);
         hold(event.pointerId, key, b);
@@ -317,15 +371,14 @@
     }
   }
 
-  control('afresh', 'click', async () => {
-    removeFile(stateName);
-    if (start(builtInRom)) keep();
+  control('afresh', 'click', () => {
+    if (start(builtInRom, { fresh: true })) keep();
   });
-  for (const [id, asState] of [['rom-file', false], ['state-file', true]])
+  for (const [id, want] of [['rom-file', 'rom'], ['state-file', 'state']])
     control(id, 'change', e => {
       const file = e.currentTarget.files[0];
       e.currentTarget.value = '';
-      if (file) openFile(file, asState);
+      if (file) openFile(file, want);
     });
 
   document.addEventListener('dragover', e => {
@@ -337,7 +390,7 @@
     e.preventDefault();
     document.body.classList.remove('dropping');
     const file = e.dataTransfer.files[0];
-    if (file && calc) openFile(file);
+    if (file && running) openFile(file);
   });
 
   // Kept when the page goes out of sight, and every few seconds besides.
@@ -365,9 +418,9 @@
     if (!start(builtInRom) && kept) {
       // A kept state that no longer starts must not stop the page.
       const failed = message.textContent;
-      removeFile(stateName);
-      if (start(builtInRom)) say(failed + '\nStarted afresh instead.');
+      if (start(builtInRom, { fresh: true })) say(failed + '\nStarted afresh instead.');
     }
+    running = true;
     canvas.focus();
   }
   fit();

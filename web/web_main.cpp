@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/sequence.h"
 #include "cpu/z80.h"
@@ -229,18 +230,32 @@ int failure_code(const TI86_start_failure& failure) {
     return start_failure_count;
 }
 
+// What the last start or save found wrong, one line per problem: the
+// warnings of the start's steps as they came, or the cause of a failure.
+std::string problem;
+
+void add_problem(const std::string& text) {
+    if (!text.empty()) problem += (problem.empty() ? "" : "\n") + text;
+}
+
 // The program's start-up (the sequence of app/sequence.h with the
 // canvas for the window), with the page's in-memory folder for the files:
-// 0 started, otherwise the failure's code (start_failures).
-int start(const char* rom) {
+// 0 started, otherwise the failure's code (start_failures). A fresh start
+// takes the ROM image and leaves any ti86.sta unread, as -fresh does.
+int start(const char* rom, bool fresh) {
     shut_down();
     reset_modules();
+    TI86_fresh = fresh;
     snprintf(romname, sizeof romname, "%s", rom);
     TI86_window = &canvas_window;
     // No tick thread: the frames raise the ticks.
     timer_follow_emulated_time(true);
     TI86_start_failure failure;
-    if (!TI86_start_up(false, nullptr, &failure)) return failure_code(failure);
+    problem.clear();
+    if (!TI86_start_up(false, add_problem, &failure)) {
+        add_problem(failure.problem);
+        return failure_code(failure);
+    }
     nt = lt = t1 = t2 = timer_value;
     loop = TI86_run{};
     loop.waits = false;
@@ -264,8 +279,9 @@ int start(const char* rom) {
 extern "C" {
 
 // (Re)starts the calculator from "ti86.sta" when the page put one in the
-// file system, otherwise from the ROM image of that name.
-EMSCRIPTEN_KEEPALIVE int web_start(const char* rom) { return start(rom); }
+// file system, otherwise (and always when fresh) from the ROM image of
+// that name.
+EMSCRIPTEN_KEEPALIVE int web_start(const char* rom, int fresh) { return start(rom, fresh != 0); }
 
 // The words for a code that web_start returned, or "" for none.
 EMSCRIPTEN_KEEPALIVE const char* web_start_failure(int code) {
@@ -301,12 +317,18 @@ EMSCRIPTEN_KEEPALIVE void web_set_view(int lcd, int width, int height) {
 
 // Writes "ti86.sta" into the file system: 0 written, as SaveCalc says.
 EMSCRIPTEN_KEEPALIVE int web_save_state() {
-    if (!running) return 2;
-    return SaveCalc();
+    problem.clear();
+    if (!running) {
+        problem = "the calculator is not running";
+        return 2;
+    }
+    const int r = SaveCalc();
+    if (r != 0) add_problem(TI86_file_problem());
+    return r;
 }
 
 // What the last start or save found wrong, one line per problem, or "".
-EMSCRIPTEN_KEEPALIVE const char* web_problem() { return TI86_file_problem(); }
+EMSCRIPTEN_KEEPALIVE const char* web_problem() { return problem.c_str(); }
 
 EMSCRIPTEN_KEEPALIVE void web_note(const char* text) {
     if (running) TI86_status_note(text);
