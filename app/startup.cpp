@@ -27,9 +27,11 @@
 #include "host/screenshot.h"
 #include "host/terminal.h"
 #include "host/timer.h"
+#include "host/typed_keys.h"
 #include "host/vectors.h"
 #include "host/window.h"
 #include "host/write_error.h"
+#include "machine/keypad_table.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
 #include "runtime/link_files.h"
@@ -209,6 +211,10 @@ int lorvane_main(int argc, char** argv) {
     if (run_type != 0) TI86_gray = false;
     // The backends hang in: the terminal, and the PNG and GIF writers.
     conio_term = &conio_curses_terminal;
+    // Typed characters press the keys the key table gives them; a paste
+    // types as a key script.
+    typed_keys_character = TI86_character_key;
+    typed_keys_paste = TI86_paste;
     screenshot_writer = png_write_rgb;
     gif_backend = &giflib_writer;
     TI86_find_folders();

@@ -19,15 +19,13 @@ struct Z80_regfile {
     uint8_t tmpv;  // target of read-modify-writes refused by a read-only bank
     int32_t halted;
     int32_t interrupts;  // lets the periodic timer interrupt reach the processor
-    // Seen only under -exact: the internal address register (MEMPTR), whether
-    // the last instruction set the flags (for SCF and CCF), and EI's delay.
+    // -exact only: MEMPTR, whether the last instruction set F, EI's delay.
     uint16_t WZ;
     uint8_t Q, ei_delay;
 };
 extern Z80_regfile Z80_regs;
 
-// A reference is not a const object: without `inline` every file that
-// includes this would define it anew.
+// Without `inline` every file that includes this would define them anew.
 inline constexpr uint16_t& _BC = Z80_regs.BC.w;
 inline constexpr uint16_t& _DE = Z80_regs.DE.w;
 inline constexpr uint16_t& _HL = Z80_regs.HL.w;
@@ -74,74 +72,54 @@ enum : uint8_t {
     Z80_FLAG_C = 0x01,
 };
 
-// Host byte = Z80_mblocks[address >> Z80_bpblock] + (address & Z80_dmask);
-// a bank whose Z80_maccess entry is 0 refuses writes.
 extern uint32_t Z80_bpblock;
 extern uint32_t Z80_dmask;
 extern uint8_t* Z80_mblocks[16];
 extern uint32_t Z80_maccess[16];
 
-// For code outside the processor: 0xFF, or nothing, where no memory is
-// mapped; Z80_poke writes read-only banks too (the debuggers' alter).
+// Z80_poke writes read-only banks too (the debuggers' alter).
 uint8_t Z80_peek(uint16_t address);
 void Z80_poke(uint16_t address, uint8_t value);
 
 extern void (*Z80_outp)(uint32_t port, uint32_t val);
 extern uint32_t (*Z80_inp)(uint32_t port);
 
-// A handler gets the host address of the byte after its opcode and the Z80
-// address it stands for, the index selector (HL, IX or IY) and the
-// instructions a batch may still start after it (0 in a step). PC travels
-// in a host register because a load of `_PC` just after its store waits for
-// the store; position and address are two arguments, never one structure,
-// because WebAssembly passes structures through memory and could then not
-// tail-call.
+// PC travels in a host register: a load of `_PC` right after its store
+// waits for it. Never one structure: WebAssembly passes those in memory.
 struct Z80_operand {
     const uint8_t* at;
     uint16_t pc;
 };
 using Z80_handler = void (*)(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left);
 
-// The pages of the chosen mode.
 using Z80_page = std::array<Z80_handler, 256>;
 extern Z80_page Z80_redirect;   // unprefixed page
 extern Z80_page Z80_iredirect;  // after DD or FD
 extern Z80_page Z80_aredirect;  // after CB
 extern Z80_page Z80_xredirect;  // after ED
 
-// One instruction (only R counts while halted): the step of the chosen mode.
 extern void (*Z80_vProcessor)();
-// Up to n instructions, as n steps would run them; returns how many ran.
-// Returns early after a HALT, after pending host ticks were serviced, and
-// after a port hook called Z80_end_batch, so the caller sees those at once.
+// As n steps would run them; returns early after a HALT, serviced ticks and
+// Z80_end_batch, so that the caller sees those at once.
 uint32_t Z80_run(uint32_t n);
 void Z80_end_batch();
-// One acceptance attempt of a maskable interrupt.
 void Z80_interrupt();
 // Wraps; a change across a step tells that it accepted an interrupt.
 extern uint32_t Z80_accepted;
 void Z80_ret(Z80_operand op = {}, Z80_pair* sel = nullptr);
 
-// Off (the default): this emulator's own flag rules and interrupt model.
-// On ("-exact"): a real Z80 in everything a program can see. Set before a
-// run; it chooses the handler tables.
+// On: a real Z80 ("-exact"); off: this emulator's own rules. Between runs.
 void Z80_set_exact(int on);
 bool Z80_is_exact();
-// The maskable interrupt line (/INT), level-triggered, for the calculator's
-// interrupt controller to drive under -exact: the controller asserts it
-// while a source is pending and enabled, and releases it when the program
-// acknowledges. While it is asserted the processor accepts at every
-// instruction boundary where IFF1 is set and EI's one-instruction delay has
-// passed (a HALT wakes), clearing IFF1 and IFF2 as it does; so the line
-// must be released by the handler's acknowledgement, not by the acceptance.
-// It may be called from a port hook (the change is seen at the next
-// boundary) or between runs. Under -exact the timer vector no longer
-// accepts interrupts by itself; without -exact the line is ignored and the
-// timer's per-tick acceptance stays.
+// /INT, level-triggered, for the interrupt controller under -exact: while
+// it is asserted the processor accepts at each boundary where IFF1 is set
+// and EI's delay has passed (a HALT wakes), clearing IFF1 and IFF2, so the
+// program's acknowledgement must release it. Call it from a port hook or
+// between runs. Under -exact the timer no longer accepts by itself; without
+// it the line is ignored.
 void Z80_set_int_line(bool asserted);
 bool Z80_int_line();
 
-// Put the processor's handler on the host's timer vector and take it off.
 int initZ80();
 void closeZ80();
 void Z80_interrupthandler();

@@ -1,11 +1,6 @@
-// The ED page. H, L and HL are the index selector (DD ED 42 is SBC IX,BC);
-// RRD, RLD and the block instructions use HL itself.
-//
-// Without -exact a repeated block instruction runs to its end in one call;
-// the first destination byte's guard decides whether it runs at all, and
-// later bytes in a read-only bank are dropped, as the bus drops them. A
-// real Z80 runs one pass and steps PC back by 2 while it repeats, so an
-// interrupt can come between two passes.
+// The ED page. Without -exact H, L and HL are the index selector (DD ED 42
+// is SBC IX,BC) and a repeated block instruction runs to its end in one
+// call; a real Z80 runs one pass at a time, PC back by 2, interruptible.
 #include "z80_internal.h"
 
 namespace {
@@ -73,16 +68,15 @@ struct ed_page {
     static void ld_a_with_iff2(uint8_t v) {
         _A = v;
         const uint8_t pv = __IFF2 ? Z80_FLAG_PV : 0;
-        if constexpr (X) Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_sz(v) | Z80_53(v) | pv));
-        else _F = uint8_t((_F & ~Z80_FLAG_PV) | pv);
+        if constexpr (X)
+            Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_sz(v) | Z80_53(v) | pv));
+        else
+            _F = uint8_t((_F & ~Z80_FLAG_PV) | pv);
     }
 
-    // Without -exact P/V = 1 once BC has reached 0: the reverse of the
-    // manual's sense.
+    // Without -exact P/V = 1 once BC is 0: the reverse of the manual's sense.
     static uint8_t bc_flag() { return (_BC != 0) == X ? Z80_FLAG_PV : 0; }
 
-    // A repeating pass of a real Z80 steps PC back to the instruction and
-    // takes bits 5 and 3 from PC's high byte.
     static void repeat(Z80_operand op) {
         _PC = uint16_t(op.pc - 2);
         _WZ = uint16_t(_PC + 1);
@@ -114,8 +108,7 @@ struct ed_page {
         }
     }
 
-    // Without -exact: byte after byte, so DE = HL + 1 fills with the first;
-    // BC = 0 copies nothing.
+    // Without -exact DE = HL + 1 fills with the first byte; BC = 0 copies none.
     static void ldxr(Z80_operand op, int dir) {
         if constexpr (X) {
             ld_byte(dir);
@@ -144,7 +137,6 @@ struct ed_page {
         }
     }
 
-    // BC = 0 at the start allows 65536 comparisons.
     static void cpxr(Z80_operand op, int dir) {
         if constexpr (X) {
             cpx(dir);
@@ -157,9 +149,8 @@ struct ed_page {
         }
     }
 
-    // Without -exact: B, N and Z only, and the port is BC with B before its
-    // decrement for OUTI as for INI. A real Z80 decrements B before OUTI's
-    // output, and sets the rest from the byte and k (its sum with C or L).
+    // Without -exact only B, N and Z, and OUTI's port has B before its
+    // decrement; a real Z80 outputs after it, and k is the byte plus C or L.
     static void count_b(uint8_t v, unsigned k) {
         _B = uint8_t(_B - 1);
         if constexpr (X) {
@@ -239,7 +230,6 @@ struct ed_page {
         }
     }
 
-    // Undefined bytes: a NOP of both bytes.
     Z80_HANDLER(nop) {}
 
     Z80_PORT_HANDLER(_x40) { in_c(_B); }
@@ -304,7 +294,6 @@ struct ed_page {
             Z80_cut_chain();
         }
     }
-    // Without -exact RETI and the undocumented returns are plain returns.
     Z80_HANDLER(_x4D) { Z80_ret(); }
     static constexpr Z80_handler retn = X ? _x45 : _x4D;
 
@@ -312,14 +301,12 @@ struct ed_page {
     Z80_HANDLER(_x56) { __IM = 1; }
     Z80_HANDLER(_x5E) { __IM = 2; }
 
-    // LD R,A sets all eight bits.
     Z80_HANDLER(_x47) { _I = _A; }
     Z80_R_HANDLER(_x4F) { _R = _A; }
     Z80_HANDLER(_x57) { ld_a_with_iff2(_I); }
     Z80_R_HANDLER(_x5F) { ld_a_with_iff2(_R); }
 
-    // Without -exact RRD is a guarded write: a read-only byte leaves A and
-    // F as well.
+    // Without -exact a read-only byte leaves A and F as well.
     Z80_HANDLER(_x67) {
         if (!X && !Z80_writable(_HL)) return;
         uint8_t* m = Z80_rmw(_HL);
@@ -354,7 +341,7 @@ struct ed_page {
     Z80_PORT_HANDLER(_xB3) { outxr(op, +1); }
     Z80_PORT_HANDLER(_xBB) { outxr(op, -1); }
 
-// clang-format off
+    // clang-format off
     static constexpr Z80_page table = {
         //       x0       x1       x2       x3       x4       x5       x6       x7       x8       x9       xA       xB       xC       xD       xE       xF
         /* 0x */ nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,

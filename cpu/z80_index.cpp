@@ -1,6 +1,5 @@
-// After DD or FD. Most bytes run the main page's handler with IX or IY as
-// the selector; only the (HL) forms have handlers of their own, on (IX+d),
-// where H and L stay the real H and L.
+// After DD or FD the main page's handlers run with IX or IY as the selector;
+// only the (HL) forms have their own, where H and L stay H and L.
 #include "z80_cb.h"
 
 namespace {
@@ -50,7 +49,6 @@ struct index_page {
     Z80_HANDLER(_iB6) { ors<X>(index_byte(op, sel)); }
     Z80_HANDLER(_iBE) { cps<X>(index_byte(op, sel)); }
 
-    // DD CB d op, by op >> 3.
     using ddcb_operation = void (*)(uint8_t& v, unsigned from53);
     template <std::size_t... k>
     static constexpr std::array<ddcb_operation, 32> ddcb_table(std::index_sequence<k...>) {
@@ -59,8 +57,7 @@ struct index_page {
     static constexpr std::array<ddcb_operation, 32> ddcb = ddcb_table(std::make_index_sequence<32>());
 
     // Without -exact a register target gets a copy and memory is never
-    // written; a real Z80 writes the result to memory and copies it to the
-    // register. BIT only reads, whatever register the code names.
+    // written; a real Z80 writes both. BIT only reads.
     Z80_HANDLER(_iCB) {
         const uint16_t a = index_address(op, sel);
         const uint8_t code = Z80_rd8(uint16_t(op.pc + 1));

@@ -8,18 +8,14 @@
 #include "z80.h"
 #include "z80_handlers.h"
 
-// The mode of a handler: X is false for this emulator's own rules, true
-// for a real Z80's (-exact).
+// X, the mode of a handler: true for a real Z80 (-exact).
 extern bool Z80_exact_on;
 extern bool Z80_line;  // the interrupt line (Z80_set_int_line)
 
 constexpr int Z80_MAX_PREFIXES = 256;
 
-// ---- Memory access -------------------------------------------------------
-//
-// A word is two byte accesses, the second through the bank table at the
-// next address, as on the Z80's bus: nothing outside the mapped pages is
-// ever touched. Unsigned arithmetic spares the bank index a sign extension.
+// A word is two byte accesses, as on the bus: nothing outside the mapped
+// pages is touched. Unsigned, so the bank index needs no sign extension.
 
 inline uint8_t* Z80_host(uint16_t a) {
     return Z80_mblocks[unsigned(a) >> Z80_bpblock] + (unsigned(a) & Z80_dmask);
@@ -48,7 +44,6 @@ inline bool Z80_wr16(uint16_t a, uint16_t v) {
     return true;
 }
 
-// A read-only byte is worked on in tmpv, so the flags still change.
 inline uint8_t* Z80_rmw(uint16_t a) {
     uint8_t* p = Z80_host(a);
     if (Z80_writable(a)) return p;
@@ -56,8 +51,7 @@ inline uint8_t* Z80_rmw(uint16_t a) {
     return &tmpv;
 }
 
-// On a real Z80 a write to ROM is simply lost and the instruction goes on;
-// this emulator's own rules refuse the instruction's effect instead.
+// A real Z80's write to ROM is lost and the instruction goes on.
 template <bool X>
 inline void Z80_store16(uint16_t a, uint16_t v) {
     if constexpr (X) {
@@ -68,7 +62,6 @@ inline void Z80_store16(uint16_t a, uint16_t v) {
     }
 }
 
-// Without -exact a refused push leaves SP and fails.
 template <bool X>
 inline bool Z80_push(uint16_t v) {
     uint16_t sp = uint16_t(_SP - 2);
@@ -100,22 +93,19 @@ inline uint16_t Z80_imm16(Z80_operand op) {
     return uint16_t(op.at[0] | high << 8);
 }
 
-// ---- Fetch and dispatch --------------------------------------------------
-
 [[gnu::always_inline]] inline const uint8_t* Z80_operand_position(const uint8_t* at_pc, uint16_t pc) {
     if ((unsigned(pc) & Z80_dmask) != Z80_dmask) return at_pc + 1;
     return Z80_host(uint16_t(pc + 1));
 }
 
-[[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_page& table,
-                                                Z80_pair* sel, uint32_t left) {
+[[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_page& table, Z80_pair* sel,
+                                                uint32_t left) {
     uint16_t next = uint16_t(pc + 1);
     table[*at_pc](Z80_operand_position(at_pc, pc), next, sel, left);
 }
 
-// A batch fetches through a table made when it starts: per 4 KB (the
-// smallest bank), the host address of Z80 address 0 were that bank at 0.
-// Only an OUT changes the mapping, and its hook ends the batch.
+// Per 4 KB, made when a batch starts: only an OUT's hook remaps, and it
+// ends the batch.
 extern uintptr_t Z80_fetch_base[16];
 void Z80_make_fetch_table();
 
@@ -123,16 +113,16 @@ void Z80_make_fetch_table();
     return reinterpret_cast<const uint8_t*>(Z80_fetch_base[pc >> 12] + pc);
 }
 
-// A batch counts R from `left` only where R is seen (a chain's end, ticks,
-// LD A,R and LD R,A), since a count in memory per instruction would wait
-// on the last one's store. Z80_r_base: `left` when R was last settled. A
-// real Z80 counts the low seven bits only.
+// A batch settles R from `left` only where R is seen: a count in memory per
+// instruction would wait on the last one's store.
 extern uint32_t Z80_r_base;
 
 template <bool X>
 inline uint8_t Z80_r_plus(uint8_t r, unsigned n) {
-    if constexpr (X) return uint8_t((r & 0x80) | ((r + n) & 0x7F));
-    else return uint8_t(r + n);
+    if constexpr (X)
+        return uint8_t((r & 0x80) | ((r + n) & 0x7F));
+    else
+        return uint8_t(r + n);
 }
 
 template <bool X>
@@ -169,8 +159,6 @@ struct Z80_next {
     next.handler(next.at, next.pc, &Z80_regs.HL, next.left);
 }
 
-// Within the same 4 KB, the next opcode's host byte is found from the last
-// operand position with no look-up.
 [[gnu::always_inline]] inline Z80_next Z80_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
     const int distance = int16_t(uint16_t(pc - last.pc));
     const uint8_t* at =
@@ -178,23 +166,16 @@ struct Z80_next {
     return Z80_next_at(at, pc, left);
 }
 
-// ---- The end of every instruction ------------------------------------------
-//
-// Each handler ends its instruction: it services pending ticks (the safe
-// point) and, in a batch, jumps on to the next handler itself, so a chain
-// has no loop and no return between instructions; the step jumps to the
-// handler rather than calling it, which saves a fifth of an instruction.
-// Only port hooks, HALT and (under -exact) what may let an interrupt in end
-// a chain, so only their handlers (Z80_PORT_HANDLER) look at Z80_stop.
+// Each handler services pending ticks and, in a batch, jumps on to the next
+// handler: no loop, no return. Only port hooks, HALT and (-exact) what may
+// let an interrupt in end a chain, so only they look at Z80_stop.
 
 enum : uint8_t { Z80_STOP_BATCH = 1, Z80_STOP_CHAIN = 2 };
 extern uint8_t Z80_stop;
 void Z80_service_and_end_batch(uint32_t left);
 void Z80_end_chain(uint32_t left);
-// Under -exact: the next boundary must look at the interrupt line.
 inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
-// Accepts an interrupt at an instruction boundary under -exact; true when
-// it let EI's delay pass instead, so that one instruction runs first.
+// True when it let EI's delay pass: one instruction must run first.
 bool Z80_exact_boundary();
 
 [[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left) {
@@ -213,40 +194,37 @@ bool Z80_exact_boundary();
     return Z80_end_instruction(left);
 }
 
-// Under -exact, also where an interrupt may become acceptable (EI, RETN).
 template <bool X>
 [[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left) {
-    if constexpr (X) return Z80_end_port_instruction(left);
-    else return Z80_end_instruction(left);
+    if constexpr (X)
+        return Z80_end_port_instruction(left);
+    else
+        return Z80_end_instruction(left);
 }
 
-// Handlers are static members of a page template on the mode X. Under
-// -exact every handler first clears Q; a flag write sets it again.
+// Under -exact every handler clears Q; a flag write sets it again.
 #define Z80_HANDLER_ENDING(name, ending) Z80_HANDLER_FULL(name, (void), ending)
 
-#define Z80_HANDLER_FULL(name, prologue, ending)                                           \
-    static void name(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) {        \
-        const Z80_operand op{at, pc};                                                       \
-        _PC = pc;                                                                           \
-        prologue(left);                                                                     \
-        if constexpr (X) Z80_regs.Q = 0;                                                    \
-        name##_body(op, sel);                                                               \
-        const uint16_t next_pc = _PC;                                                       \
-        if (!ending(left)) return;                                                          \
-        const Z80_next next = Z80_next_instruction(op, next_pc, left);                      \
-        Z80_JUMP_NEXT(next);                                                                \
-    }                                                                                       \
+#define Z80_HANDLER_FULL(name, prologue, ending)                                     \
+    static void name(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) { \
+        const Z80_operand op{at, pc};                                                \
+        _PC = pc;                                                                    \
+        prologue(left);                                                              \
+        if constexpr (X) Z80_regs.Q = 0;                                             \
+        name##_body(op, sel);                                                        \
+        const uint16_t next_pc = _PC;                                                \
+        if (!ending(left)) return;                                                   \
+        const Z80_next next = Z80_next_instruction(op, next_pc, left);               \
+        Z80_JUMP_NEXT(next);                                                         \
+    }                                                                                \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
 
 #define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction)
 #define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction)
 #define Z80_R_HANDLER(name) Z80_HANDLER_FULL(name, Z80_settle_r<X>, Z80_end_instruction)
-// SCF and CCF read the Q of the instruction before them.
 extern uint8_t Z80_q_before;
 inline void Z80_keep_q(uint32_t) { Z80_q_before = Z80_regs.Q; }
 #define Z80_Q_HANDLER(name) Z80_HANDLER_FULL(name, Z80_keep_q, Z80_end_instruction)
-
-// ---- Operand fields -------------------------------------------------------
 
 enum { rB, rC, rD, rE, rH, rL, rM, rA };
 
@@ -268,8 +246,7 @@ inline uint8_t source(Z80_pair* sel) {
     else return reg<r>(sel);
 }
 
-// The one rule of the handlers and the counted step for whether a
-// conditional jump, call or return goes.
+// The one rule of the handlers and the counted step.
 inline constexpr uint8_t Z80_condition_flags[4] = {Z80_FLAG_Z, Z80_FLAG_C, Z80_FLAG_PV, Z80_FLAG_S};
 
 inline bool Z80_goes(uint8_t code) {
@@ -278,28 +255,16 @@ inline bool Z80_goes(uint8_t code) {
     return ((_F & Z80_condition_flags[cc >> 1]) != 0) == ((cc & 1) != 0);
 }
 
-// ---- T-states --------------------------------------------------------------
-//
-// Each page's costs stand beside its handler table. A repeating block
-// instruction stores the passes that went on in Z80_repeats: one store per
-// instruction, so an unthrottled run pays nothing that shows.
+// A block instruction stores its repeated passes in Z80_repeats: one store
+// per instruction, so an unthrottled run pays nothing that shows.
 
 using Z80_cost_page = std::array<uint8_t, 256>;
-extern const Z80_cost_page Z80_main_costs;   // not taken, for a conditional one
-extern const Z80_cost_page Z80_main_taken;   // added when it goes
-extern const Z80_cost_page Z80_ed_costs;     // counting ED; a block instruction's last pass
-extern const Z80_cost_page Z80_ed_repeat;    // a pass that goes on
-extern const Z80_cost_page Z80_cb_costs;     // counting CB
-extern const Z80_cost_page Z80_index_costs;  // counting DD or FD; 0: the main page's plus 4
-uint32_t Z80_ddcb_cost(uint8_t code);        // DD CB d op, counting DD
+extern const Z80_cost_page Z80_main_costs, Z80_main_taken, Z80_ed_costs, Z80_ed_repeat, Z80_cb_costs, Z80_index_costs;
+uint32_t Z80_ddcb_cost(uint8_t code);
 extern uint32_t Z80_repeats;
-
-// ---- The pages of both modes -------------------------------------------------
 
 extern const Z80_page Z80_main_pages[2], Z80_index_pages[2], Z80_cb_pages[2], Z80_ed_pages[2];
 extern void (*const Z80_steps[2])();
-
-// ---- Flags ---------------------------------------------------------------
 
 constexpr uint8_t Z80_parity(uint8_t v) {
     unsigned ones = 0;
@@ -337,19 +302,16 @@ inline uint8_t Z80_szp(uint8_t r) { return Z80_flags.szp[r]; }
 constexpr uint8_t Z80_FLAGS_53 = Z80_FLAG_5 | Z80_FLAG_3;
 inline uint8_t Z80_53(unsigned v) { return uint8_t(v & Z80_FLAGS_53); }
 
-// Every flag write of an instruction; under -exact it also sets Q.
 template <bool X>
 inline void Z80_set_f(uint8_t f) {
     _F = f;
     if constexpr (X) Z80_regs.Q = 1;
 }
 
-// ---- 8-bit accumulator operations ------------------------------------------
-
 inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
 
-// Bits 5 and 3 change only when F is written whole, so the new F is made
-// from their copy in Z80_kept53 and only a branch waits on the load of F.
+// Without -exact bits 5 and 3 change only when F is written whole: a copy
+// in Z80_kept53 spares the new F a wait on the load of F.
 extern uint8_t Z80_kept53;
 
 inline uint8_t Z80_keep53(uint8_t flags) {
@@ -365,11 +327,12 @@ inline uint8_t Z80_keep53(uint8_t flags) {
     return uint8_t(kept | flags);
 }
 
-// Bits 5 and 3 of a new F: kept, or (a real Z80) copied from `from`.
 template <bool X>
 inline uint8_t Z80_with53(uint8_t flags, unsigned from) {
-    if constexpr (X) return uint8_t(flags | Z80_53(from));
-    else return Z80_keep53(flags);
+    if constexpr (X)
+        return uint8_t(flags | Z80_53(from));
+    else
+        return Z80_keep53(flags);
 }
 
 template <bool X>
@@ -395,11 +358,17 @@ inline uint8_t Z80_subflags(uint8_t s, unsigned c, bool compare = false) {
 }
 
 template <bool X>
-inline void subs(uint8_t s) { _A = Z80_subflags<X>(s, 0); }
+inline void subs(uint8_t s) {
+    _A = Z80_subflags<X>(s, 0);
+}
 template <bool X>
-inline void sbcs(uint8_t s) { _A = Z80_subflags<X>(s, _F & Z80_FLAG_C); }
+inline void sbcs(uint8_t s) {
+    _A = Z80_subflags<X>(s, _F & Z80_FLAG_C);
+}
 template <bool X>
-inline void cps(uint8_t s) { Z80_subflags<X>(s, 0, true); }
+inline void cps(uint8_t s) {
+    Z80_subflags<X>(s, 0, true);
+}
 
 template <bool X>
 inline void Z80_logicflags(uint8_t r, uint8_t h) {
@@ -408,31 +377,37 @@ inline void Z80_logicflags(uint8_t r, uint8_t h) {
 }
 
 template <bool X>
-inline void ands(uint8_t s) { Z80_logicflags<X>(uint8_t(_A & s), Z80_FLAG_H); }
+inline void ands(uint8_t s) {
+    Z80_logicflags<X>(uint8_t(_A & s), Z80_FLAG_H);
+}
 template <bool X>
-inline void xors(uint8_t s) { Z80_logicflags<X>(uint8_t(_A ^ s), 0); }
+inline void xors(uint8_t s) {
+    Z80_logicflags<X>(uint8_t(_A ^ s), 0);
+}
 template <bool X>
-inline void ors(uint8_t s) { Z80_logicflags<X>(uint8_t(_A | s), 0); }
-
-// ---- 8-bit increment and decrement ------------------------------------------
+inline void ors(uint8_t s) {
+    Z80_logicflags<X>(uint8_t(_A | s), 0);
+}
 
 template <bool X>
 inline void incs(uint8_t& v) {
     const uint8_t r = uint8_t(v + 1);
-    if constexpr (X) Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.inc[r]));
-    else _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.inc[r]);
+    if constexpr (X)
+        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.inc[r]));
+    else
+        _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.inc[r]);
     v = r;
 }
 
 template <bool X>
 inline void decs(uint8_t& v) {
     const uint8_t r = uint8_t(v - 1);
-    if constexpr (X) Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.dec[r]));
-    else _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.dec[r]);
+    if constexpr (X)
+        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.dec[r]));
+    else
+        _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.dec[r]);
     v = r;
 }
-
-// ---- 16-bit addition to HL, IX or IY ---------------------------------------
 
 template <bool X>
 inline void addh(Z80_pair* p, uint16_t rr) {

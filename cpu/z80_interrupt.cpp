@@ -37,10 +37,9 @@ void accept() {
     }
 }
 
-// A real Z80 clears both IFFs and refreshes once. Nothing drives the
-// TI-86's data bus during the acknowledgement, and its pull-ups read 0xFF:
-// mode 0 executes that byte, RST 38, as mode 1 does, and mode 2 takes the
-// vector's low byte as 0xFF.
+// Nothing drives the TI-86's data bus in the acknowledgement (its notes say
+// only that the byte can be anything): undriven it reads 0xFF, which mode 0
+// executes as RST 38 and mode 2 takes as the vector's low byte.
 void accept_exact() {
     Z80_accepted++;
     __IFF1 = __IFF2 = 0;
@@ -64,8 +63,10 @@ bool Z80_exact_boundary() {
 }
 
 void Z80_interrupt() {
-    if (!Z80_exact_on) accept();
-    else if (__IFF1) accept_exact();
+    if (!Z80_exact_on)
+        accept();
+    else if (__IFF1)
+        accept_exact();
 }
 
 void Z80_interrupthandler() {

@@ -65,7 +65,10 @@ struct main_page {
         if constexpr (X) _WZ = _PC;
     }
 
-    // LD (rr),A and LD (nn),A: MEMPTR's high byte is A.
+    static void ret_if(bool goes) {
+        if (goes) ret();
+    }
+
     static void store_a(uint16_t a) {
         Z80_wr8(a, _A);
         if constexpr (X) _WZ = uint16_t(((a + 1) & 0xFF) | _A << 8);
@@ -86,7 +89,8 @@ struct main_page {
     static void rotate_flags(unsigned carry) {
         if constexpr (X)
             Z80_set_f<X>(uint8_t((_F & (Z80_FLAG_S | Z80_FLAG_Z | Z80_FLAG_PV)) | carry | Z80_53(_A)));
-        else _F = uint8_t((_F & ~(Z80_FLAG_N | Z80_FLAG_C)) | carry);
+        else
+            _F = uint8_t((_F & ~(Z80_FLAG_N | Z80_FLAG_C)) | carry);
     }
 
     static void daa_result(uint8_t r, uint8_t corr, bool h) {
@@ -106,7 +110,6 @@ struct main_page {
     // instruction before left the flags alone.
     static uint8_t carry_flags_53() { return Z80_53(Z80_q_before ? _A : _A | _F); }
 
-    // ---- 00 to 3F ----
     Z80_HANDLER(_00) {}
     Z80_HANDLER(_01) { _BC = Z80_imm16(op); }
     Z80_HANDLER(_11) { _DE = Z80_imm16(op); }
@@ -206,8 +209,10 @@ struct main_page {
     }
     Z80_HANDLER(_2F) {  // CPL
         _A = uint8_t(~_A);
-        if constexpr (X) Z80_set_f<X>(uint8_t((_F & ~Z80_FLAGS_53) | Z80_FLAG_H | Z80_FLAG_N | Z80_53(_A)));
-        else _F |= Z80_FLAG_H | Z80_FLAG_N;
+        if constexpr (X)
+            Z80_set_f<X>(uint8_t((_F & ~Z80_FLAGS_53) | Z80_FLAG_H | Z80_FLAG_N | Z80_53(_A)));
+        else
+            _F |= Z80_FLAG_H | Z80_FLAG_N;
     }
     Z80_Q_HANDLER(_37) {  // SCF
         const uint8_t kept = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_N | (X ? Z80_FLAGS_53 : 0)));
@@ -219,7 +224,6 @@ struct main_page {
         Z80_set_f<X>(uint8_t(kept | (c ? Z80_FLAG_H : Z80_FLAG_C) | (X ? carry_flags_53() : 0)));
     }
 
-    // ---- 40 to 7F ----
     Z80_HANDLER(_40) { ld8<rB, rB>(sel); }
     Z80_HANDLER(_41) { ld8<rB, rC>(sel); }
     Z80_HANDLER(_42) { ld8<rB, rD>(sel); }
@@ -284,7 +288,6 @@ struct main_page {
     Z80_HANDLER(_7E) { ld8<rA, rM>(sel); }
     Z80_HANDLER(_7F) { ld8<rA, rA>(sel); }
 
-    // ---- 80 to BF ----
     Z80_HANDLER(_80) { alu<adds<X>, rB>(sel); }
     Z80_HANDLER(_81) { alu<adds<X>, rC>(sel); }
     Z80_HANDLER(_82) { alu<adds<X>, rD>(sel); }
@@ -355,16 +358,15 @@ struct main_page {
         Z80_end_batch();
     }
 
-    // ---- C0 to FF ----
     Z80_HANDLER(_C9) { ret(); }
-    Z80_HANDLER(_C0) { if (Z80_goes(0xC0)) ret(); }
-    Z80_HANDLER(_C8) { if (Z80_goes(0xC8)) ret(); }
-    Z80_HANDLER(_D0) { if (Z80_goes(0xD0)) ret(); }
-    Z80_HANDLER(_D8) { if (Z80_goes(0xD8)) ret(); }
-    Z80_HANDLER(_E0) { if (Z80_goes(0xE0)) ret(); }
-    Z80_HANDLER(_E8) { if (Z80_goes(0xE8)) ret(); }
-    Z80_HANDLER(_F0) { if (Z80_goes(0xF0)) ret(); }
-    Z80_HANDLER(_F8) { if (Z80_goes(0xF8)) ret(); }
+    Z80_HANDLER(_C0) { ret_if(Z80_goes(0xC0)); }
+    Z80_HANDLER(_C8) { ret_if(Z80_goes(0xC8)); }
+    Z80_HANDLER(_D0) { ret_if(Z80_goes(0xD0)); }
+    Z80_HANDLER(_D8) { ret_if(Z80_goes(0xD8)); }
+    Z80_HANDLER(_E0) { ret_if(Z80_goes(0xE0)); }
+    Z80_HANDLER(_E8) { ret_if(Z80_goes(0xE8)); }
+    Z80_HANDLER(_F0) { ret_if(Z80_goes(0xF0)); }
+    Z80_HANDLER(_F8) { ret_if(Z80_goes(0xF8)); }
 
     Z80_HANDLER(_C1) { _BC = Z80_pop(); }
     Z80_HANDLER(_D1) { _DE = Z80_pop(); }
@@ -460,7 +462,7 @@ struct main_page {
         }
     }
 
-// clang-format off
+    // clang-format off
     static constexpr Z80_page table = {
     /*        x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF */
     /* 0x */ _00, _01, _02, _03, _04, _05, _06, _07, _08, _09, _0A, _0B, _0C, _0D, _0E, _0F,
@@ -490,8 +492,7 @@ void Z80_ret(Z80_operand, Z80_pair*) { _PC = Z80_pop(); }
 const Z80_page Z80_main_pages[2] = {main_page<false>::table, main_page<true>::table};
 Z80_page Z80_redirect = main_page<false>::table;
 
-// T-states, and what a conditional jump, call or return that goes costs
-// more. Prefixes are 0: their pages hold the whole cost.
+// T-states, and what a branch that goes costs more; prefixes are 0.
 // clang-format off
 constexpr Z80_cost_page Z80_main_costs = {
     //       x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF

@@ -1,6 +1,5 @@
-// Byte reads and writes through the bank table for code outside the
-// processor. Unlike the instructions' own accesses they check the table:
-// before the calculator fills it every bank is null and the bank shift 0.
+// Unlike the instructions' own accesses these check the bank table: before
+// the calculator fills it every bank is null and the bank shift 0.
 #include "cpu/z80.h"
 
 namespace {

@@ -26,8 +26,10 @@ constexpr uint32_t max_chain = 256;
 uint32_t chain_unrun = 0;
 
 void settle_r(uint32_t left) {
-    if (Z80_exact_on) Z80_settle_r<true>(left);
-    else Z80_settle_r<false>(left);
+    if (Z80_exact_on)
+        Z80_settle_r<true>(left);
+    else
+        Z80_settle_r<false>(left);
 }
 
 // A serviced tick ends the batch: its interrupt may have ended the halt.

@@ -39,7 +39,8 @@ template <bool X>
 template <bool X>
 [[gnu::always_inline]] inline void run_index_prefix(const uint8_t* at_pc, uint16_t pc, Z80_pair* sel, uint32_t left) {
     const Z80_handler handler = Z80_iredirect[*at_pc];
-    if (handler == Z80_prefix_dd<X> || handler == Z80_prefix_fd<X>) Z80_JUMP run_index_prefixes<X>(at_pc, pc, sel, left);
+    if (handler == Z80_prefix_dd<X> || handler == Z80_prefix_fd<X>)
+        Z80_JUMP run_index_prefixes<X>(at_pc, pc, sel, left);
     const uint16_t next = uint16_t(pc + 1);
     _R = Z80_r_plus<X>(_R, 1);
     Z80_JUMP handler(Z80_operand_position(at_pc, pc), next, sel, left);
@@ -88,7 +89,9 @@ void Z80_prefix_fd(const uint8_t* at, uint16_t pc, Z80_pair*, uint32_t left) {
     Z80_JUMP run_index_prefix<X>(at, pc, &Z80_regs.IY, left);
 }
 
-#define Z80_BOTH_MODES(name) template void name<false>(Z80_HANDLER_ARGS); template void name<true>(Z80_HANDLER_ARGS);
+#define Z80_BOTH_MODES(name)                     \
+    template void name<false>(Z80_HANDLER_ARGS); \
+    template void name<true>(Z80_HANDLER_ARGS);
 Z80_BOTH_MODES(Z80_prefix_cb)
 Z80_BOTH_MODES(Z80_prefix_ed)
 Z80_BOTH_MODES(Z80_prefix_dd)

@@ -48,7 +48,14 @@ void debug_register_row(int row, char* out, size_t size) {
     switch (row) {
         case 0: eight_bytes(out, size, "OP:    ", _PC); break;
         case 1: eight_bytes(out, size, "Stack: ", _SP); break;
-        case 2: std::snprintf(out, size, "PC:$%04X SP:$%04X R:%02X I:%02X", _PC, _SP, _R, _I); break;
+        case 2:
+            // Under -exact the row names the mode and shows the address
+            // register that BIT n,(HL) takes bits 5 and 3 from.
+            if (Z80_is_exact())
+                std::snprintf(out, size, "PC:$%04X SP:$%04X R:%02X I:%02X  EXACT WZ:$%04X", _PC, _SP, _R, _I, _WZ);
+            else
+                std::snprintf(out, size, "PC:$%04X SP:$%04X R:%02X I:%02X", _PC, _SP, _R, _I);
+            break;
         case 3: std::snprintf(out, size, "A:$%02X F:$%02X AF:$%04X AF':$%04X", _A, _F, _AF, _AF_); break;
         case 4:
             std::snprintf(out, size, "B:$%02X C:$%02X BC:$%04X BC':$%04X (BC):$%02X", _B, _C, _BC, _BC_,

@@ -12,7 +12,8 @@
 // picture and the LCD view, and Alt+Enter between a window and the full
 // screen.
 //
-// The window's key events are turned into the bytes a PC keyboard sends in
+// The window's key events (and the characters they type, typed_keys.h)
+// are turned into the bytes a PC keyboard sends in
 // scan-code set 1 (make code, break = make | 0x80, 0xE0 in front of the
 // extended keys) and handed to the keyboard vector one by one, at the safe
 // points of the main thread. Closing the window presses F12, the key that
@@ -31,6 +32,7 @@
 #include "graphics.h"
 #include "keyboard.h"
 #include "set1_keys.h"
+#include "typed_keys.h"
 #include "vectors.h"
 #include "window.h"
 
@@ -93,6 +95,13 @@ bool window_key(const SDL_KeyboardEvent& key) {
     return false;
 }
 
+// Ctrl+V: the clipboard's text, typed as a key script.
+void paste() {
+    char* text = SDL_GetClipboardText();
+    if (text && typed_keys_paste) typed_keys_paste(text);
+    SDL_free(text);
+}
+
 void pump_window_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -100,10 +109,19 @@ void pump_window_events() {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (window_key(e.key)) break;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_V && (e.key.keysym.mod & KMOD_CTRL)) {
+                if (!e.key.repeat) paste();
+                break;
+            }
             // SDL's scan codes are the keys' USB HID usages.
-            if (const set1_key* k = set1_find_usage(int(e.key.keysym.scancode)))
-                set1_send(*k, e.type == SDL_KEYDOWN);
+            if (const set1_key* k = set1_find_usage(int(e.key.keysym.scancode))) {
+                if (e.type == SDL_KEYDOWN)
+                    typed_keys_down(*k, k->usage, e.key.repeat != 0);
+                else
+                    typed_keys_up(*k, k->usage);
+            }
             break;
+        case SDL_TEXTINPUT: typed_keys_text(e.text.text); break;
         case SDL_QUIT:
             host_keyboard_byte(KEY_F12);  // the key that leaves the emulator
             break;
@@ -119,6 +137,8 @@ void pump_window_events() {
         default: break;
         }
     }
+    // A key down whose text did not come with it typed none.
+    typed_keys_flush();
 }
 
 // SDL opens no window wider or taller than 16384 pixels.
@@ -216,8 +236,8 @@ bool open_window() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    // Keys arrive as scan codes; no text composition is wanted.
-    SDL_StopTextInput();
+    // Keys arrive as scan codes, and the characters they type as text.
+    SDL_StartTextInput();
     return true;
 }
 

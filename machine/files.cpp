@@ -67,6 +67,7 @@
 char romname[256] = "";
 char TI86_data_folder[4096] = "";
 char TI86_state_folder[4096] = "";
+const char* TI86_fresh_hint = "start with -fresh to use the ROM";
 bool TI86_rom_in_data_folder = true;
 bool TI86_fresh = false;
 bool TI86_state_unread = false;
@@ -330,10 +331,11 @@ int load_state() {
         struct stat st;
         const long long size = fstat(fileno(f), &st) == 0 ? st.st_size : 0;
         fclose(f);
-        problem = path + (folder ? ": a folder, not a saved state"
-                                 : ": " + std::to_string(size) + " bytes, a saved state has " +
-                                       std::to_string(TI86_PAGE_SIZE * all_pages) + " or more") +
-                  "; start with -fresh to use the ROM";
+        problem = path +
+                  (folder ? ": a folder, not a saved state"
+                          : ": " + std::to_string(size) + " bytes, a saved state has " +
+                                std::to_string(TI86_PAGE_SIZE * all_pages) + " or more") +
+                  "; " + TI86_fresh_hint;
         return 2;
     }
     read_fields(f);
@@ -344,7 +346,7 @@ int load_state() {
     read_record(f, path);
     fclose(f);
     if (pages_are_noise())
-        problem = path + ": its memory looks like random bytes, not a calculator's; start with -fresh to use the ROM" +
+        problem = path + ": its memory looks like random bytes, not a calculator's; " + TI86_fresh_hint +
                   (problem.empty() ? "" : "\n" + problem);
     return 0;
 }

@@ -32,14 +32,15 @@ namespace {
 constexpr uint8_t source_on = 0x01;
 constexpr uint8_t source_periodic = 0x02;
 constexpr uint8_t all_sources = 0x07;
-constexpr uint8_t lcd_on = 0x08;
+constexpr uint8_t lcd_on = 0x08;  // written
+constexpr uint8_t on_up = 0x08;   // read: ON is not held
 
 void drive_line() { Z80_set_int_line(TI86_int_status != 0); }
 
 }  // namespace
 
 uint8_t TI86_controller_read() {
-    return static_cast<uint8_t>((TI86_int_status & all_sources) | (TI86_on_held() ? 0 : lcd_on));
+    return static_cast<uint8_t>((TI86_int_status & all_sources) | (TI86_on_held() ? 0 : on_up));
 }
 
 void TI86_controller_write(uint8_t v) {
@@ -66,6 +67,8 @@ void TI86_controller_restore(uint8_t status, bool on_seen) {
 bool TI86_lcd_off() { return Z80_is_exact() && !(onstate & lcd_on); }
 
 bool TI86_powered_off() { return TI86_lcd_off() && halted; }
+
+bool TI86_sleeping() { return halted && !(Z80_is_exact() && Z80_int_line() && __IFF1); }
 
 void TI86_controller_reset() {
     TI86_int_status = 0;

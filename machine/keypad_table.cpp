@@ -94,6 +94,13 @@ const TI86_key* TI86_key_typed(char c) {
     return nullptr;
 }
 
+bool TI86_character_key(const char* utf8, set1_key& out) {
+    const TI86_key* k = utf8 && utf8[0] && !utf8[1] ? TI86_key_typed(utf8[0]) : nullptr;
+    if (!k) return false;
+    out = set1_key{0, "", k->pc_key, k->cursor_block};
+    return true;
+}
+
 const TI86_key* TI86_key_at(int row, int col) {
     for (int i = 0; i < TI86_KEY_COUNT; i++)
         if (TI86_keys[i].row == row && TI86_keys[i].col == col) return &TI86_keys[i];

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "host/keyboard.h"
+#include "host/set1_keys.h"
 
 // The colours of a key on the picture.
 enum class TI86_key_look : uint8_t { dark, grey, number, second, alpha };
@@ -51,3 +52,6 @@ const TI86_key* TI86_key_typed(char c);
 // the pad's key), or null.
 const TI86_key* TI86_key_at(int row, int col);
 constexpr int TI86_KEY_ROWS = 10, TI86_KEY_COLS = 5;
+// The PC key of the calculator key that a typed character (one, in UTF-8)
+// names, for typed_keys_character; false when no key has the character.
+bool TI86_character_key(const char* utf8, set1_key& out);

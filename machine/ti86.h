@@ -67,6 +67,11 @@ void TI86_controller_restore(uint8_t status, bool on_seen);
 void TI86_controller_reset();  // nothing fired, the line released
 bool TI86_lcd_off();           // port 3 bit 3 written 0: the screen is blank
 bool TI86_powered_off();       // the LCD off and the processor halted: "OFF"
+// The processor halted with no interrupt it can take now: nothing runs
+// until a tick or a key brings one. Under -exact a halted processor whose
+// interrupt line is asserted while IFF1 lets it in is not asleep: its next
+// step takes the interrupt.
+bool TI86_sleeping();
 // The bytes last written to ports 5 and 6, which they read back.
 extern uint8_t TI86_bank_port[2];
 // Ports 5 and 6: bits 7-6 choose ROM (00, page = bits 0-3), RAM (01, page
@@ -118,6 +123,9 @@ extern char TI86_state_folder[4096];
 std::string TI86_data_file(const char* name);
 extern bool TI86_rom_in_data_folder;  // false once "-rom" names the image
 extern bool TI86_fresh;               // "-fresh": load the ROM, not "ti86.sta"
+// What a message about a state that cannot be used advises: the program's
+// option, or what the front end offers in its place (the page's button).
+extern const char* TI86_fresh_hint;
 // Set by LoadCalc when "ti86.sta" exists but could not be read: leaving
 // then keeps it rather than replace it with a calculator started afresh,
 // and SaveCalc refuses to replace it.

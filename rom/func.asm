@@ -1097,26 +1097,95 @@ ra_less_k:
         ld de,N_S1
         jp f_st
 
-; N_A = sin N_S1 and cos N_S1, for |N_S1| up to about pi / 4.
+; N_A = sin r and cos r for r = N_S1, |r| up to about pi / 4: |r| = c + t
+; with c = k / 50 cut from |r| and t below 0.02, sin c and cos c from
+; tables, sin t and cos t by short series, then sin r = sin c cos t + cos c
+; sin t and cos r = cos c cos t - sin c sin t, neither of which cancels.
 sin_r:
-        call square_r
+        call trig_parts
+sin_of_parts:
+        ld hl,(fx_int)
+        call f_ld
+        ld hl,N_S3
+        call f_mul
+        ld de,N_S7
+        call f_st               ; sin c cos t
+        call cos_c
+        ld hl,N_S2
+        call f_mul
+        ld hl,N_S7
+        call f_add
+        ld a,(N_S1 + NUM_SIGN)
+        or a
+        ld hl,N_A
+        jp nz,num_negate
+        ret
+cos_r:
+        call trig_parts
+cos_of_parts:
+        ld hl,(fx_int)
+        call f_ld
+        ld hl,N_S2
+        call f_mul
+        ld de,N_S7
+        call f_st               ; sin c sin t
+        call cos_c
+        ld hl,N_S3
+        call f_mul
+        ld hl,N_S7
+        jp f_sub
+
+; N_A = cos c, whose sine is the entry at fx_int.
+cos_c:
+        ld hl,(fx_int)
+        ld de,cos_table - sin_table
+        add hl,de
+        jp f_ld
+
+; N_S2 = sin t, N_S3 = cos t and fx_int = the entry of sin c in its table,
+; for |r| = c + t as above, r in N_S1.
+trig_parts:
+        ld hl,N_S1
+        call f_ld
+        xor a
+        ld (N_A + NUM_SIGN),a
+        ld de,N_S2
+        call f_st               ; |r|
+        call hundredths
+        srl h
+        rr l
+        push hl                 ; k
+        add hl,hl
+        call from_hundredths
+        ld de,N_S3
+        call f_st               ; c
+        ld hl,N_S2
+        call f_ld
+        ld hl,N_S3
+        call f_sub
+        ld de,N_S2
+        call f_st               ; t
+        ld hl,N_S2
+        call f_mul
+        ld de,N_Z
+        call f_st
+        ld hl,cos_series
+        ld b,cos_series_len
+        call poly
+        ld de,N_S3
+        call f_st               ; cos t
         ld hl,sin_series
         ld b,sin_series_len
         call poly
-        ld hl,N_S1
-        jp f_mul
-cos_r:
-        call square_r
-        ld hl,cos_series
-        ld b,cos_series_len
-        jp poly
-square_r:
-        ld hl,N_S1
-        call f_ld
-        ld hl,N_S1
+        ld hl,N_S2
         call f_mul
-        ld de,N_Z
-        jp f_st
+        ld de,N_S2
+        call f_st               ; sin t
+        pop hl
+        ld de,sin_table
+        call table_entry
+        ld (fx_int),hl
+        ret
 
 fun_sin:
         call reduce_angle
@@ -1145,10 +1214,11 @@ sin_turned:
 ; k; a zero divisor is an odd multiple of pi / 2.
 fun_tan:
         call reduce_angle
-        call sin_r
+        call trig_parts
+        call sin_of_parts
         ld de,N_S4
         call f_st
-        call cos_r
+        call cos_of_parts
         ld de,N_S5
         call f_st
         ld hl,N_S4

@@ -159,6 +159,7 @@ ds_keys:
         include 'calc.asm'
         include 'parse.asm'
         include 'func.asm'
+        include 'trig_tables.asm'
         include 'keytest.asm'
         include 'link.asm'
 

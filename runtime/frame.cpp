@@ -1,11 +1,13 @@
 // One frame of the plain run: the LCD inside its border, the status band
 // across the top 9 rows and the status line on it ("*" while ON is held,
 // the instruction rate, the speed, and a short note when there is one, or
-// "OFF" while the calculator is switched off). And what the
+// "OFF" while the calculator is switched off; "EXACT" at the right under
+// -exact). And what the
 // plain run does between passes of instruction steps, whichever clock it
 // follows: redraws 13 ticks apart (the test on t1 is strict), or 60 times a
 // second of that clock with greyscale, the frames of a recording, the number of steps of the last 200 ticks as
 // the instruction rate, and F12.
+#include "cpu/z80.h"
 #include "host/graphhl.h"
 #include "host/graphics.h"
 #include "host/keyboard.h"
@@ -39,6 +41,8 @@ void TI86_draw_frame() {
     const char* note = TI86_status_note_text();
     if (!*note && TI86_powered_off()) note = "OFF";
     if (*note) gprintf(8 * 24, 0, 1, "%s", note);
+    // The mode at the right end, clear of the rate, the speed and the notes.
+    if (Z80_is_exact()) gprintf(max_x - 8 * 5, 0, 1, "EXACT");
 }
 
 int TI86_end_of_pass(int steps, void (*show)()) {

@@ -13,6 +13,7 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/screenshot.h"
+#include "host/timer.h"
 #include "host/vectors.h"
 #include "host/write_error.h"
 #include "machine/keypad_table.h"
@@ -97,9 +98,16 @@ std::string error(const char* what, const std::string& item, size_t at) {
     return std::string(what) + " \"" + shown(item) + "\" at " + std::to_string(at + 1);
 }
 
-// One item between braces, `inside` being the text between them.
-std::string braced_item(const std::string& inside, const std::string& item, size_t at, key_script& s) {
+// One item between braces, `inside` being the text between them; with
+// keys_only only a key's name.
+std::string braced_item(const std::string& inside, const std::string& item, size_t at, key_script& s, bool keys_only) {
     const std::vector<std::string> w = words(inside);
+    if (keys_only) {
+        const TI86_key* k = w.size() == 1 ? find_key(w[0]) : nullptr;
+        if (!k) return error("not a key", item, at);
+        add_key(s, *k, TI86_SCRIPT_KEY_DOWN_TICKS);
+        return "";
+    }
     if (!w.empty() && same_name("wait", w[0])) {
         const long n = w.size() == 2 ? tick_count(w[1]) : -1;
         if (n < 0) return error("bad tick count", item, at);
@@ -147,7 +155,9 @@ void take_shot(int index) {
 
 }  // namespace
 
-std::string TI86_parse_key_script(const std::string& text, key_script& script) {
+namespace {
+
+std::string parse(const std::string& text, key_script& script, bool keys_only) {
     script = key_script{};
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -157,7 +167,7 @@ std::string TI86_parse_key_script(const std::string& text, key_script& script) {
             const size_t end = text.find('}', i);
             if (end == std::string::npos) return error("unclosed", text.substr(i, 20), i);
             const std::string item = text.substr(i, end + 1 - i);
-            const std::string message = braced_item(text.substr(i + 1, end - i - 1), item, i, script);
+            const std::string message = braced_item(text.substr(i + 1, end - i - 1), item, i, script, keys_only);
             if (!message.empty()) return message;
             i = end + 1;
         } else if (const TI86_key* k = TI86_key_typed(c)) {
@@ -171,6 +181,29 @@ std::string TI86_parse_key_script(const std::string& text, key_script& script) {
         }
     }
     return "";
+}
+
+long paste_until = 0;  // the tick after the last key of the last paste
+
+}  // namespace
+
+std::string TI86_parse_key_script(const std::string& text, key_script& script) { return parse(text, script, false); }
+
+std::string TI86_parse_typed_keys(const std::string& text, key_script& script) { return parse(text, script, true); }
+
+void TI86_paste(const char* text) {
+    key_script keys;
+    const std::string message = TI86_parse_typed_keys(text ? text : "", keys);
+    if (!message.empty()) {
+        TI86_status_note(("cannot paste: " + message).c_str());
+        return;
+    }
+    const long start = paste_until > timer_value ? paste_until : timer_value + 1;
+    TI86_schedule_key_script(keys, start);
+    paste_until = start + keys.length;
+    size_t count = 0;  // the presses
+    for (const key_script_event& e : keys.events) count += e.byte != 0xE0 && e.byte < 0x80;
+    TI86_status_note(("pasted " + std::to_string(count) + (count == 1 ? " key" : " keys")).c_str());
 }
 
 std::string TI86_load_key_script(const char* option, key_script& script) {
@@ -201,6 +234,7 @@ void TI86_schedule_key_script(const key_script& script, long start, bool plain_r
 int TI86_key_script_failures() { return shot_failures; }
 
 void TI86_key_script_reset() {
+    paste_until = 0;
     shot_files.clear();
     shot_failures = 0;
     draw_before_shot = true;

@@ -40,6 +40,15 @@ struct key_script {
 // that is wrong and its position (1 for the first character).
 std::string TI86_parse_key_script(const std::string& text, key_script& script);
 
+// A script of keys alone, as a paste types it: characters and {NAME}
+// names, nothing that waits, holds or writes a file. Returns "" or the
+// message, as TI86_parse_key_script.
+std::string TI86_parse_typed_keys(const std::string& text, key_script& script);
+// Types a paste: the text as keys alone, from the next tick on, after any
+// keys of an earlier paste still to come; the status line says how many
+// keys it typed, or why it typed none.
+void TI86_paste(const char* text);
+
 // The script given with "-keys": the text itself, or "@FILE" to read it
 // from a file. Returns "" or a start-up message ("*** ...").
 std::string TI86_load_key_script(const char* option, key_script& script);

@@ -50,7 +50,8 @@ constexpr int64_t most_ticks_per_slice = 60 * refresh_rate;
 
 // ---- The clocks ----------------------------------------------------------------
 
-// A halted processor waits on the host for what can end the HALT. Switched
+// A halted processor that can take no interrupt now (TI86_sleeping) waits
+// on the host for what can end the HALT. Switched
 // off (-exact), only ON can, which the interrupt controller sees at a tick:
 // the ticks then come a tenth of a second's worth at a time, so the host
 // wakes 10 times a second instead of 200, and one at a time again once the
@@ -65,8 +66,8 @@ void wait_halted() {
 
 uint32_t host_slice(const TI86_run& run, uint32_t limit) {
     if (limit == 0) return 0;
-    const uint32_t executed = halted ? 0 : Z80_run(limit);
-    if (halted && run.waits) wait_halted();
+    const uint32_t executed = TI86_sleeping() ? 0 : Z80_run(limit);
+    if (TI86_sleeping() && run.waits) wait_halted();
     return executed;
 }
 
@@ -76,7 +77,7 @@ uint32_t host_slice(const TI86_run& run, uint32_t limit) {
 uint32_t paced_slice(TI86_run& run) {
     TI86_pacer_grant(run.pacer, timer_value);
     const uint32_t executed = TI86_pacer_run(run.pacer);
-    if (run.waits && halted)
+    if (run.waits && TI86_sleeping())
         wait_halted();
     else if (run.waits && run.pacer.budget <= 0)
         host_wait();
@@ -104,7 +105,7 @@ uint32_t emulated_slice(uint32_t limit) {
     const int32_t seen = timer_value;
     uint32_t steps = 0;
     for (uint32_t pass = 1;; pass++) {
-        if (halted && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
+        if (TI86_sleeping() && host_ticks_pending.load(std::memory_order_relaxed) == 0) {
             const uint32_t passes =
                 (TI86_TSTATES_PER_TICK - since + TI86_HALTED_PASS_TSTATES - 1) / TI86_HALTED_PASS_TSTATES;
             _R = uint8_t(_R + passes);
@@ -156,7 +157,7 @@ uint32_t monitor_slice(TI86_run& run, uint32_t limit) {
             Z80_vProcessor();
         return 1;
     }
-    if (halted) {
+    if (TI86_sleeping()) {
         const int32_t seen = timer_value;
         host_wait();
         if (__IFF1 && run.periodic_on && timer_value != seen) {
@@ -257,12 +258,12 @@ uint32_t TI86_pacer_run(TI86_pacer& p) {
     const int32_t seen = timer_value;
     const int64_t budget = p.budget;
     uint32_t executed = 0;
-    while (!halted && p.budget > 0) {
+    while (!TI86_sleeping() && p.budget > 0) {
         p.budget -= Z80_tstep();
         executed++;
         if (timer_value != seen) break;
     }
-    if (halted) _R = uint8_t(_R + TI86_pacer_idle(p));
+    if (TI86_sleeping()) _R = uint8_t(_R + TI86_pacer_idle(p));
     TI86_paced_tstates += uint64_t(budget - p.budget);
     return executed;
 }

@@ -142,6 +142,7 @@ TEST_F(ExactPorts, AnLcdSwitchedOffIsBlankAndSaysOffOnceHalted) {
         hline(0, 0, 9 * max_x);
         gprintf(0, 0, 1, "  CPS:0 max");
         if (*note) gprintf(8 * 24, 0, 1, "%s", note);
+        gprintf(max_x - 8 * 5, 0, 1, "EXACT");
         return std::vector<uint8_t>(video_buffer, video_buffer + 9 * max_x);
     };
     const std::vector<uint8_t> off = status("OFF"), on = status("");

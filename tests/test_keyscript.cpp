@@ -141,4 +141,27 @@ TEST(KeyScript, AFileOfAnyBytesIsReadOrRefusedByName) {
     }
 }
 
+// A paste types keys alone: nothing that waits, holds or writes a file.
+TEST(KeyScript, APasteTakesKeysAndTheirNamesAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12+3{ENTER}", ""},
+        {"1\r\n2 {sin}", ""},
+        {"{wait 5}", "not a key \"{wait 5}\" at 1"},
+        {"7{shot x.png}", "not a key \"{shot x.png}\" at 2"},
+        {"{hold 7 5}", "not a key \"{hold 7 5}\" at 1"},
+        {"abc", "unknown key \"a\" at 1"},
+        {"", ""},
+    };
+    for (const auto& [text, message] : cases) {
+        key_script s;
+        EXPECT_EQ(TI86_parse_typed_keys(text, s), message) << text;
+    }
+    key_script s;
+    ASSERT_EQ(TI86_parse_typed_keys("12{ENTER}", s), "");
+    key_script same;
+    ASSERT_EQ(TI86_parse_key_script("12{ENTER}", same), "");
+    EXPECT_EQ(s.length, same.length);
+    EXPECT_EQ(s.events.size(), same.events.size());
+}
+
 }  // namespace

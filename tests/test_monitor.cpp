@@ -75,6 +75,17 @@ TEST_F(Monitor, PanelLinesShowTheMachine) {
     EXPECT_EQ(line(12), "PORT: GP:$FC00 KM:$7E CL:$10 OS:$87* PM:36 P1:$0E P2:$41 LP:$02,03");
 }
 
+TEST_F(Monitor, ExactNamesTheModeOnThePcLine) {
+    Z80_set_exact(1);
+    _PC = 0x0100;
+    _SP = 0xFF00;
+    _R = 0x7F;
+    _I = 0x00;
+    _WZ = 0xBEEF;
+    EXPECT_EQ(line(3), "PC:$0100 SP:$FF00 R:7F I:00  EXACT WZ:$BEEF");
+    Z80_set_exact(0);
+}
+
 TEST_F(Monitor, DrawingThePanelStopsTickInterruptsAndClearsItsRows) {
     std::memset(montest::frame, 5, sizeof montest::frame);
     interrupts = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/set1_keys.h"
+#include "runtime/run.h"
 #include "tests/png_picture.h"
 #include "tests/rom_runner.h"
 
@@ -388,6 +389,30 @@ TEST_F(RomTest, KeysPressedAndLetGoWithinOneScanAreAllTyped) {
     EXPECT_EQ(lcd.row(7), right("7777777778"));
 }
 
+// A paste (Ctrl+V) types its text as keys, one paste after the other; one
+// with anything but keys types nothing and says so.
+void paste(int which) {
+    const char* texts[] = {"12+30", "{ENTER}", "7{wait 5}"};
+    TI86_paste(texts[which]);
+}
+
+TEST_F(RomTest, APasteTypesItsTextAsKeys) {
+    at_tick(romrun::boot_ticks + 1, paste, 0);
+    at_tick(romrun::boot_ticks + 2, paste, 1);  // follows the first
+    static std::string note;
+    at_tick(
+        romrun::boot_ticks + 3, [](int) { note = TI86_status_note_text(); }, 0);
+    at_tick(romrun::boot_ticks + 4, paste, 2);
+    static std::string refused;
+    at_tick(
+        romrun::boot_ticks + 5, [](int) { refused = TI86_status_note_text(); }, 0);
+    const Lcd lcd = run("{wait 80}");
+    EXPECT_EQ(lcd.row(5), "12+30");
+    EXPECT_EQ(lcd.row(7), right("42"));
+    EXPECT_EQ(note, "pasted 1 key");
+    EXPECT_EQ(refused, "cannot paste: not a key \"{wait 5}\" at 2");
+}
+
 TEST_F(RomTest, KeyTestScreenShowsTheHeldKeyAndThePorts) {
     const Screen cases[] = {
         {"F1 opens it; + is group 1 bit 1",
@@ -663,7 +688,7 @@ const Calculation calculations[] = {
 
 class CalculatorTable : public RomTest, public ::testing::WithParamInterface<Calculation> {};
 
-// The slowest functions take some 30 ticks of emulated time; the run ends
+// The slowest functions take some 20 ticks of emulated time; the run ends
 // once the calculator sits idle, so 600 is only a bound.
 TEST_P(CalculatorTable, ShowsTheResult) {
     const Lcd lcd = run(std::string(GetParam().keys) + "{ENTER}", 600);

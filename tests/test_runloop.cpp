@@ -94,6 +94,19 @@ TEST_F(RunLoop, StatusLineWithoutTheOnKey) {
     EXPECT_EQ(shown, expected_status("  CPS:1 max"));
 }
 
+// Under -exact the status line names the mode at its right end.
+TEST_F(RunLoop, StatusLineNamesTheExactMode) {
+    Z80_set_exact(1);
+    frame_rate = 0;
+    TI86_draw_frame();
+    Z80_set_exact(0);
+    const std::vector<uint8_t> shown(video_buffer, video_buffer + 9 * 640);
+    std::vector<uint8_t> expected = expected_status("  CPS:0 max");
+    putstr(640 - 8 * 5, 0, 1, "EXACT");
+    expected.assign(video_buffer, video_buffer + 9 * 640);
+    EXPECT_EQ(shown, expected);
+}
+
 // The page raises a tick itself and then asks for the work that follows
 // it: a slice of no instructions runs nothing and never waits, halted or
 // not, yet redraws when due, counts and sees F12.

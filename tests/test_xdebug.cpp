@@ -115,6 +115,20 @@ TEST_F(Xdebug, ExactAddsTheHardwareRowBelowThePorts) {
     TI86_controller_reset();
 }
 
+// Under -exact the PC row names the mode and shows MEMPTR.
+TEST_F(Xdebug, ExactNamesTheModeOnThePcRow) {
+    Z80_set_exact(1);
+    _PC = 0x8000;
+    _SP = 0xC000;
+    _R = 0x81;
+    _I = 0x90;
+    _WZ = 0x1234;
+    run("");
+    EXPECT_EQ(row(3), "PC:$8000 SP:$C000 R:81 I:90  EXACT WZ:$1234");
+    Z80_set_exact(0);
+    TI86_reset_pages();
+}
+
 TEST_F(Xdebug, FlagsRowForAllClearAndAllSet) {
     _F = 0;
     run("");

@@ -120,6 +120,40 @@ TEST(Z80Tstates, RepeatedBlockSteps) {
     });
 }
 
+// Under -exact a repeating block instruction runs a pass a step: 21 for a
+// pass that goes on, 16 for the last; everything else costs as without it.
+TEST(Z80Tstates, ExactRepeatsCostAPassAStep) {
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> code;
+        std::vector<Item> before;
+        std::vector<uint32_t> steps;
+        uint16_t pc;  // after them
+    };
+    const Row rows[] = {
+        {"LDIR of 3", {0xED, 0xB0}, {{HL, 0x9000}, {DE, 0xA000}, {BC, 3}}, {21, 21, 16}, P + 2},
+        {"CPIR found at the second byte", {0xED, 0xB1}, {{HL, 0x9000}, {BC, 10}, {A, 0x55}, mem(0x9001, 0x55)},
+         {21, 16}, P + 2},
+        {"OTIR of 2", {0xED, 0xB3}, {{HL, 0x9000}, {B, 2}}, {21, 16}, P + 2},
+        {"DD ED LDIR of 2", {0xDD, 0xED, 0xB0}, {{HL, 0x9000}, {DE, 0xA000}, {BC, 2}}, {4 + 21, 16}, P + 3},
+        {"JR NZ taken", {0x20, 0x10}, {{F, 0}}, {12}, P + 0x12},
+        {"RET PE taken", {0xE8}, {{F, fV}}, {11}, 0},
+    };
+    Z80_set_exact(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset();
+        uint16_t at = P;
+        for (uint8_t b : row.code) ram[at++] = b;
+        _PC = P;
+        _SP = 0xC000;
+        for (const Item& it : row.before) put(it);
+        for (uint32_t cost : row.steps) EXPECT_EQ(cost, Z80_tstep());
+        EXPECT_EQ(row.pc, _PC);
+    }
+    Z80_set_exact(0);
+}
+
 TEST(Z80Tstates, IndexPagesAndPrefixChains) {
     expect_costs({
         {"LD IX,nn", {0xDD, 0x21, 0x00, 0x90}, {}, 14},

@@ -4,8 +4,10 @@
 // each labelled with its legend and, in orange beside it, the PC key that
 // stands for it.
 //
-//   mkpicture OUT.pcx [PREVIEW.png] [-keys KEYS.json]
+//   mkpicture OUT.pcx [PREVIEW.png] [-keys KEYS.json] [-page]
 //
+// -page draws the web page's picture: its guide names only the keys that
+// the page has (no F12 to leave, no F11 or Scroll Lock).
 // The preview shows the picture as the emulator does (palette entries 1 and
 // 2 replaced by the LCD's colours), with a sample LCD, for looking at it.
 // KEYS.json lists where each key is drawn and the PC key that stands for it
@@ -371,7 +373,7 @@ void draw_cursor_pad() {
     text(cx + 56, top + row_pitch + 1, "keys", hint_text);
 }
 
-void draw_calculator() {
+void draw_calculator(bool page) {
     // The desk, darker towards the bottom, and the status line's band.
     for (int y = 0; y < H; y++)
         fill(0, y, W, y + 1, uint8_t(desk_gradient + y * desk_shades / H));
@@ -388,9 +390,10 @@ void draw_calculator() {
     fill(body_x0 + 24, 84, body_x1 - 24, 85, body_light);
     centred_text(320, 112, "Orange labels name the PC key", note_text);
     centred_text(320, 124, "that stands for each calculator key.", note_text);
-    centred_text(320, 142, "ON = \\ (backslash)     F12 = leave", hint_text);
+    centred_text(320, 142, page ? "ON = \\ (backslash)" : "ON = \\ (backslash)     F12 = leave", hint_text);
     // The emulator's own keys, which the calculator never sees.
-    centred_text(320, 156, "F6 speed  F10 screenshot  F11 save  ScrLk GIF", hint_text);
+    centred_text(320, 156, page ? "F6 speed  F10 screenshot" : "F6 speed  F10 screenshot  F11 save  ScrLk GIF",
+                 hint_text);
     // The keys the built-in ROM does not use; a calculator's own ROM uses all.
     centred_text(320, 167, "Built-in ROM: GRAPH STAT PRGM CUSTOM F2-F5 , unused", note_text);
 
@@ -520,11 +523,14 @@ int main(int argc, char** argv) {
     const char* preview = nullptr;
     const char* keys = nullptr;
     bool usage = false;
+    bool page = false;
     for (int i = 1; i < argc; i++) {
         // "-keys" takes the next argument; any other word that starts with a
         // dash is no file name but a mistyped or unknown option.
         if (std::strcmp(argv[i], "-keys") == 0 && i + 1 < argc && !keys)
             keys = argv[++i];
+        else if (std::strcmp(argv[i], "-page") == 0)
+            page = true;
         else if (argv[i][0] == '-')
             usage = true;
         else if (!pcx)
@@ -535,10 +541,10 @@ int main(int argc, char** argv) {
             usage = true;
     }
     if (!pcx || usage) {
-        fprintf(stderr, "usage: mkpicture OUT.pcx [PREVIEW.png] [-keys KEYS.json]\n");
+        fprintf(stderr, "usage: mkpicture OUT.pcx [PREVIEW.png] [-keys KEYS.json] [-page]\n");
         return 2;
     }
-    draw_calculator();
+    draw_calculator(page);
     errno = 0;
     if (!write_bytes(pcx, encode_pcx())) {
         fprintf(stderr, "mkpicture: cannot write %s\n", host_write_failure(pcx).c_str());

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Writes rom/consts.asm: the constants of the ROM's functions in its own
 number layout (sign, 16-bit exponent, a headroom byte and 16 BCD digits,
-value 0.d1 d2 ... d16 * 10^exponent), each rounded to 16 digits.
+value 0.d1 d2 ... d16 * 10^exponent), each rounded to 16 digits; with
+--trig, rom/trig_tables.asm, the tables of sines and cosines, which lie in
+another part of the ROM.
 
     python3 tools/rom_constants.py > rom/consts.asm
+    python3 tools/rom_constants.py --trig > rom/trig_tables.asm
 """
+import sys
 from decimal import Decimal as D, getcontext
 
 getcontext().prec = 60
@@ -57,6 +61,15 @@ def number(name, value, comment):
     pairs = ", ".join("0x" + digits[i:i + 2] for i in range(0, 16, 2))
     return (f"{name}:\n        db 0x{sign:02X}\n        dw {exponent}\n"
             f"        db 0x00, {pairs}   ; {comment}")
+
+
+def sin(x):
+    total, term, n = D(0), D(x), 1
+    while abs(term) > D(10) ** -62:
+        total += term
+        term = -term * x * x / ((n + 1) * (n + 2))
+        n += 2
+    return total
 
 
 def factorial(n):
@@ -112,15 +125,21 @@ TABLES = [
     # atan(k / 100) for k from 0 to 100: atan a = atan c + atan((a - c) / (1 + a c))
     ("atan_table", 0, 100, lambda k: atan(D(k) / 100)),
 ]
+# sin(k / 50) and cos(k / 50) for k from 0 to 40: sin r = sin c cos t + cos c
+# sin t, cos r = cos c cos t - sin c sin t with r = c + t
+TRIG_TABLES = [
+    ("sin_table", 0, 40, lambda k: sin(D(k) / 50)),
+    ("cos_table", 0, 40, lambda k: sin(D(k) / 50 + PI / 2)),
+]
 
 # Series, highest coefficient first, as the ROM's poly routine reads them.
 SERIES = {
     # e^r = sum r^k / k!, k = 0 to 6, for |r| <= 0.005
     "exp_series": [D(1) / factorial(k) for k in range(7)],
-    # sin r = r * sum (-1)^k r^2k / (2k + 1)!, for |r| <= pi / 4
-    "sin_series": [D((-1) ** k) / factorial(2 * k + 1) for k in range(10)],
-    # cos r = sum (-1)^k r^2k / (2k)!
-    "cos_series": [D((-1) ** k) / factorial(2 * k) for k in range(10)],
+    # sin t = t * sum (-1)^k t^2k / (2k + 1)!, for 0 <= t < 0.02
+    "sin_series": [D((-1) ** k) / factorial(2 * k + 1) for k in range(4)],
+    # cos t = sum (-1)^k t^2k / (2k)!
+    "cos_series": [D((-1) ** k) / factorial(2 * k) for k in range(4)],
     # atan t = t * sum (-1)^k t^2k / (2k + 1), for 0 <= t <= 0.01
     "atan_series": [D((-1) ** k) / (2 * k + 1) for k in range(5)],
     # 2 atanh s = s * sum 2 s^2k / (2k + 1), for |s| <= 0.007
@@ -128,18 +147,25 @@ SERIES = {
 }
 
 
-def main():
-    print("; The functions' constants, written by tools/rom_constants.py: do not edit.")
-    print("; Layout as in memmap.inc; each value rounded to 16 digits.")
-    print()
-    for name, value, comment in constants():
-        print(number(name, value, comment))
-    for name, first, last, value in TABLES:
+def print_tables(tables):
+    for name, first, last, value in tables:
         print()
         print(f"{name}_first: equ {first}")
         print(f"{name}:")
         for k in range(first, last + 1):
             print(number(f"{name}_{k}".replace("-", "m"), value(k), f"k = {k}"))
+
+
+def main():
+    print("; The functions' constants, written by tools/rom_constants.py: do not edit.")
+    print("; Layout as in memmap.inc; each value rounded to 16 digits.")
+    if sys.argv[1:] == ["--trig"]:
+        print_tables(TRIG_TABLES)
+        return
+    print()
+    for name, value, comment in constants():
+        print(number(name, value, comment))
+    print_tables(TABLES)
     for name, coefficients in SERIES.items():
         print()
         print(f"{name}_len: equ {len(coefficients)}")

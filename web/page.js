@@ -11,14 +11,16 @@
   const stateName = 'ti86.sta';
   const builtInRom = 'ti86.rom';
   const yours = 'yours/';  // the folder of the user's ROM images, by their own names
-  const keepEveryMs = 5000;
+  // The state is kept this long after the last key or click, so that a
+  // reload or a closed tab right after typing loses nothing.
+  const keepAfterInputMs = 700;
 
   // What the page's tests and figures read.
-  const page = { frames: 0, firstFrameMs: null, keys: [], starts: 0, loads: 0 };
+  const page = { frames: 0, firstFrameMs: null, keys: [], starts: 0, keeps: 0, loads: 0 };
   window.lorvane = page;
 
-  let calc = null;  // the calculator's module once it is loaded
-  let running = false;  // once the calculator first started: the controls act from then on
+  let calc = null;  // the calculator's module once it runs
+  let running = false;  // the calculator started
   let romName = builtInRom;
 
   function say(text) {
@@ -46,34 +48,75 @@
     if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
   }
 
-  // ---- The state kept in the browser (IndexedDB) ----------------------------
+  // ---- The state kept in the browser ------------------------------------------
+  // In localStorage, which writes at once: a page that is being left has no
+  // time for a store that answers later. Pages of an earlier version kept
+  // it in IndexedDB, which is read when localStorage holds none.
 
-  const storage = {
-    db: null,
-    open() {
-      if (this.db) return this.db;
-      this.db = new Promise((resolve, reject) => {
-        const request = indexedDB.open('lorvane', 1);
-        request.onupgradeneeded = () => request.result.createObjectStore('files');
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
-      });
-      return this.db;
-    },
-    async run(mode, work) {
-      const db = await this.open();
-      return new Promise((resolve, reject) => {
-        const t = db.transaction('files', mode);
-        const request = work(t.objectStore('files'));
-        t.oncomplete = () => resolve(request.result);
-        t.onerror = () => reject(t.error);
-        t.onabort = () => reject(t.error);
-      });
-    },
-    get(name) { return this.run('readonly', s => s.get(name)); },
-    put(name, bytes) { return this.run('readwrite', s => s.put(bytes, name)); },
-    remove(name) { return this.run('readwrite', s => s.delete(name)); },
-  };
+  const keptKey = 'lorvane.ti86.sta';
+  const shotsKey = 'lorvane.screenshots';  // how many screenshots were numbered
+  let keepRefused = false;  // said once
+
+  function toBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+  function fromBase64(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  function keepBytes(bytes) {
+    try {
+      localStorage.setItem(keptKey, toBase64(bytes));
+      page.keeps++;
+      return true;
+    } catch (e) {
+      if (!keepRefused) {
+        keepRefused = true;
+        const why = e && e.name === 'QuotaExceededError' ? 'its storage is full'
+                                                          : 'it keeps no storage for this page';
+        say(`This browser cannot keep the calculator (${why}): use "Save state" to keep it.`);
+      }
+      return false;
+    }
+  }
+
+  function earlierKept() {
+    return new Promise(resolve => {
+      try {
+        const open = indexedDB.open('lorvane', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('files');
+        open.onerror = () => resolve(null);
+        open.onsuccess = () => {
+          const get = open.result.transaction('files').objectStore('files').get(stateName);
+          get.onsuccess = () => resolve(get.result || null);
+          get.onerror = () => resolve(null);
+        };
+      } catch (e) {
+        resolve(null);
+      }
+    });
+  }
+
+  async function keptBytes() {
+    try {
+      const text = localStorage.getItem(keptKey);
+      if (text) return fromBase64(text);
+    } catch (e) { /* no storage: nothing kept */ }
+    return earlierKept();
+  }
+
+  function storedNumber(key) {
+    try { return Number(localStorage.getItem(key)) || 0; } catch (e) { return 0; }
+  }
+  function storeNumber(key, n) {
+    try { localStorage.setItem(key, String(n)); } catch (e) { /* not kept */ }
+  }
 
   // ---- The calculator's folder ------------------------------------------------
 
@@ -103,9 +146,9 @@
     return stateLabel ? text.split(stateName + ':').join(stateLabel + ':') : text;
   }
 
-  // (Re)starts the calculator from the folder; true when it runs.
-  // A fresh start takes the ROM image and leaves the folder's ti86.sta
-  // unread (the next save replaces it).
+  // (Re)starts the calculator from the folder; true when it runs. A fresh
+  // start takes the ROM image and leaves the folder's ti86.sta unread (the
+  // next save replaces it).
   function start(rom, { fresh = false, stateLabel = null } = {}) {
     const r = calc.ccall('web_start', 'number', ['string', 'number'], [rom, fresh ? 1 : 0]);
     const found = named(problems(), stateLabel);
@@ -115,7 +158,9 @@
       return false;
     }
     romName = rom;
+    running = true;
     page.starts++;
+    exactBox.checked = calc._web_exact() !== 0;
     say(found);
     return true;
   }
@@ -144,29 +189,35 @@
 
   // The state as "ti86.sta" bytes, or null when it could not be written.
   function saveState() {
-    if (!running) return null;
-    if (calc._web_save_state() !== 0) {
-      say('Could not save the state: ' + problems());
+    if (!running) {
+      say('Could not save the state: the calculator is not running');
+      return null;
+    }
+    const r = calc._web_save_state();
+    if (r !== 0) {
+      say('Could not save the state: ' + (problems() || 'error ' + r));
       return null;
     }
     const bytes = readFile(stateName);
-    if (!bytes) say('Could not read back the saved state');
+    if (!bytes) say(`Could not save the state: ${stateName} was not written`);
     return bytes;
   }
 
   // Keeps the state in the browser so that the next visit resumes it.
-  async function keep() {
+  let keepTimer = 0;
+  function keep() {
+    clearTimeout(keepTimer);
+    if (!running) return false;
     const bytes = saveState();
-    if (!bytes) return false;
-    try {
-      await storage.put(stateName, bytes);
-      return true;
-    } catch (e) {
-      return false;  // no storage (a private window): the page still works
-    }
+    return bytes ? keepBytes(bytes) : false;
   }
   page.keep = keep;
+  function inputCame() {
+    clearTimeout(keepTimer);
+    keepTimer = setTimeout(keep, keepAfterInputMs);
+  }
   page.ticks = () => (running ? calc._web_ticks() : -1);
+  page.exact = () => (calc ? calc._web_exact() !== 0 : false);
   page.cps = () => (running ? calc._web_cps() : -1);
 
   function note(text) {
@@ -235,6 +286,7 @@
     held.set(pointer, { key, button });
     if (button) button.classList.add('down');
     calc._web_key(key.make, 1);
+    inputCame();
   }
   function letGo(event) {
     const h = held.get(event.pointerId);
@@ -242,6 +294,7 @@
     held.delete(event.pointerId);
     if (h.button) h.button.classList.remove('down');
     calc._web_key(h.key.make, 0);
+    inputCame();
   }
 
   canvas.addEventListener('pointerdown', event => {
@@ -255,11 +308,34 @@
   canvas.addEventListener('pointerup', letGo);
   canvas.addEventListener('pointercancel', letGo);
 
+  // A paste types its text on the calculator as keys; the status line says
+  // what came of it.
+  document.addEventListener('paste', e => {
+    if (!running) return;
+    e.preventDefault();
+    calc.ccall('web_paste', null, ['string'], [e.clipboardData.getData('text')]);
+  });
+
   // ---- Controls -------------------------------------------------------------------
 
+  // A control clicked with the mouse hands the keyboard back to the
+  // calculator, so that Enter after a click is the calculator's ENTER; one
+  // pressed from the keyboard (Enter, Space) keeps the focus.
   function control(id, event, action) {
-    document.getElementById(id).addEventListener(event, e => { if (running) action(e); });
+    document.getElementById(id).addEventListener(event, e => {
+      if (event === 'click' && e.detail > 0) canvas.focus();
+      if (running) action(e);
+    });
   }
+
+  // "Exact" switches the mode at once; a start keeps it, as -exact does,
+  // and a state saved exact turns it on.
+  const exactBox = document.getElementById('exact');
+  control('exact', 'change', () => {
+    calc._web_set_exact(exactBox.checked ? 1 : 0);
+    note(exactBox.checked ? 'exact' : 'own rules');
+    keep();
+  });
 
   const speedButton = document.getElementById('speed');
   control('speed', 'click', () => {
@@ -276,11 +352,27 @@
     note('saved');
     keep();
   });
-  // A PNG of the screen; the calculator's F10 asks for one by name too.
+  // A PNG of the screen, named as F10 names it: lorvane-0001.png on, the
+  // lowest number not yet taken. The numbers taken stand in the
+  // calculator's folder as empty files, as the window's shots stand in
+  // its folder, and are remembered from visit to visit.
+  const f10 = 0x44;  // the make code of F10
+  function shotName(n) { return `lorvane-${String(n).padStart(4, '0')}.png`; }
   function savePicture(name) {
     canvas.toBlob(blob => download(blob, name), 'image/png');
+    writeFile(name, new Uint8Array(0));
+    const n = Number(name.slice(8, 12));
+    if (n > storedNumber(shotsKey)) storeNumber(shotsKey, n);
   }
-  control('screenshot', 'click', () => savePicture('lorvane.png'));
+  function markShotsTaken() {
+    for (let n = 1, taken = storedNumber(shotsKey); n <= taken && n < 10000; n++)
+      writeFile(shotName(n), new Uint8Array(0));
+  }
+  // The button is F10 pressed and let go.
+  control('screenshot', 'click', () => {
+    calc._web_key(f10, 1);
+    calc._web_key(f10, 0);
+  });
 
   // ---- The layout -------------------------------------------------------------------
 
@@ -374,12 +466,13 @@
   control('afresh', 'click', () => {
     if (start(builtInRom, { fresh: true })) keep();
   });
-  for (const [id, want] of [['rom-file', 'rom'], ['state-file', 'state']])
+  for (const [id, want] of [['rom-file', 'rom'], ['state-file', 'state']]) {
     control(id, 'change', e => {
       const file = e.currentTarget.files[0];
       e.currentTarget.value = '';
       if (file) openFile(file, want);
     });
+  }
 
   document.addEventListener('dragover', e => {
     e.preventDefault();
@@ -393,12 +486,37 @@
     if (file && running) openFile(file);
   });
 
-  // Kept when the page goes out of sight, and every few seconds besides.
+  // Kept when the page goes out of sight or is left, and soon after input.
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keep();
   });
   window.addEventListener('pagehide', () => keep());
-  setInterval(() => { if (document.visibilityState === 'visible') keep(); }, keepEveryMs);
+
+  // ---- The keyboard ---------------------------------------------------------------
+  // Every key is the calculator's (Tab is its MORE), but for a few that
+  // belong to the page: on a focused control, Tab and Shift+Tab move on and
+  // Enter and Space press it; on the calculator, Shift+Tab leaves it for
+  // the last control; the window's F11 and Scroll Lock, which the page has
+  // no use for, are left to the browser. These listeners come before the
+  // calculator's, and keep such keys from it.
+  const pageKeys = ['Tab', 'Enter', 'NumpadEnter', 'Space'];
+  function pageKey(e) {
+    const onControl = e.target instanceof Element && e.target.closest('#controls');
+    if (onControl) return pageKeys.includes(e.code);
+    return e.code === 'F11' || e.code === 'ScrollLock' || (e.code === 'Tab' && e.shiftKey);
+  }
+  for (const type of ['keydown', 'keypress', 'keyup'])
+    window.addEventListener(type, e => {
+      if (pageKey(e)) {
+        e.stopImmediatePropagation();
+        if (type === 'keydown' && e.code === 'Tab' && !(e.target instanceof Element && e.target.closest('#controls'))) {
+          e.preventDefault();
+          document.getElementById('afresh').focus();
+        }
+        return;
+      }
+      inputCame();
+    }, true);
 
   // ---- Start ------------------------------------------------------------------------
 
@@ -412,17 +530,16 @@
     buildKeypad(page.keys);
     calc = module;
     fit();
-    let kept = null;
-    try { kept = await storage.get(stateName); } catch (e) { /* no storage */ }
+    markShotsTaken();
+    const kept = await keptBytes();
     if (kept) writeFile(stateName, kept);
     if (!start(builtInRom) && kept) {
       // A kept state that no longer starts must not stop the page.
       const failed = message.textContent;
       if (start(builtInRom, { fresh: true })) say(failed + '\nStarted afresh instead.');
     }
-    running = true;
     canvas.focus();
   }
   fit();
-  page.ready = boot().catch(e => say('Could not start: ' + e));
+  page.ready = boot().catch(e => say('Could not start: ' + reason(e)));
 })();

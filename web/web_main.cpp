@@ -31,8 +31,11 @@
 #include "host/keyboard.h"
 #include "host/set1_keys.h"
 #include "host/timer.h"
+#include "host/typed_keys.h"
 #include "host/vectors.h"
+#include "machine/keypad_table.h"
 #include "machine/ti86.h"
+#include "runtime/keyscript.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
 #include "runtime/runloop.h"
@@ -53,6 +56,7 @@ constexpr long shortest_press_ticks = 5;
 bool running = false;
 bool paced = true;  // the page's choice, kept across restarts
 bool big_lcd = false;  // the page's "Big LCD": the LCD view, kept across restarts
+bool exact = false;    // the page's "Exact": -exact, kept across restarts
 double last_frame_ms = 0;
 double tick_carry = 0;  // ticks due but not yet whole
 TI86_run loop;          // the page's run on the one run loop; it never waits
@@ -133,7 +137,8 @@ void run_unpaced(int ticks, double budget_ms) {
     const int slices = ticks > 0 ? ticks : 1;
     for (int i = 0; i < slices && !TI86_paced; i++) {
         const double slice_end = start + budget_ms * (i + 1) / slices;
-        while (!halted && !TI86_paced && emscripten_get_now() < slice_end) TI86_run_slice(loop, full_speed_batch);
+        while (!TI86_sleeping() && !TI86_paced && emscripten_get_now() < slice_end)
+            TI86_run_slice(loop, full_speed_batch);
         if (i < ticks) {
             tick();
             TI86_run_slice(loop, 0);  // what follows the tick, without instructions
@@ -163,21 +168,27 @@ void redraw() {
 
 // ---- Keys ------------------------------------------------------------------
 
+// A key by its position, and the character it types (KeyboardEvent.key)
+// for the calculator key that the character names (host/typed_keys.h).
 EM_BOOL key_event(int type, const EmscriptenKeyboardEvent* e, void*) {
     const set1_key* k = set1_find_code(e->code);
     if (!k || !running) return EM_FALSE;
-    if (type == EMSCRIPTEN_EVENT_KEYDOWN)
-        press(*k);
-    else
-        release(*k);
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
+        typed_keys_down(*k, k->usage, e->repeat != 0);
+        typed_keys_text(e->key);
+    } else {
+        typed_keys_up(*k, k->usage);
+    }
     // The browser keeps its own shortcuts (with Ctrl or the command key,
-    // and F12 for its tools); every other key is the calculator's.
+    // and F12 for its tools); every other key that comes here is the
+    // calculator's (page.js keeps the page's own keys before they do).
     return !(e->ctrlKey || e->metaKey || k->make == KEY_F12);
 }
 
 // A key let go while the page had no focus sends no release: let go of
 // every held key when the focus leaves.
 EM_BOOL focus_lost(int, const EmscriptenFocusEvent*, void*) {
+    typed_keys_reset();
     for (int code = 1; code < 128; code++) {
         release_due[code] = 0;
         if (keyboard_state[code]) host_keyboard_byte(uint8_t(code | 0x80));
@@ -246,6 +257,7 @@ int start(const char* rom, bool fresh) {
     shut_down();
     reset_modules();
     TI86_fresh = fresh;
+    Z80_set_exact(exact);  // as -exact before the state loads, which may turn it on
     snprintf(romname, sizeof romname, "%s", rom);
     TI86_window = &canvas_window;
     // No tick thread: the frames raise the ticks.
@@ -268,6 +280,7 @@ int start(const char* rom, bool fresh) {
     last_frame_ms = emscripten_get_now();
     // As the plain run does: the timer's interrupt reaches the processor.
     interrupts = 1;
+    exact = Z80_is_exact();
     running = true;
     return 0;
 }
@@ -298,6 +311,12 @@ EMSCRIPTEN_KEEPALIVE void web_key(int make, int down) {
         release(k);
 }
 
+// The page's paste: the text typed as keys; the status line says what came
+// of it.
+EMSCRIPTEN_KEEPALIVE void web_paste(const char* text) {
+    if (running) TI86_paste(text);
+}
+
 EMSCRIPTEN_KEEPALIVE void web_set_full_speed(int on) {
     paced = on == 0;
     if (running) {
@@ -314,6 +333,14 @@ EMSCRIPTEN_KEEPALIVE void web_set_view(int lcd, int width, int height) {
     graphics_view = big_lcd ? GRAPHICS_VIEW_LCD : GRAPHICS_VIEW_PICTURE;
     if (running) redraw();
 }
+
+// The processor's mode (the page's checkbox), at once and for the starts
+// that follow.
+EMSCRIPTEN_KEEPALIVE void web_set_exact(int on) {
+    exact = on != 0;
+    if (running) Z80_set_exact(exact);
+}
+EMSCRIPTEN_KEEPALIVE int web_exact() { return Z80_is_exact(); }
 
 // Writes "ti86.sta" into the file system: 0 written, as SaveCalc says.
 EMSCRIPTEN_KEEPALIVE int web_save_state() {
@@ -346,6 +373,10 @@ int main() {
     // first ti86.sta written would be one that no one may read back; the
     // mask a shell gives instead.
     umask(022);
+    typed_keys_character = TI86_character_key;
+    typed_keys_send = [](const set1_key& k, bool down) { down ? press(k) : release(k); };
+    // A state that cannot be used points to the page's button.
+    TI86_fresh_hint = "press \"Start afresh\" to use the built-in ROM";
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, focus_lost);

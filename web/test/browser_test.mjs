@@ -33,7 +33,9 @@ const work = mkdtempSync(join(tmpdir(), 'lorvane-web-test-'));
 function nativeRun(name, keys, ticks, { save = false, state = null } = {}) {
   const folder = join(work, name);
   spawnSync('mkdir', ['-p', folder]);
-  for (const f of ['ti86.rom', 'lcd.pcx']) copyFileSync(join(runDir, f), join(folder, f));
+  // The page's picture, whose guide has only the page's keys.
+  copyFileSync(join(runDir, 'ti86.rom'), join(folder, 'ti86.rom'));
+  copyFileSync(join(runDir, 'lcd-page.pcx'), join(folder, 'lcd.pcx'));
   if (state) copyFileSync(state, join(folder, 'ti86.sta'));
   const args = ['-vclock', '-keys', keys, '-ticks', String(ticks), '-shot', 'shot.png'];
   if (!save) args.push('-nosave');
@@ -163,14 +165,25 @@ async function startFile(page, file, input = null) {
 
 // Clicks a button of the page and resolves with the path of the file it
 // downloaded.
-async function download(page, button, folder) {
+async function download(page, button, folder, act = () =>
+    page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`)) {
   const begun = browser.event('Browser.downloadWillBegin');
-  await page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`);
+  // Any download's end, listened for at once: a small one may end in the
+  // same breath as it begins.
+  const ends = new Map();
+  const ended = new Promise(resolve => browser.on(m => {
+    if (m.method !== 'Browser.downloadProgress' || m.params.state === 'inProgress') return;
+    ends.set(m.params.guid, true);
+    resolve();
+  }));
+  await act();
   const { guid, suggestedFilename } = await Promise.race([
     begun, new Promise((_, fail) => setTimeout(() => fail(new Error(`${button}: no download began`)), 30000))]);
-  await Promise.race([
-    browser.event('Browser.downloadProgress', undefined, p => p.guid === guid && p.state !== 'inProgress'),
-    new Promise((_, fail) => setTimeout(() => fail(new Error(`${button}: the download did not end`)), 30000))]);
+  const deadline = Date.now() + 30000;
+  while (!ends.has(guid)) {
+    if (Date.now() > deadline) throw new Error(`${button}: the download did not end`);
+    await Promise.race([ended, new Promise(r => setTimeout(r, 50))]);
+  }
   const file = join(folder, suggestedFilename);
   if (!existsSync(file)) throw new Error(`${button}: ${suggestedFilename} was not written`);
   return file;
@@ -316,6 +329,24 @@ try {
     await expectScreen(page, join(native, 'shot.png'), '7x6');
   });
 
+  await check('characters typed (Shift+8 is *) and a pasted text type on the calculator', async () => {
+    const native = nativeRun('typed',
+      '{wait 50}12+30{ENTER}{wait 10}7*6{ENTER}{wait 10}3*3{ENTER}{wait 10}2+2{ENTER}{wait 40}', 400);
+    for (const [code, key] of [['Digit3', '3'], ['Digit8', '*'], ['Digit3', '3'], ['Enter', 'Enter']]) {
+      await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code, key });
+      await wait(page, 3);
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key });
+      await wait(page, 6);
+    }
+    await page.evaluate(`(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', '2+2{ENTER}');
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
+    })()`);
+    await wait(page, 80);
+    await expectScreen(page, join(native, 'shot.png'), '3*3 and 2+2');
+  });
+
   await check('a ROM image dropped on the page starts afresh', async () => {
     const native = nativeRun('fresh', '{wait 60}', 60);
     await startFile(page, join(runDir, 'ti86.rom'));
@@ -333,10 +364,22 @@ try {
     // says what the program says about it.
     const odd = join(work, 'odd.bin');
     const bytes = Buffer.alloc(1000);
-    for (let i = 0, x = 1; i < bytes.length; i++) bytes[i] = (x = (x * 1103515245 + 12345) >>> 0) >>> 24;
+    for (let i = 0, x = 1; i < bytes.length; i++) bytes[i] = (x = (Math.imul(x, 1103515245) + 12345) >>> 0) >>> 24;
     (await import('node:fs')).writeFileSync(odd, bytes);
     const said = await startFile(page, odd, 'rom-file');
     if (!said.includes('odd.bin: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)'))
+      throw new Error(`the page said ${JSON.stringify(said)}`);
+    await wait(page, 10);
+  });
+
+  await check('a dropped state of random bytes resumes, and the warning names the file and "Start afresh"', async () => {
+    const noise = join(work, 'noise.sta');
+    const bytes = Buffer.alloc(0x60013);
+    for (let i = 0, x = 7; i < bytes.length; i++) bytes[i] = (x = (Math.imul(x, 1103515245) + 12345) >>> 0) >>> 24;
+    (await import('node:fs')).writeFileSync(noise, bytes);
+    const said = await startFile(page, noise);
+    if (!said.startsWith('noise.sta: its memory looks like random bytes') || said.includes('-fresh') ||
+        !said.includes('"Start afresh"'))
       throw new Error(`the page said ${JSON.stringify(said)}`);
     await wait(page, 10);
   });
@@ -386,7 +429,15 @@ try {
     const state = await download(page, 'save-state', folder);
     const native = nativeRun('downloaded', '{wait 40}', 40, { state });
     await expectScreen(page, join(native, 'shot.png'), 'the downloaded state in the program');
-    await expectScreen(page, await download(page, 'screenshot', folder), 'the downloaded screenshot');
+    const shot = await download(page, 'screenshot', folder);
+    await expectScreen(page, shot, 'the downloaded screenshot');
+    // F10 names its picture as the button does, with the next number.
+    const f10 = await download(page, 'F10', folder, async () => {
+      await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code: 'F10', key: 'F10' });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'F10', key: 'F10' });
+    });
+    const names = [shot, f10].map(f => f.slice(folder.length + 1)).join(' ');
+    if (names !== 'lorvane-0001.png lorvane-0002.png') throw new Error(`the screenshots are ${names}`);
   });
 
   await check('the page resumes the calculator it kept when it opens again', async () => {
@@ -395,6 +446,91 @@ try {
     await startPage(page, url);
     await wait(page, 40);
     await expectScreen(page, stateShot, 'reopened page');
+  });
+
+  await check('what was typed just before a reload, a navigation or closing the tab is there again', async () => {
+    // Each way of leaving comes right after a key, with no time to keep the
+    // state but the leaving itself.
+    const native = nativeRun('left', '{wait 50}1+2+3{wait 40}', 200);
+    await page.evaluate(`document.getElementById('afresh').click()`);
+    await page.until('lorvane.ticks() >= 50', 30000, 'the calculator to settle');
+    const leave = {
+      reload: async keys => {
+        for (const code of keys) await typeKey(page, code);
+        await page.send('Page.reload', {});
+        await startPage(page, url);
+      },
+      navigation: async keys => {
+        for (const code of keys) await typeKey(page, code);
+        await page.goto('about:blank');
+        await startPage(page, url);
+      },
+      'closing the tab': async keys => {
+        for (const code of keys) await typeKey(page, code);
+        await page.close();
+        page = await browser.newPage();
+        await startPage(page, url);
+      },
+    };
+    const typed = [['Digit1', 'NumpadAdd'], ['Digit2', 'NumpadAdd'], ['Digit3']];
+    for (const [i, way] of Object.keys(leave).entries()) {
+      await leave[way](typed[i]);
+      await wait(page, 40);
+      if (i === 2) await expectScreen(page, join(native, 'shot.png'), `after ${way}`);
+    }
+  });
+
+  await check('the state is kept within a second of the last key, and a page that cannot keep it says so once', async () => {
+    const before = await page.evaluate('lorvane.keeps');
+    await typeKey(page, 'Digit4');
+    await wait(page, 200);  // a second of the calculator's clock
+    const after = await page.evaluate('lorvane.keeps');
+    if (after !== before + 1) throw new Error(`kept ${after - before} times after one key`);
+    await page.evaluate(`Storage.prototype.setItem = function () {
+      throw new DOMException('full', 'QuotaExceededError');
+    }`);
+    const said = [];
+    for (const code of ['Digit5', 'Backspace']) {
+      await typeKey(page, code);
+      await wait(page, 200);
+      said.push(await page.evaluate("document.getElementById('message').textContent"));
+      await page.evaluate("document.getElementById('message').textContent = ''");
+    }
+    if (!said[0].includes('cannot keep the calculator (its storage is full)') || said[1] !== '')
+      throw new Error(`the page said ${JSON.stringify(said)}`);
+    await startPage(page, url);  // a page with its own storage again
+  });
+
+  await check('the keyboard reaches the buttons: Shift+Tab leaves the calculator, Tab moves, Enter and Space press', async () => {
+    const names = await page.evaluate(`[...document.querySelectorAll('#controls button')]
+      .filter(b => !b.textContent.trim() && !b.getAttribute('aria-label')).map(b => b.id)`);
+    if (names.length) throw new Error(`buttons without a name: ${names}`);
+    // A key as the keyboard sends it, with the character it types.
+    const keys = { Tab: ['Tab', 9, '\t'], Enter: ['Enter', 13, '\r'], Space: [' ', 32, ' '] };
+    const key = async (code, modifiers = 0) => {
+      const [name, windowsVirtualKeyCode, text] = keys[code];
+      const common = { code, key: name, windowsVirtualKeyCode, modifiers };
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', text, ...common });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...common });
+    };
+    const focused = () => page.evaluate('document.activeElement.id');
+    const pressed = () => page.evaluate(`document.getElementById('big-lcd').getAttribute('aria-pressed')`);
+    await page.evaluate(`document.getElementById('screen').focus()`);
+    const lcdBefore = await page.evaluate('lorvane.ticks()');
+    await key('Tab', 8);  // 8: Shift
+    if ((await focused()) !== 'afresh') throw new Error(`Shift+Tab went to "${await focused()}"`);
+    await key('Tab', 8);
+    await key('Tab', 8);
+    if ((await focused()) !== 'big-lcd') throw new Error(`two more Shift+Tab went to "${await focused()}"`);
+    await key('Enter');
+    await wait(page, 5);
+    if ((await pressed()) !== 'true') throw new Error('Enter did not press "Big LCD"');
+    await key('Space');
+    await wait(page, 5);
+    if ((await pressed()) !== 'false') throw new Error('Space did not press "Big LCD" again');
+    await key('Tab');
+    if ((await focused()) !== 'screenshot') throw new Error(`Tab went to "${await focused()}"`);
+    if (lcdBefore < 0) throw new Error('the calculator is not running');
   });
 
   await check('"Big LCD" shows the LCD alone at a whole scale, the same pixels, and goes back', async () => {
@@ -466,6 +602,19 @@ try {
     if (got.lcd !== await nativeLcd(page, join(native, 'shot.png'))) throw new Error('the LCD differs from the native run\'s');
     await page.send('Emulation.clearDeviceMetricsOverride');
     await wait(page, 10);
+  });
+
+  await check('"Exact" runs the real processor and hardware, and the kept state reopens exact', async () => {
+    await page.evaluate(`document.getElementById('exact').click()`);
+    if (!(await page.evaluate('lorvane.exact()'))) throw new Error('the checkbox did not switch the mode');
+    await wait(page, 20);  // and it goes on running
+    if (!(await page.evaluate('lorvane.keep()'))) throw new Error('the state was not kept');
+    await startPage(page, url);
+    await wait(page, 10);
+    if (!(await page.evaluate("lorvane.exact() && document.getElementById('exact').checked")))
+      throw new Error('the reopened page runs its own rules');
+    await page.evaluate(`document.getElementById('exact').click()`);
+    if (await page.evaluate('lorvane.exact()')) throw new Error('the checkbox did not switch back');
   });
 } finally {
   if (page && results.includes(false)) console.log(page.console.join('\n'));

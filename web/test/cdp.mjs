@@ -124,6 +124,14 @@ class Page {
 
   send(method, params) { return this.browser.send(method, params, this.sessionId); }
 
+  // Closes the tab as a user does (the page gets its pagehide), and
+  // resolves once it is gone.
+  async close() {
+    const gone = this.browser.event('Target.detachedFromTarget', undefined, p => p.sessionId === this.sessionId);
+    await this.browser.send('Target.closeTarget', { targetId: this.targetId });
+    await gone;
+  }
+
   async goto(url) {
     const loaded = this.browser.event('Page.loadEventFired', this.sessionId);
     await this.send('Page.navigate', { url });
