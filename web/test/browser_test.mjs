@@ -519,9 +519,10 @@ try {
     const lcdBefore = await page.evaluate('lorvane.ticks()');
     await key('Tab', 8);  // 8: Shift
     if ((await focused()) !== 'afresh') throw new Error(`Shift+Tab went to "${await focused()}"`);
-    await key('Tab', 8);
-    await key('Tab', 8);
-    if ((await focused()) !== 'big-lcd') throw new Error(`two more Shift+Tab went to "${await focused()}"`);
+    // Back through the controls in their order, to "Big LCD".
+    const order = await page.evaluate(`[...document.querySelectorAll('#controls button, #controls input')].map(e => e.id)`);
+    for (let i = order.indexOf('afresh'); i > order.indexOf('big-lcd'); i--) await key('Tab', 8);
+    if ((await focused()) !== 'big-lcd') throw new Error(`more Shift+Tab went to "${await focused()}"`);
     await key('Enter');
     await wait(page, 5);
     if ((await pressed()) !== 'true') throw new Error('Enter did not press "Big LCD"');
@@ -540,7 +541,13 @@ try {
     const big = await page.evaluate(lcdOf);
     if (big.width % 130 !== 0 || big.width <= 640)
       throw new Error(`the LCD view is ${big.width} x ${big.height}, not a whole scale above the picture's`);
-    if (big.lcd !== before.lcd) throw new Error('the LCD view shows other pixels than the picture');
+    if (big.lcd !== before.lcd) {
+      const [a, b] = [before.lcd.split(','), big.lcd.split(',')];
+      const differ = a.map((v, i) => v !== b[i] ? i : -1).filter(i => i >= 0);
+      throw new Error(`the LCD view shows other pixels than the picture: ${differ.length} values, ` +
+                      `the first at pixel ${Math.floor(differ[0] / 3)} (${a.slice(differ[0] - differ[0] % 3, differ[0] - differ[0] % 3 + 3)} ` +
+                      `against ${b.slice(differ[0] - differ[0] % 3, differ[0] - differ[0] % 3 + 3)}), view ${big.width} x ${big.height}`);
+    }
     await page.evaluate(`document.getElementById('big-lcd').click()`);
     await wait(page, 10);
     const back = await page.evaluate(lcdOf);
