@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cpu/z80_tstates.h"
-#include "host/timer.h"
 #include "machine/link.h"
 #include "machine/link_packet.h"
 #include "tests/z80_fixture.h"
@@ -50,8 +49,7 @@ inline uint64_t run(long ticks, const std::function<bool()>& done) {
         if (since_tick >= tstates_per_tick) {
             since_tick -= tstates_per_tick;
             spent += tstates_per_tick;
-            timer_value++;
-            TI86_link_poll();
+            TI86_link_tick();
             t++;
             if (done()) break;
         }

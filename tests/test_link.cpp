@@ -264,16 +264,13 @@ TEST_F(LinkPort, TheOtherEndHearsPullsReadsAndTicks) {
     Voutp(7, 0xD4);
     Vinp(7);
     Vinp(0x1207);
-    timer_value += 3;
-    TI86_link_poll();
+    for (int i = 0; i < 3; i++) TI86_link_tick();
     EXPECT_EQ(end.pulls, (std::vector<uint8_t>{0, TI86_LINK_RED}));
     EXPECT_EQ(end.reads, 2);
     EXPECT_EQ(end.ticks, 3);
     TI86_link_attach(nullptr);
-    timer_value += 3;
-    TI86_link_poll();
+    TI86_link_tick();
     EXPECT_EQ(end.ticks, 3);
-    timer_value = 0;
 }
 
 // ---- The computer and a calculator on the cable ----------------------------------
@@ -291,7 +288,6 @@ class LinkTransfer : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         TI86_reset_ports();
-        timer_value = 0;
         Z80_set_exact(GetParam());
         linktest::load_calculator();
         z80test::ram[linktest::idle] = GetParam() ? 3 : 0;
@@ -301,7 +297,6 @@ protected:
     void TearDown() override {
         TI86_reset_ports();
         Z80_set_exact(0);
-        timer_value = 0;
     }
     // Runs until the computer has reported the outcome of its send.
     uint64_t run_send(std::vector<TI86_variable> vars, long ticks = 4000) {
