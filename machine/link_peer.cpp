@@ -82,9 +82,7 @@ void TI86_computer_end::bit_received(bool one) {
             reading_ = false;
             if (++errors_ >= MAX_CHECKSUM_ERRORS) return give_up(TI86_send_result::damaged);
             return put_command(TI86_LINK_ERR);
-        case TI86_packet_reader::good:
-            reading_ = false;
-            return packet_received(reader_.packet());
+        case TI86_packet_reader::good: reading_ = false; return packet_received(reader_.packet());
     }
 }
 

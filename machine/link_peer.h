@@ -92,7 +92,7 @@ private:
     Listener* listener_ = nullptr;
     Wire wire_ = Wire::idle;
     Talk talk_ = Talk::idle;
-    uint8_t mine_ = 0;        // the wire this end pulls for the bit under way
+    uint8_t mine_ = 0;  // the wire this end pulls for the bit under way
     std::vector<uint8_t> out_;
     size_t out_at_ = 0;
     int out_bit_ = 0;

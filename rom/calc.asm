@@ -64,13 +64,7 @@ ck_mapped:
         sub ACT_ENTER
         add a,a
         ld e,a
-        ld hl,calc_actions
-        add hl,de
-        ld a,(hl)
-        inc hl
-        ld h,(hl)
-        ld l,a
-        jp (hl)
+        table_jump calc_actions
 
 calc_actions:
         dw calc_enter, calc_clear, calc_del, open_keytest, calc_alpha, calc_mode
@@ -536,11 +530,7 @@ fn_round:
         ld b,6
 fn_unpack:
         ld a,(hl)
-        rrca
-        rrca
-        rrca
-        rrca
-        and 0x0F
+        high_nibble
         ld (de),a
         inc de
         ld a,(hl)

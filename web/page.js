@@ -127,34 +127,49 @@
   }
 
   // (Re)starts the calculator from the folder; true when it runs.
-  function start(rom) {
+  // (Re)starts the calculator from the folder; true when it runs. What it
+  // says names the file as the user knows it: `as` maps the folder's name
+  // of the file to the user's.
+  function start(rom, as = null) {
     const r = calc.ccall('web_start', 'number', ['string'], [rom]);
-    const found = problems();
+    const found = r === 0 ? calc.ccall('web_start_warnings', 'string', [], []) : problems();
+    const named = text => (as ? text.split(as[0]).join(as[1]) : text);
     if (r !== 0) {
+      running = false;
       const why = calc.ccall('web_start_failure', 'string', ['number'], [r]);
-      say('Could not start: ' + (why || 'error ' + r) + (found ? '\n' + found : ''));
+      say(named('Could not start: ' + (why || 'error ' + r) + (found ? '\n' + found : '')));
       return false;
     }
     romName = rom;
     running = true;
     page.starts++;
     exactBox.checked = calc._web_exact() !== 0;
-    say(found);
+    say(named(found));
     return true;
   }
 
-  // Starts from bytes the user gave (a state or a ROM); when they do not
-  // start, the calculator goes on from where it was.
+  // Starts from bytes the user gave: a state resumes, a ROM image starts
+  // afresh, with the program's warnings. The kept state is replaced only
+  // once they run; when they do not, the calculator goes on from where it
+  // was, and the page says why, naming the user's file.
+  const tryingRom = 'trying.rom';
   function startFrom(bytes, asState, label) {
-    const before = saveState();
+    const before = running ? saveState() : null;
     removeFile(stateName);
-    if (asState) writeFile(stateName, bytes); else writeFile(loadedRom, bytes);
-    if (start(asState ? romName : loadedRom)) {
+    writeFile(asState ? stateName : tryingRom, bytes);
+    if (start(asState ? romName : tryingRom, [asState ? stateName : tryingRom, label])) {
+      if (!asState) {
+        removeFile(loadedRom);
+        calc.FS.rename('/' + tryingRom, '/' + loadedRom);
+        romName = loadedRom;
+      }
       note(label);
       keep();
       return true;
     }
     const failed = message.textContent;
+    removeFile(stateName);
+    removeFile(tryingRom);
     if (before) writeFile(stateName, before);
     start(romName);
     say(failed);
@@ -208,11 +223,57 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
 
-  // A dropped or picked file: a saved state by its name, else a ROM image.
+  // A picked file: a saved state or a ROM image, as the button says.
   async function openFile(file, asState) {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    startFrom(bytes, asState ?? file.name.toLowerCase().endsWith('.sta'), file.name);
+    startFrom(bytes, asState, file.name);
   }
+
+  // ---- The link cable ---------------------------------------------------------
+
+  const sendFolder = '/send';
+  const varSignature = [0x2A, 0x2A, 0x54, 0x49, 0x38, 0x36, 0x2A, 0x2A];  // "**TI86**"
+  function isVariableFile(bytes) {
+    return varSignature.every((b, i) => bytes[i] === b);
+  }
+
+  // A TI-86 variable file goes to the calculator, under its own name.
+  function sendFile(name, bytes) {
+    try { calc.FS.mkdir(sendFolder); } catch (e) { /* there already */ }
+    const path = sendFolder + '/' + name.replace(/\//g, '_');
+    calc.FS.writeFile(path, bytes);
+    const refused = calc.ccall('web_send', 'string', ['string'], [path]);
+    removeFile(path.slice(1));
+    if (refused) say(refused);
+  }
+  page.sendFile = sendFile;
+
+  // Dropped files: each TI-86 variable file, known by what it holds, is
+  // sent; the first other file starts the calculator, a saved state by its
+  // name, else a ROM image.
+  async function dropFiles(files) {
+    let started = false;
+    for (const file of files) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (isVariableFile(bytes)) {
+        sendFile(file.name, bytes);
+      } else if (!started) {
+        started = true;
+        startFrom(bytes, file.name.toLowerCase().endsWith('.sta'), file.name);
+      }
+    }
+  }
+
+  // A variable the calculator sent: downloaded, then dropped from the
+  // in-memory folder.
+  function received(name) {
+    const bytes = readFile(name);
+    if (!bytes) return;
+    download(new Blob([bytes], { type: 'application/octet-stream' }), name);
+    removeFile(name);
+    page.received.push(name);
+  }
+  page.received = [];
 
   // ---- The picture's keys -------------------------------------------------------
 
@@ -430,8 +491,7 @@
   document.addEventListener('drop', e => {
     e.preventDefault();
     document.body.classList.remove('dropping');
-    const file = e.dataTransfer.files[0];
-    if (file && calc) openFile(file);
+    if (calc) dropFiles([...e.dataTransfer.files]);
   });
 
   // Kept when the page goes out of sight or is left, and soon after input.
@@ -471,7 +531,7 @@
   async function boot() {
     say('Loading…');
     const [module, keyTable] = await Promise.all([
-      createLorvane({ present, savePicture, speedChanged }),
+      createLorvane({ present, savePicture, speedChanged, received }),
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;

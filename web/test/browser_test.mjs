@@ -10,7 +10,7 @@
 // or loaded machine only makes the run longer. Prints one line per check
 // and a summary "web: N passed, M failed"; exits with 1 when any failed.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launch } from './cdp.mjs';
@@ -344,8 +344,41 @@ try {
     await dropFile(page, bad);
     const said = await page.evaluate("document.getElementById('message').textContent");
     if (!said.startsWith('Could not start: not a ROM image or saved state') || said.includes('-fresh') ||
-        !said.includes('"Start afresh"'))
+        !said.includes('"Start afresh"') || !said.includes('\nbad.sta: 17 bytes'))
       throw new Error(`the page said ${JSON.stringify(said)}`);
+    await wait(page, 10);
+  });
+
+  await check('"Load ROM" starts a ROM afresh with the program\'s size warning; an empty file is refused and nothing changes', async () => {
+    const { root } = await page.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#rom-file' });
+    const said = () => page.evaluate("document.getElementById('message').textContent");
+    const lcd = () => page.evaluate(`Array.from(document.getElementById('screen').getContext('2d')
+      .getImageData(256, 208, 128, 64).data).join(',')`);
+    // An empty file, while the built-in calculator runs.
+    const empty = join(work, 'empty.rom');
+    (await import('node:fs')).writeFileSync(empty, '');
+    const shown = await lcd();
+    const before = await page.evaluate('lorvane.starts');
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [empty] });
+    await page.until(`document.getElementById('message').textContent.startsWith('Could not start')`, 30000,
+                     'the refusal');
+    const refusal = await said();
+    if (!refusal.includes('empty.rom: 0 bytes; a TI-86 ROM image has 262144 bytes'))
+      throw new Error(`the page said ${JSON.stringify(refusal)}`);
+    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to go on');
+    await wait(page, 10);
+    if ((await lcd()) !== shown) throw new Error('the refused file changed the screen');
+    // A short image starts afresh, with the warning.
+    const short = join(work, 'short.rom');
+    (await import('node:fs')).writeFileSync(short, Buffer.alloc(1000, 0x76));  // HALT, HALT, ...
+    const started = await page.evaluate('lorvane.starts');
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [short] });
+    await page.until(`lorvane.starts > ${started}`, 30000, 'the short ROM to start');
+    const warned = await said();
+    if (warned !== 'short.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)')
+      throw new Error(`the page said ${JSON.stringify(warned)}`);
+    await page.evaluate(`document.getElementById('afresh').click()`);
     await wait(page, 10);
   });
 
@@ -387,6 +420,31 @@ try {
     await startPage(page, url);
     await wait(page, 40);
     await expectScreen(page, stateShot, 'reopened page');
+  });
+
+  await check('a variable file dropped is stored in its letter, and LINK sends it back as a download', async () => {
+    // 2 pi as the real B, in a .86n file of one entry.
+    const value = [0x00, 0x00, 0xFC, 0x62, 0x83, 0x18, 0x53, 0x07, 0x18, 0x00];
+    const entry = [0x0C, 0x00, 10, 0, 0x00, 1, 0x42, 32, 32, 32, 32, 32, 32, 32, 10, 0, ...value];
+    const sum = entry.reduce((a, b) => a + b, 0);
+    const head = [...Buffer.from('**TI86**\x1a\x0a\x00'), ...new Array(42).fill(0), entry.length, 0];
+    const sent = join(work, 'B.86n');
+    writeFileSync(sent, Buffer.from([...head, ...entry, sum & 0xFF, sum >> 8]));
+    const data = { items: [], files: [sent], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+    await wait(page, 60);
+    const said = await page.evaluate("document.getElementById('message').textContent");
+    if (said) throw new Error(`the page said ${JSON.stringify(said)}`);
+    // 2nd x-VAR (LINK), then SIN, the key of B.
+    const keys = async () => { for (const code of ['ShiftRight', 'KeyX', 'KeyS']) await typeKey(page, code); };
+    const file = await download(page, 'LINK B', join(work, 'downloads'), keys);
+    if (!file.endsWith('B.86n')) throw new Error(`the download is ${file}`);
+    const back = readFileSync(file);
+    // The same variable; only the comment differs.
+    if (!back.subarray(53).equals(readFileSync(sent).subarray(53)))
+      throw new Error(`B came back as ${[...back.subarray(53)].map(b => b.toString(16))}`);
+    await wait(page, 40);  // the line "SENT B" drawn
   });
 
   await check('what was typed just before a reload, a navigation or closing the tab is there again', async () => {
@@ -460,9 +518,13 @@ try {
     const lcdBefore = await page.evaluate('lorvane.ticks()');
     await key('Tab', 8);  // 8: Shift
     if ((await focused()) !== 'afresh') throw new Error(`Shift+Tab went to "${await focused()}"`);
-    await key('Tab', 8);
-    await key('Tab', 8);
-    if ((await focused()) !== 'big-lcd') throw new Error(`two more Shift+Tab went to "${await focused()}"`);
+    // Back through the controls to "Big LCD", each Shift+Tab a step.
+    const passed = [];
+    while ((await focused()) !== 'big-lcd' && passed.length < 6) {
+      await key('Tab', 8);
+      passed.push(await focused());
+    }
+    if ((await focused()) !== 'big-lcd') throw new Error(`Shift+Tab went through ${passed.join(', ')}`);
     await key('Enter');
     await wait(page, 5);
     if ((await pressed()) !== 'true') throw new Error('Enter did not press "Big LCD"');
@@ -482,6 +544,10 @@ try {
     if (big.width % 130 !== 0 || big.width <= 640)
       throw new Error(`the LCD view is ${big.width} x ${big.height}, not a whole scale above the picture's`);
     if (big.lcd !== before.lcd) throw new Error('the LCD view shows other pixels than the picture');
+    // A full-HD window's LCD view takes frames of several megabytes: the
+    // calculator runs on (wait fails when its ticks stop).
+    await viewport(page, 1920, 1080);
+    await page.send('Emulation.clearDeviceMetricsOverride');
     await page.evaluate(`document.getElementById('big-lcd').click()`);
     await wait(page, 10);
     const back = await page.evaluate(lcdOf);
