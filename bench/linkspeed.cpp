@@ -52,6 +52,7 @@ struct Done : TI86_computer_end::Listener {
         result = o.result;
     }
     void received(const TI86_variable&) override {}
+    void ready() override {}
 };
 
 // The emulated T-states of one send of `size` bytes, or 0 when it failed.

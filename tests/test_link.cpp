@@ -283,6 +283,8 @@ struct Outcomes : TI86_computer_end::Listener {
     std::vector<TI86_variable> received_;
     void sent(const TI86_send_outcome& o) override { sent_.push_back(o); }
     void received(const TI86_variable& v) override { received_.push_back(v); }
+    void ready() override { ready_++; }
+    int ready_ = 0;
 };
 
 class LinkTransfer : public ::testing::TestWithParam<int> {
@@ -422,6 +424,28 @@ TEST_P(LinkTransfer, TheCalculatorsVariableIsTaken) {
     }
 }
 
+TEST_P(LinkTransfer, AFileWaitsWhileTheCalculatorSends) {
+    testfs::TempFolder folder("link");
+    folder.enter();
+    TI86_link_plug_in();  // the program's computer end and its queue of files
+    z80test::ram[linktest::mode] = 1;
+    const TI86_variable b = TI86_variable{0x00, "B", two_pi}, a = TI86_variable{0x00, "A", two_pi};
+    linktest::place_packet(linktest::var_pkt, TI86_LINK_VAR, TI86_var_header(b, false));
+    linktest::place_packet(linktest::data_pkt, TI86_LINK_DATA, b.data);
+    linktest::run(1, [] { return true; });
+    ASSERT_TRUE(TI86_computer().busy());  // the calculator's transfer is under way
+    std::string refusal;
+    ASSERT_TRUE(TI86_send_var_file("A.86n", TI86_var_file_bytes({a}, ""), &refusal));
+    linktest::run(1000, [] { return TI86_files_waiting() == 0; });
+    EXPECT_EQ(TI86_files_waiting(), 0);
+    EXPECT_STREQ(TI86_status_note_text(), "sent A.86n");
+    EXPECT_EQ(machine_test::read_file("B.86n"), TI86_var_file_bytes({b}, "Received by Lorvane"));
+    const Bytes answers = concat({from_computer(TI86_LINK_ACK), from_computer(TI86_LINK_CTS),
+                                  from_computer(TI86_LINK_ACK), from_computer(TI86_LINK_ACK)});
+    EXPECT_EQ(linktest::logged(), concat({answers, taken(a)}));
+    TI86_link_files_reset();
+}
+
 TEST_P(LinkTransfer, NothingRunsWhileIdle) {
     linktest::run(50, [] { return false; });
     EXPECT_FALSE(computer.busy());
@@ -457,11 +481,15 @@ TEST_F(LinkFiles, BadFilesAreRefusedByNameAndFault) {
     machine_test::write_file("B.86n", damaged);
     machine_test::write_file("ti86.rom", Bytes(1000, 0));
     std::filesystem::create_directory("dir.86n");
+    Bytes huge = two_pi_file();
+    huge.resize(TI86_VAR_FILE_MAX + 1);
+    machine_test::write_file("huge.86g", huge);
     const std::pair<const char*, const char*> cases[] = {
         {"B.86n", "B.86n: wrong checksum"},
         {"./ti86.rom", "ti86.rom: not a TI-86 variable file"},
         {"missing.86n", "missing.86n: not found"},
         {"dir.86n", "dir.86n: a folder, not a TI-86 variable file"},
+        {"huge.86g", "huge.86g: too long for a TI-86 variable file"},
     };
     for (const auto& [name, message] : cases) {
         std::string refusal;
