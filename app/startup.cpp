@@ -97,6 +97,14 @@ void take_down() {
     TI86_key_script_reset();
 }
 
+// A file for the calculator ("-send", dropped on the window): a variable
+// file waits for its turn; any other is refused by name and fault, on the
+// status line and standard error.
+void send_file(const char* path) {
+    std::string refusal;
+    if (!TI86_send_file(path, &refusal)) fprintf(stderr, "lorvane: %s\n", refusal.c_str());
+}
+
 // Sets up every step the run mode wants. Returns -1 when all are done, or
 // the exit status after a failure, which is undone and reported.
 int start_up() {
@@ -105,6 +113,7 @@ int start_up() {
         return 1;
     }
     TI86_window = &sdl_window;
+    graphics_file_dropped = send_file;
     timer_follow_emulated_time(run_vclock && run_type != 2);
     TI86_start_failure failure;
     if (TI86_start_up(run_type == 2, warn, &failure)) return -1;
@@ -145,10 +154,7 @@ int run_mode() {
     TI86_schedule_key_script(keys, timer_value, run_type == 0);
     // The files to send wait for the calculator; a refused one is named
     // with its fault, and the others still go.
-    for (const char* file : send_options) {
-        std::string refusal;
-        if (!TI86_send_file(file, &refusal)) fprintf(stderr, "lorvane: %s\n", refusal.c_str());
-    }
+    for (const char* file : send_options) send_file(file);
     int status = 0;
     errno = 0;
     if (gif_option && TI86_record_start(gif_option) != 0) {

@@ -38,7 +38,7 @@ void debug_poke(uint16_t addr, uint8_t value) {
 }
 
 void debug_hardware_row(char* out, size_t size) {
-    std::snprintf(out, size, "HW:   P3:$%02X IE:$%02X INT:%d P5:$%02X P6:$%02X LCD:%s%s", TI86_controller_read(),
+    std::snprintf(out, size, "HW:   P3:$%02X IE:$%02X INT:%d P5:$%02X P6:$%02X LCD:%s%s", TI86_controller_peek(),
                   onstate, Z80_int_line() ? 1 : 0, TI86_bank_port[0], TI86_bank_port[1], TI86_lcd_off() ? "off" : "on",
                   TI86_powered_off() ? " OFF" : "");
 }

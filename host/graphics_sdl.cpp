@@ -125,6 +125,10 @@ void pump_window_events() {
         case SDL_QUIT:
             host_keyboard_byte(KEY_F12);  // the key that leaves the emulator
             break;
+        case SDL_DROPFILE:
+            if (e.drop.file && graphics_file_dropped) graphics_file_dropped(e.drop.file);
+            SDL_free(e.drop.file);
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 // The LCD view takes the scale of the new size.
@@ -304,6 +308,8 @@ void closegraph() {
     if (graphics_open_window == &sdl_window) graphics_open_window = nullptr;
     graphics_free();
 }
+
+void (*graphics_file_dropped)(const char* path) = nullptr;
 
 int graphics_window_scale() { return window_scale; }
 

@@ -18,6 +18,10 @@ bool waiting = false;  // a key down waits for its text
 set1_key waiting_key{};
 int waiting_id = 0;
 bool repeat_text = false;  // the text of a repeat follows: it is the repeat's
+// A key that went by position because no text came with it, while held:
+// text that comes late (an input method's) is its, and presses nothing more.
+bool late_text = false;
+int late_id = 0;
 
 bool in_range(int id) { return id >= 0 && id < ids; }
 
@@ -27,11 +31,14 @@ void typed_keys_flush() {
     repeat_text = false;
     if (!waiting) return;
     waiting = false;
+    late_text = true;
+    late_id = waiting_id;
     typed_keys_send(waiting_key, true);
 }
 
 void typed_keys_down(const set1_key& key, int id, bool repeat) {
     typed_keys_flush();
+    late_text = false;
     if (repeat) {
         // A held key repeats as what it pressed.
         const bool typed = in_range(id) && typed_as[id].typed;
@@ -52,6 +59,7 @@ void typed_keys_text(const char* utf8) {
         return;
     }
     if (!waiting) {
+        if (late_text) return;
         if (names_a_key) {
             typed_keys_send(k, true);
             typed_keys_send(k, false);
@@ -69,6 +77,7 @@ void typed_keys_text(const char* utf8) {
 
 void typed_keys_up(const set1_key& key, int id) {
     typed_keys_flush();
+    if (late_text && late_id == id) late_text = false;
     if (in_range(id) && typed_as[id].typed) {
         typed_as[id].typed = false;
         typed_keys_send(typed_as[id].key, false);
@@ -79,5 +88,5 @@ void typed_keys_up(const set1_key& key, int id) {
 
 void typed_keys_reset() {
     for (typed_key& t : typed_as) t = typed_key{};
-    waiting = repeat_text = false;
+    waiting = repeat_text = late_text = false;
 }

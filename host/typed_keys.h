@@ -32,7 +32,8 @@ void typed_keys_down(const set1_key& key, int id, bool repeat);
 // The text the last key down typed; text with no key down before it (an
 // input method's) taps the calculator key it names.
 void typed_keys_text(const char* utf8);
-// The key down typed no text: it goes by its position.
+// The key down typed no text: it goes by its position (and text that comes
+// for it later, while it is held, presses nothing).
 void typed_keys_flush();
 void typed_keys_up(const set1_key& key, int id);
 // Nothing pending, no key typed (for tests, restarts and a page that

@@ -12,3 +12,6 @@ void closegraph();
 int graphics_window_scale();
 // Why the last initgraph failed ("no display: ...", "no window: ..."), or "".
 const char* graphics_window_problem();
+// Called, when set, with the path of each file dropped on the window, in
+// the order dropped (the program sends variable files to the calculator).
+extern void (*graphics_file_dropped)(const char* path);

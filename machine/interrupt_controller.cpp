@@ -15,7 +15,8 @@
 // being lost. The sources are looked at on every tick of the 200 Hz clock
 // (the run loop's work of every tick), while the run lets interrupts reach
 // the processor: the periodic one fires, and ON fires when it went down
-// since the tick before. The debuggers, which deliver interrupts
+// since the tick before. ON is read as the keypad reads its keys, so a
+// press shorter than a tick is still seen. The debuggers, which deliver interrupts
 // themselves, see no source fire.
 //
 // Switched off is the documented power-down: the LCD off and the processor
@@ -39,9 +40,15 @@ void drive_line() { Z80_set_int_line(TI86_int_status != 0); }
 
 }  // namespace
 
-uint8_t TI86_controller_read() {
-    return static_cast<uint8_t>((TI86_int_status & all_sources) | (TI86_on_held() ? 0 : on_up));
-}
+namespace {
+
+uint8_t port3(bool on_down) { return static_cast<uint8_t>((TI86_int_status & all_sources) | (on_down ? 0 : on_up)); }
+
+}  // namespace
+
+uint8_t TI86_controller_read() { return port3(TI86_on_read()); }
+
+uint8_t TI86_controller_peek() { return port3(TI86_on_held()); }
 
 void TI86_controller_write(uint8_t v) {
     onstate = v & 0x0F;
@@ -51,7 +58,7 @@ void TI86_controller_write(uint8_t v) {
 
 void TI86_controller_tick() {
     if (!Z80_is_exact() || !interrupts) return;
-    const bool held = TI86_on_held();
+    const bool held = TI86_on_read();  // a press shorter than a tick still counts
     if (held && !TI86_on_seen && (onstate & source_on)) TI86_int_status |= source_on;
     TI86_on_seen = held;
     if ((onstate & (source_periodic | lcd_on)) == (source_periodic | lcd_on)) TI86_int_status |= source_periodic;

@@ -58,6 +58,7 @@ void TI86_reset_ports();  // latches and the colour sequence as at program start
 extern uint8_t TI86_int_status;
 extern bool TI86_on_seen;
 uint8_t TI86_controller_read();         // IN from port 3
+uint8_t TI86_controller_peek();         // the same for the debuggers: ON as held, no press taken
 void TI86_controller_write(uint8_t v);  // OUT to port 3: enables, acknowledges
 // The sources, once per tick of the 200 Hz clock; only under -exact and
 // while `interrupts` lets them reach the processor.

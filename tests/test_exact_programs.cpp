@@ -66,10 +66,12 @@ protected:
         Z80_inp = Vinp;
         timer_follow_emulated_time(true);
         ASSERT_EQ(initZ80(), 0);
+        ASSERT_EQ(initkeys(), 0);
         ASSERT_EQ(inittimer(), 0);
     }
     void TearDown() override {
         closetimer();
+        closekeys();
         closeZ80();
         Z80_set_exact(0);
         MachineTest::TearDown();
@@ -160,6 +162,13 @@ TEST_F(ExactPrograms, OnInterruptsOncePerPress) {
     keyboard_state[KEY_BKSLASH] = 1;
     run_ticks(1);
     EXPECT_EQ(at(count_at), 2);
+    keyboard_state[KEY_BKSLASH] = 0;
+    run_ticks(2);
+    // A press let go before the next tick still interrupts.
+    host_keyboard_byte(KEY_BKSLASH);
+    host_keyboard_byte(KEY_BKSLASH | 0x80);
+    run_ticks(1);
+    EXPECT_EQ(at(count_at), 3);
 }
 
 TEST_F(ExactPrograms, SwitchedOffStaysOffUntilOn) {

@@ -8,6 +8,7 @@
 namespace {
 
 using debugtest::command;
+using debugtest::expect_printed;
 using z80test::ram;
 
 class Listing : public debugtest::Bare {};
@@ -117,18 +118,14 @@ TEST_F(Listing, RegisterPairsNameAddressesAndNumbersKeepToSixteenBits) {
     _PC = 0x8000;
     EXPECT_EQ(command("m hl 1").substr(0, 8), "1234  AB");
     EXPECT_EQ(command("d pc 1"), "8000  3E42      ld a,$42\n\r");
-    const struct {
-        const char* line;
-        const char* message;
-    } refused[] = {
+    expect_printed({
         {"m $10000", "*** INVALID ADDRESS ($0000 to $FFFF)\n\r"},
         {"d 70000", "*** INVALID ADDRESS ($0000 to $FFFF)\n\r"},
         {"m 0 70000", "*** INVALID COUNT (0 to 65535)\n\r"},
         {"d 0 -70000", "*** INVALID COUNT (0 to 65535)\n\r"},
         {"m a", "*** INVALID NUMBER\n\r"},  // a pair names an address, a single register does not
         {"d ixh", "*** INVALID NUMBER\n\r"},
-    };
-    for (const auto& r : refused) EXPECT_EQ(command(r.line), r.message) << r.line;
+    });
     EXPECT_EQ(command("m -1 1").substr(0, 6), "FFFF  ");  // a negative number wraps, as ever
 }
 

@@ -101,6 +101,10 @@ TEST(TypedKeys, CharactersPressTheirCalculatorKeysOnTwoLayouts) {
         {"repeat",
          {{'d', digit8, ""}, {'t', 0, "*"}, {'r', digit8, ""}, {'t', 0, "*"}, {'u', digit8, ""}},
          {"+" + times, "+" + times, "-" + times}},
+        // Text that comes after its key went by position is that key's.
+        {"late text",
+         {{'d', digit8}, {'f'}, {'t', 0, "*"}, {'u', digit8}, {'t', 0, "7"}},
+         {"+" + make(KEY_8), "-" + make(KEY_8), "+" + make(KEY_7), "-" + make(KEY_7)}},
         // Text with no key down (an input method) taps its key.
         {"input method", {{'t', 0, "7"}, {'t', 0, "x"}}, {"+" + make(KEY_7), "-" + make(KEY_7)}},
         {"more than one character",

@@ -40,34 +40,12 @@ protected:
 };
 
 TEST_F(Xdebug, DumpLinesWrapAndShowEveryField) {
-    _PC = 0xFFFC;
+    debugtest::set_registers(
+        {0xFFFC, 0x8000, 0x12, 0x34, 0x1241, 0xAAAA, 0x9000, 0xBBBB, 0x9001, 0xCCCC, 0x9002, 0xDDDD, 0x9000, 0xFFFF});
     for (int i = 0; i < 8; i++) ram[uint16_t(0xFFFC + i)] = uint8_t(0xA0 + i);
-    _SP = 0x8000;
     z80test::load(0x8000, {1, 2, 3, 4, 5, 6, 7, 8});
-    _R = 0x12;
-    _I = 0x34;
-    _AF = 0x1241;
-    _AF_ = 0xAAAA;
-    _BC = 0x9000;
-    _BC_ = 0xBBBB;
-    ram[0x9000] = 0x5B;
-    _DE = 0x9001;
-    _DE_ = 0xCCCC;
-    ram[0x9001] = 0x5D;
-    _HL = 0x9002;
-    _HL_ = 0xDDDD;
-    ram[0x9002] = 0x51;
-    _IX = 0x9000;
-    _IY = 0xFFFF;
-    TI86_graphwindow = 0xFC00;
-    TI86_keypadmask = 0x3F;
-    contrast_level = 0x1F;
-    onstate = 0x0B;
-    powermode = 0x36;
-    AcPgs[1] = 0x0D;
-    AcPgs[2] = 0x41;
-    linkout = 0xC0;
-    ti86_ports::link = 0x03;
+    z80test::load(0x9000, {0x5B, 0x5D, 0x51});
+    debugtest::set_ports({0xFC00, 0x3F, 0x1F, 0x0B, 0x36, 0x0D, 0x41, 0xC0, 0x03});
     run("");
     EXPECT_EQ(row(1), "OP:    A0A1A2A3A4A5A6A7");
     EXPECT_EQ(row(2), "Stack: 0102030405060708");

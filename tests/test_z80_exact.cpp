@@ -213,6 +213,7 @@ TEST_F(Modes, InterruptStateAndR) {
          {{A, 0xFF}, {R, 0xFF}, {F, fS}},
          {{A, 0x80}, {R, 0x80}, {F, fS}}},
         {"ED 66", {0xED, 0x66}, {{IM, 2}}, {{IM, 1}}, {{IM, 0}}},
+        {"HALT and two halted passes: bit 7 of R stays", {0x76}, {{R, 0xFF}}, {{R, 0x02}}, {{R, 0x82}}, 3, 3},
         {"CB 00 refreshes twice, and bit 7 of R stays",
          {0xCB, 0x00},
          {{R, 0xFF}},

@@ -10,7 +10,7 @@
   const message = document.getElementById('message');
   const stateName = 'ti86.sta';
   const builtInRom = 'ti86.rom';
-  const yours = 'yours/';  // the folder of the user's ROM images, by their own names
+  const loadedRom = 'loaded.rom';
   // The state is kept this long after the last key or click, so that a
   // reload or a closed tab right after typing loses nothing.
   const keepAfterInputMs = 700;
@@ -123,13 +123,7 @@
   function readFile(name) {
     try { return calc.FS.readFile('/' + name); } catch (e) { return null; }
   }
-  function writeFile(name, bytes) {
-    const slash = name.lastIndexOf('/');
-    if (slash > 0) {
-      try { calc.FS.mkdir('/' + name.slice(0, slash)); } catch (e) { /* already there */ }
-    }
-    calc.FS.writeFile('/' + name, bytes);
-  }
+  function writeFile(name, bytes) { calc.FS.writeFile('/' + name, bytes); }
   function removeFile(name) {
     try { calc.FS.unlink('/' + name); } catch (e) { /* not there */ }
   }
@@ -138,52 +132,52 @@
     return calc.ccall('web_problem', 'string', [], []);
   }
 
-  // A text of the calculator's about its files, naming them as the user
-  // knows them: a ROM image of the user's by its own name, and the state
-  // that the page put in place by the file it came from.
-  function named(text, stateLabel) {
-    text = text.split('/' + yours).join('').split(yours).join('');
-    return stateLabel ? text.split(stateName + ':').join(stateLabel + ':') : text;
-  }
-
-  // (Re)starts the calculator from the folder; true when it runs. A fresh
-  // start takes the ROM image and leaves the folder's ti86.sta unread (the
-  // next save replaces it).
-  function start(rom, { fresh = false, stateLabel = null } = {}) {
-    const r = calc.ccall('web_start', 'number', ['string', 'number'], [rom, fresh ? 1 : 0]);
-    const found = named(problems(), stateLabel);
+  // (Re)starts the calculator from the folder; true when it runs. What it
+  // says names the file as the user knows it: `as` maps the folder's name
+  // of the file to the user's.
+  function start(rom, as = null) {
+    const r = calc.ccall('web_start', 'number', ['string'], [rom]);
+    const found = r === 0 ? calc.ccall('web_start_warnings', 'string', [], []) : problems();
+    const named = text => (as ? text.split(as[0]).join(as[1]) : text);
     if (r !== 0) {
+      running = false;
       const why = calc.ccall('web_start_failure', 'string', ['number'], [r]);
-      say('Could not start: ' + (why || 'error ' + r) + (found ? '\n' + found : ''));
+      say(named('Could not start: ' + (why || 'error ' + r) + (found ? '\n' + found : '')));
       return false;
     }
     romName = rom;
     running = true;
     page.starts++;
     exactBox.checked = calc._web_exact() !== 0;
-    say(found);
+    say(named(found));
     return true;
   }
 
-  // Starts from bytes the user gave: a ROM image afresh, or a saved state
-  // where it was. When they do not start, the calculator goes on from where
-  // it was, and the state kept in the browser stays the one it had.
+  // Starts from bytes the user gave: a state resumes, a ROM image starts
+  // afresh, with the program's warnings. The kept state is replaced only
+  // once they run; when they do not, the calculator goes on from where it
+  // was, and the page says why, naming the user's file.
+  const tryingRom = 'trying.rom';
   function startFrom(bytes, asState, label) {
-    // "." and ".." name no file of the folder.
-    const rom = asState ? romName : yours + (/^\.*$/.test(label) ? 'rom' : label);
-    if (!asState) writeFile(rom, bytes);
-    const before = saveState();
-    if (asState) writeFile(stateName, bytes);
-    if (start(rom, asState ? { stateLabel: label } : { fresh: true })) {
-      if (!message.textContent) say((asState ? 'Resumed ' : 'Started ') + label);
+    const before = running ? saveState() : null;
+    removeFile(stateName);
+    writeFile(asState ? stateName : tryingRom, bytes);
+    if (start(asState ? romName : tryingRom, [asState ? stateName : tryingRom, label])) {
+      if (!asState) {
+        removeFile(loadedRom);
+        calc.FS.rename('/' + tryingRom, '/' + loadedRom);
+        romName = loadedRom;
+      }
       note(label);
       keep();
       return true;
     }
     const failed = message.textContent;
+    removeFile(stateName);
+    removeFile(tryingRom);
     if (before) writeFile(stateName, before);
-    start(romName, { fresh: !before });
-    say(failed + '\nThe calculator goes on as it was.');
+    start(romName);
+    say(failed);
     return false;
   }
 
@@ -216,9 +210,9 @@
     clearTimeout(keepTimer);
     keepTimer = setTimeout(keep, keepAfterInputMs);
   }
-  page.ticks = () => (running ? calc._web_ticks() : -1);
+  page.ticks = () => (calc ? calc._web_ticks() : -1);
   page.exact = () => (calc ? calc._web_exact() !== 0 : false);
-  page.cps = () => (running ? calc._web_cps() : -1);
+  page.cps = () => (calc ? calc._web_cps() : -1);
 
   function note(text) {
     calc.ccall('web_note', null, ['string'], [text]);
@@ -234,38 +228,84 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
 
-  // A TI-86 variable file dropped on the page, for the calculator's link.
-  function sendToLink(label) {
-    say(`${label}: a TI-86 variable file; this page cannot send it to the calculator`);
-  }
-
-  // A picked or dropped file. want is 'rom' or 'state' for the buttons;
-  // a dropped file goes by its contents. Anything that is not what was
-  // asked for is refused, naming the file, and nothing changes.
+  // A picked file: a saved state or a ROM image, as the button says.
+  // What a file the user gave is, by its contents (web/file_kind.cpp):
+  // want is 'rom' or 'state' for the buttons, null for a drop, which takes
+  // any kind. A kind, or null after saying why the file is refused.
   const kinds = { rom: 1, state: 2, variable: 3 };
   const incoming = 'incoming';
-  async function openFile(file, want) {
+  function kindOf(name, bytes, want) {
+    writeFile(incoming, bytes);
+    const kind = calc.ccall('web_file_kind', 'number', ['string', 'number'],
+                            ['/' + incoming, want ? kinds[want] : 0]);
+    removeFile(incoming);
+    if (kind) return Object.keys(kinds).find(k => kinds[k] === kind);
+    const why = calc.ccall('web_file_refusal', 'string', [], []);
+    say(`${name}: ${why}; nothing was loaded.` + (want ? '' : ' "Load ROM" starts a ROM image of any size.'));
+    return null;
+  }
+
+  // The bytes of a file the user gave, or null after saying why not.
+  async function bytesOf(file) {
     try {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      writeFile(incoming, bytes);
-      const kind = calc.ccall('web_file_kind', 'number', ['string', 'number'],
-                              ['/' + incoming, want ? kinds[want] : 0]);
-      removeFile(incoming);
-      if (kind === kinds.variable) {
-        sendToLink(file.name);
-      } else if (kind) {
-        startFrom(bytes, kind === kinds.state, file.name);
-      } else {
-        const why = calc.ccall('web_file_refusal', 'string', [], []);
-        say(`${file.name}: ${why}; nothing was loaded.` +
-            (want ? '' : ' "Load ROM" starts a ROM image of any size.'));
-      }
+      return new Uint8Array(await file.arrayBuffer());
     } catch (e) {
       say(`Could not read ${file.name}: ${reason(e)}`);
-    } finally {
-      page.loads++;
+      return null;
     }
   }
+
+  // A file picked with "Load ROM" or "Load state": refused unless it is
+  // what was asked for, and then nothing changes.
+  async function openFile(file, asState) {
+    const bytes = await bytesOf(file);
+    const kind = bytes && kindOf(file.name, bytes, asState ? 'state' : 'rom');
+    if (kind) startFrom(bytes, asState, file.name);
+    page.loads++;
+  }
+
+  // ---- The link cable ---------------------------------------------------------
+
+  const sendFolder = '/send';
+  // A TI-86 variable file goes to the calculator, under its own name.
+  function sendFile(name, bytes) {
+    try { calc.FS.mkdir(sendFolder); } catch (e) { /* there already */ }
+    const path = sendFolder + '/' + name.replace(/\//g, '_');
+    calc.FS.writeFile(path, bytes);
+    const refused = calc.ccall('web_send', 'string', ['string'], [path]);
+    removeFile(path.slice(1));
+    if (refused) say(refused);
+  }
+  page.sendFile = sendFile;
+
+  // Dropped files, each known by what it holds whatever its name: each
+  // TI-86 variable file is sent; the first ROM image or saved state starts
+  // the calculator; anything else is refused, naming it.
+  async function dropFiles(files) {
+    let started = false;
+    for (const file of files) {
+      const bytes = await bytesOf(file);
+      const kind = bytes && kindOf(file.name, bytes, null);
+      if (kind === 'variable') {
+        sendFile(file.name, bytes);
+      } else if (kind && !started) {
+        started = true;
+        startFrom(bytes, kind === 'state', file.name);
+      }
+    }
+    page.loads++;
+  }
+
+  // A variable the calculator sent: downloaded, then dropped from the
+  // in-memory folder.
+  function received(name) {
+    const bytes = readFile(name);
+    if (!bytes) return;
+    download(new Blob([bytes], { type: 'application/octet-stream' }), name);
+    removeFile(name);
+    page.received.push(name);
+  }
+  page.received = [];
 
   // ---- The picture's keys -------------------------------------------------------
 
@@ -299,7 +339,7 @@
 
   canvas.addEventListener('pointerdown', event => {
     canvas.focus();
-    const key = running && keyAt(event, event.pointerType === 'touch' ? 3 : 0);
+    const key = calc && keyAt(event, event.pointerType === 'touch' ? 3 : 0);
     if (!key) return;
     event.preventDefault();
     canvas.setPointerCapture(event.pointerId);
@@ -311,7 +351,7 @@
   // A paste types its text on the calculator as keys; the status line says
   // what came of it.
   document.addEventListener('paste', e => {
-    if (!running) return;
+    if (!calc) return;
     e.preventDefault();
     calc.ccall('web_paste', null, ['string'], [e.clipboardData.getData('text')]);
   });
@@ -324,7 +364,7 @@
   function control(id, event, action) {
     document.getElementById(id).addEventListener(event, e => {
       if (event === 'click' && e.detail > 0) canvas.focus();
-      if (running) action(e);
+      if (calc) action(e);
     });
   }
 
@@ -453,7 +493,7 @@
         keypad.appendChild(b);
       }
       b.addEventListener('pointerdown', event => {
-        if (!running) return;
+        if (!calc) return;
         event.preventDefault();
         b.setPointerCapture(event.pointerId);
         hold(event.pointerId, key, b);
@@ -463,14 +503,15 @@
     }
   }
 
-  control('afresh', 'click', () => {
-    if (start(builtInRom, { fresh: true })) keep();
+  control('afresh', 'click', async () => {
+    removeFile(stateName);
+    if (start(builtInRom)) keep();
   });
-  for (const [id, want] of [['rom-file', 'rom'], ['state-file', 'state']]) {
+  for (const [id, asState] of [['rom-file', false], ['state-file', true]]) {
     control(id, 'change', e => {
       const file = e.currentTarget.files[0];
       e.currentTarget.value = '';
-      if (file) openFile(file, want);
+      if (file) openFile(file, asState);
     });
   }
 
@@ -482,8 +523,7 @@
   document.addEventListener('drop', e => {
     e.preventDefault();
     document.body.classList.remove('dropping');
-    const file = e.dataTransfer.files[0];
-    if (file && running) openFile(file);
+    if (calc) dropFiles([...e.dataTransfer.files]);
   });
 
   // Kept when the page goes out of sight or is left, and soon after input.
@@ -523,7 +563,7 @@
   async function boot() {
     say('Loading…');
     const [module, keyTable] = await Promise.all([
-      createLorvane({ present, savePicture, speedChanged }),
+      createLorvane({ present, savePicture, speedChanged, received }),
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;
@@ -536,7 +576,8 @@
     if (!start(builtInRom) && kept) {
       // A kept state that no longer starts must not stop the page.
       const failed = message.textContent;
-      if (start(builtInRom, { fresh: true })) say(failed + '\nStarted afresh instead.');
+      removeFile(stateName);
+      if (start(builtInRom)) say(failed + '\nStarted afresh instead.');
     }
     canvas.focus();
   }

@@ -19,6 +19,7 @@
 #include <emscripten/html5.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include "machine/keypad_table.h"
 #include "machine/ti86.h"
 #include "runtime/keyscript.h"
+#include "runtime/link_files.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
 #include "runtime/runloop.h"
@@ -54,6 +56,7 @@ constexpr uint32_t full_speed_batch = 32768;
 constexpr long shortest_press_ticks = 5;
 
 bool running = false;
+std::string start_warnings;  // what the last start had to say, one line each
 bool paced = true;  // the page's choice, kept across restarts
 bool big_lcd = false;  // the page's "Big LCD": the LCD view, kept across restarts
 bool exact = false;    // the page's "Exact": -exact, kept across restarts
@@ -68,6 +71,13 @@ bool release_extended[128];  // that release comes with 0xE0 in front
 EM_JS(void, show_speed, (int on), {
     if (Module.speedChanged) Module.speedChanged(on !== 0);
 });
+
+// A variable the calculator sent, written to the in-memory folder: the page
+// offers it as a download.
+EM_JS(void, offer_received, (const char* name), {
+    if (Module.received) Module.received(UTF8ToString(name));
+});
+void received(const std::string& name) { offer_received(name.c_str()); }
 
 // After a switch of the speed, by F6 or by the page.
 void speed_changed() {
@@ -241,33 +251,22 @@ int failure_code(const TI86_start_failure& failure) {
     return start_failure_count;
 }
 
-// What the last start or save found wrong, one line per problem: the
-// warnings of the start's steps as they came, or the cause of a failure.
-std::string problem;
-
-void add_problem(const std::string& text) {
-    if (!text.empty()) problem += (problem.empty() ? "" : "\n") + text;
-}
-
 // The program's start-up (the sequence of app/sequence.h with the
 // canvas for the window), with the page's in-memory folder for the files:
-// 0 started, otherwise the failure's code (start_failures). A fresh start
-// takes the ROM image and leaves any ti86.sta unread, as -fresh does.
-int start(const char* rom, bool fresh) {
+// 0 started, otherwise the failure's code (start_failures).
+int start(const char* rom) {
     shut_down();
     reset_modules();
-    TI86_fresh = fresh;
     Z80_set_exact(exact);  // as -exact before the state loads, which may turn it on
     snprintf(romname, sizeof romname, "%s", rom);
     TI86_window = &canvas_window;
     // No tick thread: the frames raise the ticks.
     timer_follow_emulated_time(true);
     TI86_start_failure failure;
-    problem.clear();
-    if (!TI86_start_up(false, add_problem, &failure)) {
-        add_problem(failure.problem);
-        return failure_code(failure);
-    }
+    start_warnings.clear();
+    const auto warn = [](const std::string& text) { start_warnings += (start_warnings.empty() ? "" : "\n") + text; };
+    if (!TI86_start_up(false, warn, &failure)) return failure_code(failure);
+    TI86_received_hook = received;
     nt = lt = t1 = t2 = timer_value;
     loop = TI86_run{};
     loop.waits = false;
@@ -292,9 +291,8 @@ int start(const char* rom, bool fresh) {
 extern "C" {
 
 // (Re)starts the calculator from "ti86.sta" when the page put one in the
-// file system, otherwise (and always when fresh) from the ROM image of
-// that name.
-EMSCRIPTEN_KEEPALIVE int web_start(const char* rom, int fresh) { return start(rom, fresh != 0); }
+// file system, otherwise from the ROM image of that name.
+EMSCRIPTEN_KEEPALIVE int web_start(const char* rom) { return start(rom); }
 
 // The words for a code that web_start returned, or "" for none.
 EMSCRIPTEN_KEEPALIVE const char* web_start_failure(int code) {
@@ -343,19 +341,33 @@ EMSCRIPTEN_KEEPALIVE void web_set_exact(int on) {
 EMSCRIPTEN_KEEPALIVE int web_exact() { return Z80_is_exact(); }
 
 // Writes "ti86.sta" into the file system: 0 written, as SaveCalc says.
+// The old file goes first: this emscripten's in-memory file system, when
+// a rename replaces a file, keeps the replaced one under the same name in
+// its table of names, and a later open of "ti86.sta" after the page has
+// removed the new one would find the old one again. In memory nothing is
+// at risk meanwhile: the page keeps the state in the browser's storage.
 EMSCRIPTEN_KEEPALIVE int web_save_state() {
-    problem.clear();
-    if (!running) {
-        problem = "the calculator is not running";
-        return 2;
-    }
-    const int r = SaveCalc();
-    if (r != 0) add_problem(TI86_file_problem());
-    return r;
+    if (!running) return 2;
+    unlink(TI86_state_file().c_str());
+    return SaveCalc();
 }
 
-// What the last start or save found wrong, one line per problem, or "".
-EMSCRIPTEN_KEEPALIVE const char* web_problem() { return problem.c_str(); }
+// What the last failed start or save found wrong, one line per problem, or "".
+EMSCRIPTEN_KEEPALIVE const char* web_problem() { return TI86_file_problem(); }
+
+// The warnings of the last start that succeeded (a ROM image of another
+// size, a damaged resume record), as the program prints them, or "".
+EMSCRIPTEN_KEEPALIVE const char* web_start_warnings() { return start_warnings.c_str(); }
+
+// Sends the variable file the page put at `path`: "" when it waits for its
+// turn, otherwise the refusal ("A.86n: wrong checksum"), which the status
+// line shows too.
+EMSCRIPTEN_KEEPALIVE const char* web_send(const char* path) {
+    static std::string refusal;
+    refusal.clear();
+    if (running) TI86_send_file(path, &refusal);
+    return refusal.c_str();
+}
 
 EMSCRIPTEN_KEEPALIVE void web_note(const char* text) {
     if (running) TI86_status_note(text);

@@ -10,7 +10,7 @@
 // or loaded machine only makes the run longer. Prints one line per check
 // and a summary "web: N passed, M failed"; exits with 1 when any failed.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launch } from './cdp.mjs';
@@ -362,12 +362,10 @@ try {
     await expectScreen(page, join(native, 'shot.png'), 'the loaded built-in ROM');
     // Any other size starts too, as the program takes it, and the page
     // says what the program says about it.
-    const odd = join(work, 'odd.bin');
-    const bytes = Buffer.alloc(1000);
-    for (let i = 0, x = 1; i < bytes.length; i++) bytes[i] = (x = (Math.imul(x, 1103515245) + 12345) >>> 0) >>> 24;
-    (await import('node:fs')).writeFileSync(odd, bytes);
-    const said = await startFile(page, odd, 'rom-file');
-    if (!said.includes('odd.bin: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)'))
+    const short = join(work, 'short.rom');
+    (await import('node:fs')).writeFileSync(short, Buffer.alloc(1000, 0x76));  // HALT, HALT, ...
+    const said = await startFile(page, short, 'rom-file');
+    if (said !== 'short.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)')
       throw new Error(`the page said ${JSON.stringify(said)}`);
     await wait(page, 10);
   });
@@ -448,6 +446,29 @@ try {
     await expectScreen(page, stateShot, 'reopened page');
   });
 
+  await check('a variable file dropped is stored in its letter, and LINK sends it back as a download', async () => {
+    // 2 pi as the real B, in a .86n file of one entry.
+    const value = [0x00, 0x00, 0xFC, 0x62, 0x83, 0x18, 0x53, 0x07, 0x18, 0x00];
+    const entry = [0x0C, 0x00, 10, 0, 0x00, 1, 0x42, 32, 32, 32, 32, 32, 32, 32, 10, 0, ...value];
+    const sum = entry.reduce((a, b) => a + b, 0);
+    const head = [...Buffer.from('**TI86**\x1a\x0a\x00'), ...new Array(42).fill(0), entry.length, 0];
+    const sent = join(work, 'B.86n');
+    writeFileSync(sent, Buffer.from([...head, ...entry, sum & 0xFF, sum >> 8]));
+    await giveFile(page, sent);
+    await wait(page, 60);
+    const said = await page.evaluate("document.getElementById('message').textContent");
+    if (said) throw new Error(`the page said ${JSON.stringify(said)}`);
+    // 2nd x-VAR (LINK), then SIN, the key of B.
+    const keys = async () => { for (const code of ['ShiftRight', 'KeyX', 'KeyS']) await typeKey(page, code); };
+    const file = await download(page, 'LINK B', join(work, 'downloads'), keys);
+    if (!file.endsWith('B.86n')) throw new Error(`the download is ${file}`);
+    const back = readFileSync(file);
+    // The same variable; only the comment differs.
+    if (!back.subarray(53).equals(readFileSync(sent).subarray(53)))
+      throw new Error(`B came back as ${[...back.subarray(53)].map(b => b.toString(16))}`);
+    await wait(page, 40);  // the line "SENT B" drawn
+  });
+
   await check('what was typed just before a reload, a navigation or closing the tab is there again', async () => {
     // Each way of leaving comes right after a key, with no time to keep the
     // state but the leaving itself.
@@ -519,10 +540,13 @@ try {
     const lcdBefore = await page.evaluate('lorvane.ticks()');
     await key('Tab', 8);  // 8: Shift
     if ((await focused()) !== 'afresh') throw new Error(`Shift+Tab went to "${await focused()}"`);
-    // Back through the controls in their order, to "Big LCD".
-    const order = await page.evaluate(`[...document.querySelectorAll('#controls button, #controls input')].map(e => e.id)`);
-    for (let i = order.indexOf('afresh'); i > order.indexOf('big-lcd'); i--) await key('Tab', 8);
-    if ((await focused()) !== 'big-lcd') throw new Error(`more Shift+Tab went to "${await focused()}"`);
+    // Back through the controls to "Big LCD", each Shift+Tab a step.
+    const passed = [];
+    while ((await focused()) !== 'big-lcd' && passed.length < 6) {
+      await key('Tab', 8);
+      passed.push(await focused());
+    }
+    if ((await focused()) !== 'big-lcd') throw new Error(`Shift+Tab went through ${passed.join(', ')}`);
     await key('Enter');
     await wait(page, 5);
     if ((await pressed()) !== 'true') throw new Error('Enter did not press "Big LCD"');
@@ -541,13 +565,11 @@ try {
     const big = await page.evaluate(lcdOf);
     if (big.width % 130 !== 0 || big.width <= 640)
       throw new Error(`the LCD view is ${big.width} x ${big.height}, not a whole scale above the picture's`);
-    if (big.lcd !== before.lcd) {
-      const [a, b] = [before.lcd.split(','), big.lcd.split(',')];
-      const differ = a.map((v, i) => v !== b[i] ? i : -1).filter(i => i >= 0);
-      throw new Error(`the LCD view shows other pixels than the picture: ${differ.length} values, ` +
-                      `the first at pixel ${Math.floor(differ[0] / 3)} (${a.slice(differ[0] - differ[0] % 3, differ[0] - differ[0] % 3 + 3)} ` +
-                      `against ${b.slice(differ[0] - differ[0] % 3, differ[0] - differ[0] % 3 + 3)}), view ${big.width} x ${big.height}`);
-    }
+    if (big.lcd !== before.lcd) throw new Error('the LCD view shows other pixels than the picture');
+    // A full-HD window's LCD view takes frames of several megabytes: the
+    // calculator runs on (wait fails when its ticks stop).
+    await viewport(page, 1920, 1080);
+    await page.send('Emulation.clearDeviceMetricsOverride');
     await page.evaluate(`document.getElementById('big-lcd').click()`);
     await wait(page, 10);
     const back = await page.evaluate(lcdOf);
