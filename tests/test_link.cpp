@@ -385,6 +385,18 @@ TEST_P(LinkTransfer, ADataPacketDamagedOnTheWayIsSentAgain) {
                       from_computer(TI86_LINK_DATA, a.data), from_computer(TI86_LINK_EOT)}));
 }
 
+TEST_P(LinkTransfer, ThreeChecksumErrorsInARowEndTheTransfer) {
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi};
+    z80test::ram[linktest::always_err] = 1;
+    run_send({a});
+    ASSERT_EQ(outcomes.sent_.size(), 1u);
+    EXPECT_EQ(outcomes.sent_[0].result, TI86_send_result::damaged);
+    const Bytes data = from_computer(TI86_LINK_DATA, a.data);
+    EXPECT_EQ(linktest::logged(), concat({from_computer(TI86_LINK_RTS, TI86_var_header(a, true)),
+                                          from_computer(TI86_LINK_ACK), data, data, data}));
+    EXPECT_FALSE(computer.busy());
+}
+
 TEST_P(LinkTransfer, ACalculatorThatNeverLooksGetsNoAnswer) {
     z80test::ram[0] = 0x76;  // it halts at once
     const uint64_t tstates = run_send({TI86_variable{0x00, "A", two_pi}});
