@@ -750,6 +750,10 @@ dc_mode_done:
         ld a,(alpha)
         or a
         jr z,dc_title_done
+        cp ALPHA_LINK
+        jr nz,dc_layer
+        ld bc,0x000E
+        ld hl,s_link_title
 dc_layer:
         call set_cursor
         call print_str
@@ -949,6 +953,7 @@ s_title:        db "LORVANE CALC  F1:KEYS", 0
 s_deg:          db "DEG ", 0
 s_second:       db "  [2nd]", 0
 s_alpha:        db " [ALPHA]", 0
+s_link_title:   db " [LINK]", 0       ; LINK waits for the letter to send
 
 ; Names of the tokens 1 to TOK_LAST, as the line shows them.
 token_names:

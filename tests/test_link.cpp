@@ -264,16 +264,13 @@ TEST_F(LinkPort, TheOtherEndHearsPullsReadsAndTicks) {
     Voutp(7, 0xD4);
     Vinp(7);
     Vinp(0x1207);
-    timer_value += 3;
-    TI86_link_poll();
+    for (int i = 0; i < 3; i++) TI86_link_tick();
     EXPECT_EQ(end.pulls, (std::vector<uint8_t>{0, TI86_LINK_RED}));
     EXPECT_EQ(end.reads, 2);
     EXPECT_EQ(end.ticks, 3);
     TI86_link_attach(nullptr);
-    timer_value += 3;
-    TI86_link_poll();
+    TI86_link_tick();
     EXPECT_EQ(end.ticks, 3);
-    timer_value = 0;
 }
 
 // ---- The computer and a calculator on the cable ----------------------------------
@@ -283,13 +280,14 @@ struct Outcomes : TI86_computer_end::Listener {
     std::vector<TI86_variable> received_;
     void sent(const TI86_send_outcome& o) override { sent_.push_back(o); }
     void received(const TI86_variable& v) override { received_.push_back(v); }
+    void ready() override { ready_++; }
+    int ready_ = 0;
 };
 
 class LinkTransfer : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         TI86_reset_ports();
-        timer_value = 0;
         Z80_set_exact(GetParam());
         linktest::load_calculator();
         z80test::ram[linktest::idle] = GetParam() ? 3 : 0;
@@ -299,7 +297,6 @@ protected:
     void TearDown() override {
         TI86_reset_ports();
         Z80_set_exact(0);
-        timer_value = 0;
     }
     // Runs until the computer has reported the outcome of its send.
     uint64_t run_send(std::vector<TI86_variable> vars, long ticks = 4000) {
@@ -388,6 +385,18 @@ TEST_P(LinkTransfer, ADataPacketDamagedOnTheWayIsSentAgain) {
                       from_computer(TI86_LINK_DATA, a.data), from_computer(TI86_LINK_EOT)}));
 }
 
+TEST_P(LinkTransfer, ThreeChecksumErrorsInARowEndTheTransfer) {
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi};
+    z80test::ram[linktest::always_err] = 1;
+    run_send({a});
+    ASSERT_EQ(outcomes.sent_.size(), 1u);
+    EXPECT_EQ(outcomes.sent_[0].result, TI86_send_result::damaged);
+    const Bytes data = from_computer(TI86_LINK_DATA, a.data);
+    EXPECT_EQ(linktest::logged(), concat({from_computer(TI86_LINK_RTS, TI86_var_header(a, true)),
+                                          from_computer(TI86_LINK_ACK), data, data, data}));
+    EXPECT_FALSE(computer.busy());
+}
+
 TEST_P(LinkTransfer, ACalculatorThatNeverLooksGetsNoAnswer) {
     z80test::ram[0] = 0x76;  // it halts at once
     const uint64_t tstates = run_send({TI86_variable{0x00, "A", two_pi}});
@@ -420,6 +429,58 @@ TEST_P(LinkTransfer, TheCalculatorsVariableIsTaken) {
         EXPECT_EQ(linktest::logged(), damaged ? err_first : answers);
         EXPECT_FALSE(computer.busy());
     }
+}
+
+TEST_P(LinkTransfer, AFileWaitsWhileTheCalculatorSends) {
+    testfs::TempFolder folder("link");
+    folder.enter();
+    TI86_link_plug_in();  // the program's computer end and its queue of files
+    z80test::ram[linktest::mode] = 1;
+    const TI86_variable b = TI86_variable{0x00, "B", two_pi}, a = TI86_variable{0x00, "A", two_pi};
+    linktest::place_packet(linktest::var_pkt, TI86_LINK_VAR, TI86_var_header(b, false));
+    linktest::place_packet(linktest::data_pkt, TI86_LINK_DATA, b.data);
+    linktest::run(1, [] { return true; });
+    ASSERT_TRUE(TI86_computer().busy());  // the calculator's transfer is under way
+    std::string refusal;
+    ASSERT_TRUE(TI86_send_var_file("A.86n", TI86_var_file_bytes({a}, ""), &refusal));
+    linktest::run(1000, [] { return TI86_files_waiting() == 0; });
+    EXPECT_EQ(TI86_files_waiting(), 0);
+    EXPECT_STREQ(TI86_status_note_text(), "sent A.86n");
+    EXPECT_EQ(machine_test::read_file("B.86n"), TI86_var_file_bytes({b}, "Received by Lorvane"));
+    const Bytes answers = concat({from_computer(TI86_LINK_ACK), from_computer(TI86_LINK_CTS),
+                                  from_computer(TI86_LINK_ACK), from_computer(TI86_LINK_ACK)});
+    EXPECT_EQ(linktest::logged(), concat({answers, taken(a)}));
+    TI86_link_files_reset();
+}
+
+TEST_P(LinkTransfer, TheStatusLineSaysHowEachFileWent) {
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi}, p = TI86_variable{0x12, "P", {0x00, 0x00}};
+    const struct {
+        const char* file;
+        std::vector<TI86_variable> vars;
+        uint16_t setting;
+        uint8_t value;
+        const char* note;
+    } cases[] = {
+        {"A.86n", {a}, linktest::refuse, 0, "sent A.86n"},
+        {"A.86n", {a}, linktest::refuse, TI86_LINK_SKIP_CODE, "A.86n: the calculator skipped it"},
+        {"G.86g", {a, p}, linktest::refuse, TI86_LINK_SKIP_CODE, "G.86g: the calculator skipped 2 of 2"},
+        {"A.86n", {a}, linktest::refuse, TI86_LINK_EXIT_CODE, "A.86n: the calculator cancelled it"},
+        {"A.86n", {a}, linktest::refuse, TI86_LINK_MEMORY_CODE, "A.86n: the calculator is out of memory"},
+        {"A.86n", {a}, linktest::always_err, 1, "A.86n: damaged on the cable, again and again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        linktest::load_calculator();
+        z80test::ram[linktest::idle] = GetParam() ? 3 : 0;
+        z80test::ram[c.setting] = c.value;
+        TI86_link_plug_in();
+        std::string refusal;
+        ASSERT_TRUE(TI86_send_var_file(c.file, TI86_var_file_bytes(c.vars, ""), &refusal));
+        linktest::run(1000, [] { return TI86_files_waiting() == 0; });
+        EXPECT_STREQ(TI86_status_note_text(), c.note);
+    }
+    TI86_link_files_reset();
 }
 
 TEST_P(LinkTransfer, NothingRunsWhileIdle) {
@@ -457,11 +518,15 @@ TEST_F(LinkFiles, BadFilesAreRefusedByNameAndFault) {
     machine_test::write_file("B.86n", damaged);
     machine_test::write_file("ti86.rom", Bytes(1000, 0));
     std::filesystem::create_directory("dir.86n");
+    Bytes huge = two_pi_file();
+    huge.resize(TI86_VAR_FILE_MAX + 1);
+    machine_test::write_file("huge.86g", huge);
     const std::pair<const char*, const char*> cases[] = {
         {"B.86n", "B.86n: wrong checksum"},
         {"./ti86.rom", "ti86.rom: not a TI-86 variable file"},
         {"missing.86n", "missing.86n: not found"},
         {"dir.86n", "dir.86n: a folder, not a TI-86 variable file"},
+        {"huge.86g", "huge.86g: too long for a TI-86 variable file"},
     };
     for (const auto& [name, message] : cases) {
         std::string refusal;

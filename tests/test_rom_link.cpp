@@ -135,6 +135,16 @@ TEST_F(RomLink, ALetterSentArrivesAsAFileUnderExactToo) {
               TI86_var_file_bytes({TI86_variable{0x00, "A", pi}}, "Received by Lorvane"));
 }
 
+TEST_F(RomLink, LinkWaitsForALetterAndShowsItDoes) {
+    const Lcd waiting = run_sending({}, "{2nd}{x-VAR}");
+    EXPECT_EQ(waiting.row(0, true), "LORVANE CALC   [LINK]");
+    // A key without a letter sends nothing and ends the wait.
+    const Lcd ended = run_sending({}, "{2nd}{x-VAR}{ENTER}{wait 60}");
+    EXPECT_EQ(ended.row(0, true), "LORVANE CALC  F1:KEYS");
+    EXPECT_EQ(ended.row(2), "");
+    EXPECT_EQ(note_seen, "");
+}
+
 TEST_F(RomLink, ValuesGoBackAsTheyCame) {
     // Each value sent to the ROM and sent back is the same file.
     const Bytes values[] = {
