@@ -469,6 +469,16 @@ int in_child(const std::function<int()>& save) {
     return WIFEXITED(w) ? WEXITSTATUS(w) : 100 + WTERMSIG(w);
 }
 
+// In a child: true once it runs as an ordinary user (root, which writes
+// where permissions forbid it, becomes nobody).
+bool as_ordinary_user() { return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0); }
+
+// SaveCalc's status when it reports `problem`, 97 when it reports another.
+int save_reporting(const char* problem) {
+    const int saved = SaveCalc();
+    return strcmp(TI86_file_problem(), problem) == 0 ? saved : 97;
+}
+
 // A write of at most `most` bytes a call, failing with `error` once `fail_at`
 // bytes are written (never when fail_at is 0); a return of 0 when `error` is 0.
 struct WriteFault {
@@ -574,13 +584,9 @@ TEST_F(SaveFailure, AStateThatCouldNotBeReadIsNeverReplaced) {
     ASSERT_EQ(chmod(".", 0777), 0);  // so that nothing else stops the save
     ASSERT_EQ(chmod("ti86.sta", 0), 0);
     const int r = in_child([] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
+        if (!as_ordinary_user()) return 99;
         if (LoadCalc() != 0 || !TI86_state_unread) return 98;
-        const int saved = SaveCalc();
-        return strcmp(TI86_file_problem(),
-                      "ti86.sta: could not be read at start-up, so it is not replaced; move it away to save") == 0
-                   ? saved
-                   : 97;
+        return save_reporting("ti86.sta: could not be read at start-up, so it is not replaced; move it away to save");
     });
     chmod("ti86.sta", 0644);
     std::filesystem::remove("ti86.rom");
@@ -593,12 +599,8 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheOldFile) {
     // runs as an ordinary user, as it would for one.
     ASSERT_EQ(chmod(".", 0555), 0);
     const int r = in_child([] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
-        const int saved = SaveCalc();
-        return strcmp(TI86_file_problem(),
-                      "ti86.sta: cannot create its new copy in the current folder: Permission denied") == 0
-                   ? saved
-                   : 98;
+        if (!as_ordinary_user()) return 99;
+        return save_reporting("ti86.sta: cannot create its new copy in the current folder: Permission denied");
     });
     chmod(".", 0755);
     EXPECT_EQ(r, 2);
