@@ -17,6 +17,7 @@ using machine_test::read_file;
 using machine_test::reset_all;
 using machine_test::saved_fields;
 using machine_test::SavedFields;
+using machine_test::set_saved_fields;
 using machine_test::write_file;
 
 namespace {
@@ -138,15 +139,8 @@ TEST_F(Files, ShortStateFiles) {
 
 TEST_F(Files, SaveThenLoadRoundTrips) {
     for (size_t i = 0; i < TI86_MEMORY_SIZE; i++) TI86_memory[i] = pattern(i);
-    AcPgs[1] = 0x47;
-    AcPgs[2] = 0x0E;
-    interrupts = 1;
-    TI86_graphwindow = 0xC500;
-    TI86_keypadmask = 0xDF;
-    contrast_level = 0x11;
-    onstate = 0x07;
-    powermode = 0x22;
-    linkout = 0x33;
+    const SavedFields saved = {{0x00, 0x47, 0x0E, 0x10}, 1, 0xC500, 0xDF, 0x11, 0x07, 0x22, 0x33};
+    set_saved_fields(saved);
     ASSERT_EQ(SaveCalc(), 0);
 
     const std::vector<uint8_t> file = read_file("ti86.sta");
@@ -162,7 +156,6 @@ TEST_F(Files, SaveThenLoadRoundTrips) {
     interrupts = 0;
     ASSERT_EQ(LoadCalc(), 0);
     for (size_t i = 0; i < TI86_MEMORY_SIZE; i++) ASSERT_EQ(TI86_memory[i], pattern(i)) << i;
-    const SavedFields saved = {{0x00, 0x47, 0x0E, 0x10}, 1, 0xC500, 0xDF, 0x11, 0x07, 0x22, 0x33};
     EXPECT_EQ(saved_fields(), saved);
 }
 
