@@ -10,7 +10,21 @@
 
 ; The byte steps of the hot loops are written out nine times over, not
 ; looped: these macros spell them once. The assembler's macros take a single
-; argument, hence one macro per step and one per nine steps.
+; argument, hence one macro per step, nine_times for a step without one, and
+; sum_bytes for the one with.
+
+; A step nine times over, once for each byte of a mantissa.
+nine_times: macro step
+        step
+        step
+        step
+        step
+        step
+        step
+        step
+        step
+        step
+        endm
 
 ; (DE) op= (HL) + carry for one byte, then both pointers down.
 sum_step: macro op
@@ -45,18 +59,6 @@ acc_step: macro
         dec de
         endm
 
-acc_bytes: macro
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        endm
-
 ; (BC) = (DE) + (HL) + carry for one byte, all three stepping by low byte.
 table_step: macro
         ld a,(de)
@@ -68,16 +70,20 @@ table_step: macro
         dec l
         endm
 
-table_bytes: macro
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
+; The steps of the digit shifts and the zero test: a byte, then HL on.
+shift_right_step: macro
+        rrd
+        inc hl
+        endm
+
+shift_left_step: macro
+        rld
+        dec hl
+        endm
+
+zero_test_step: macro
+        or (hl)
+        inc hl
         endm
 
 ; ---- Mantissa primitives; HL and DE point at whole numbers -------------------
@@ -115,24 +121,7 @@ mant_shr:
         ld bc,NUM_MANT
         add hl,bc
         xor a
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
+        nine_times shift_right_step
         pop bc
         ret
 
@@ -142,24 +131,7 @@ mant_shl:
         ld bc,NUM_MANT + 8
         add hl,bc
         xor a
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
+        nine_times shift_left_step
         pop bc
         ret
 
@@ -169,24 +141,7 @@ mant_is_zero:
         ld bc,NUM_MANT
         add hl,bc
         xor a
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
+        nine_times zero_test_step
         pop bc
         or a
         ret
@@ -493,7 +448,7 @@ nu_table:
         push bc
         ld hl,N_M1 + NUM_MANT + 8
         or a
-        table_bytes
+        nine_times table_step
         pop hl
         ld de,16
         add hl,de
@@ -601,7 +556,7 @@ acc_add:
         add a,l
         ld l,a
         or a
-        acc_bytes
+        nine_times acc_step
         ld a,0
         rla
         ld (de),a
