@@ -86,34 +86,31 @@ zero_test_step: macro
         inc hl
         endm
 
+; (DE) how= (HL) + carry over the nine bytes, from the last; carry out of the
+; top in C; keeps BC.
+mant_sum: macro how
+        push bc
+        ld bc,NUM_MANT + 8
+        add hl,bc
+        ex de,hl
+        add hl,bc
+        ex de,hl
+        or a
+        sum_bytes how
+        pop bc
+        ret
+        endm
+
 ; ---- Mantissa primitives; HL and DE point at whole numbers -------------------
 
 ; (DE) += (HL), all nine bytes; carry out of the top in C. The byte steps
 ; are written out: these primitives carry the products and quotients.
 mant_add:
-        push bc
-        ld bc,NUM_MANT + 8
-        add hl,bc
-        ex de,hl
-        add hl,bc
-        ex de,hl
-        or a
-        sum_bytes adc
-        pop bc
-        ret
+        mant_sum adc
 
 ; (DE) -= (HL); borrow in C (the result is then the ten's complement).
 mant_sub:
-        push bc
-        ld bc,NUM_MANT + 8
-        add hl,bc
-        ex de,hl
-        add hl,bc
-        ex de,hl
-        or a
-        sum_bytes sbc
-        pop bc
-        ret
+        mant_sum sbc
 
 ; Mantissa of (HL) one digit right; the lowest digit is lost.
 mant_shr:
