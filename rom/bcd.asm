@@ -182,6 +182,15 @@ num_copy:
 
 ; ---- Normal form ----------------------------------------------------------
 
+; The exponent of the number at IX one up (how = inc) or down (dec).
+ix_exponent: macro how
+        ld l,(ix + NUM_EXP)
+        ld h,(ix + NUM_EXP + 1)
+        how hl
+        ld (ix + NUM_EXP),l
+        ld (ix + NUM_EXP + 1),h
+        endm
+
 ; Brings the number at IX to normal form: the headroom byte empty, a
 ; non-zero first digit, or the canonical zero.
 normalize:
@@ -206,11 +215,7 @@ nm_shift:
         push ix
         pop hl
         call mant_shr
-        ld l,(ix + NUM_EXP)
-        ld h,(ix + NUM_EXP + 1)
-        inc hl
-        ld (ix + NUM_EXP),l
-        ld (ix + NUM_EXP + 1),h
+        ix_exponent inc
         jr nm_right
 nm_left:
         ld a,(ix + NUM_MANT + 1)
@@ -219,11 +224,7 @@ nm_left:
         push ix
         pop hl
         call mant_shl
-        ld l,(ix + NUM_EXP)
-        ld h,(ix + NUM_EXP + 1)
-        dec hl
-        ld (ix + NUM_EXP),l
-        ld (ix + NUM_EXP + 1),h
+        ix_exponent dec
         jr nm_left
 
 ; Overflow above 0.99..9 * 10^1000, flush to zero below 0.1 * 10^-998: the
