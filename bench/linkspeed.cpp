@@ -13,7 +13,6 @@
 
 #include "cpu/z80.h"
 #include "cpu/z80_tstates.h"
-#include "host/timer.h"
 #include "machine/link.h"
 #include "machine/link_peer.h"
 
@@ -52,6 +51,7 @@ struct Done : TI86_computer_end::Listener {
         result = o.result;
     }
     void received(const TI86_variable&) override {}
+    void ready() override {}
 };
 
 // The emulated T-states of one send of `size` bytes, or 0 when it failed.
@@ -76,8 +76,7 @@ uint64_t time_send(uint8_t type, size_t size) {
         since_tick += t;
         if (since_tick >= 30000) {
             since_tick -= 30000;
-            timer_value++;
-            TI86_link_poll();
+            TI86_link_tick();
         }
     }
     TI86_link_attach(nullptr);

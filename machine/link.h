@@ -46,8 +46,8 @@ uint8_t TI86_link_calculator_pulls();  // from `linkout`
 // Port 7's two sides, as the port map calls them.
 void TI86_link_write(uint8_t value);  // `linkout` = value
 uint8_t TI86_link_read();             // `link`, then the other end hears of the read
-// Passes the ticks of the 200 Hz clock that came since the last call on to
-// the cable's far end (the plain run calls it after every pass).
-void TI86_link_poll();
+// One tick of the 200 Hz clock, passed on to the cable's far end (the run
+// loop's work of every tick).
+void TI86_link_tick();
 // No cable, wires released, as at program start (for tests).
 void TI86_link_reset();

@@ -49,7 +49,8 @@ TI86_packet_reader::Result TI86_packet_reader::take(uint8_t byte) {
     if (bytes_.size() < total) return more;
     packet_.machine = bytes_[0];
     packet_.command = bytes_[1];
-    packet_.data.assign(bytes_.begin() + long(header_size), bytes_.begin() + long(header_size + (with_data ? length : 0)));
+    packet_.data.assign(bytes_.begin() + long(header_size),
+                        bytes_.begin() + long(header_size + (with_data ? length : 0)));
     const uint16_t sum = with_data ? uint16_t(bytes_[total - 2] | bytes_[total - 1] << 8) : 0;
     bytes_.clear();
     return !with_data || sum == TI86_link_checksum(packet_.data) ? good : bad_checksum;

@@ -31,8 +31,8 @@ constexpr uint8_t TI86_LINK_EOT = 0x92;  // end of transmission
 constexpr uint8_t TI86_LINK_RTS = 0xC9;  // request to send (a computer sending silently)
 
 // The codes of SKIP/EXIT.
-constexpr uint8_t TI86_LINK_EXIT_CODE = 0x01;  // the whole transfer is cancelled
-constexpr uint8_t TI86_LINK_SKIP_CODE = 0x02;  // this variable is skipped
+constexpr uint8_t TI86_LINK_EXIT_CODE = 0x01;    // the whole transfer is cancelled
+constexpr uint8_t TI86_LINK_SKIP_CODE = 0x02;    // this variable is skipped
 constexpr uint8_t TI86_LINK_MEMORY_CODE = 0x03;  // out of memory
 
 struct TI86_packet {

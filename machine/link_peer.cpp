@@ -82,15 +82,19 @@ void TI86_computer_end::bit_received(bool one) {
             reading_ = false;
             if (++errors_ >= MAX_CHECKSUM_ERRORS) return give_up(TI86_send_result::damaged);
             return put_command(TI86_LINK_ERR);
-        case TI86_packet_reader::good:
-            reading_ = false;
-            return packet_received(reader_.packet());
+        case TI86_packet_reader::good: reading_ = false; return packet_received(reader_.packet());
     }
 }
 
 void TI86_computer_end::tick() {
     now_++;
-    if (busy() && now_ - deadline_ >= 0) give_up(TI86_send_result::no_answer);
+    if (!busy()) {
+        if (was_busy_ && listener_) listener_->ready();
+        was_busy_ = false;
+        return;
+    }
+    was_busy_ = true;
+    if (now_ - deadline_ >= 0) give_up(TI86_send_result::no_answer);
 }
 
 // ---- Packets -------------------------------------------------------------------
@@ -241,6 +245,7 @@ void TI86_computer_end::reset() {
     outcome_ = {};
     corrupt_next_data_ = false;
     sent_again_ = 0;
+    was_busy_ = false;
 }
 
 TI86_computer_end& TI86_computer() {

@@ -45,9 +45,14 @@ public:
         virtual ~Listener() = default;
         virtual void sent(const TI86_send_outcome& outcome) = 0;
         virtual void received(const TI86_variable& var) = 0;
+        // At the first tick with nothing under way after a transfer either
+        // way: a send may start.
+        virtual void ready() = 0;
     };
     void set_listener(Listener* listener) { listener_ = listener; }
     // Sends `vars` one after another; busy() until the outcome is reported.
+    // Only when not busy: a transfer under way, either way, is not
+    // interrupted.
     void send(std::vector<TI86_variable> vars);
     bool busy() const;
     // The next DATA packet goes out once with a wrong checksum (for tests).
@@ -92,7 +97,7 @@ private:
     Listener* listener_ = nullptr;
     Wire wire_ = Wire::idle;
     Talk talk_ = Talk::idle;
-    uint8_t mine_ = 0;        // the wire this end pulls for the bit under way
+    uint8_t mine_ = 0;  // the wire this end pulls for the bit under way
     std::vector<uint8_t> out_;
     size_t out_at_ = 0;
     int out_bit_ = 0;
@@ -110,6 +115,7 @@ private:
     TI86_variable taking_;
     bool corrupt_next_data_ = false;
     int sent_again_ = 0;
+    bool was_busy_ = false;
 };
 
 // The one computer end of the program, which start-up plugs into the port.

@@ -1,6 +1,5 @@
 // Port 7 and the two wires of the cable (link.h).
 #include "cpu/z80.h"
-#include "host/timer.h"
 #include "machine/link.h"
 #include "machine/ti86.h"
 
@@ -11,7 +10,6 @@ constexpr uint8_t white_driver = 0x08;  // pull the white wire low
 
 TI86_cable_end* other_end = nullptr;
 uint8_t other_pulls = 0;
-int32_t ticks_seen = 0;
 
 uint8_t pulls_of(uint8_t written) {
     return uint8_t(((written & red_driver) ? TI86_LINK_RED : 0) | ((written & white_driver) ? TI86_LINK_WHITE : 0));
@@ -31,7 +29,6 @@ void update_input() {
 void TI86_link_attach(TI86_cable_end* end) {
     other_end = end;
     other_pulls = 0;
-    ticks_seen = timer_value;
     update_input();
 }
 
@@ -59,15 +56,11 @@ uint8_t TI86_link_read() {
     return value;
 }
 
-void TI86_link_poll() {
-    // One compare when no tick came, and nothing to do without a cable.
-    const int32_t now = int32_t(timer_value);
-    if (!other_end || int32_t(now - ticks_seen) < 0) ticks_seen = now;
-    for (; ticks_seen != now; ticks_seen++) other_end->tick();
+void TI86_link_tick() {
+    if (other_end) other_end->tick();
 }
 
 void TI86_link_reset() {
     other_end = nullptr;
     other_pulls = 0;
-    ticks_seen = 0;
 }

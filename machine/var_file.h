@@ -30,6 +30,8 @@ struct TI86_variable {
 
 constexpr uint8_t TI86_VAR_REAL = 0x00;
 constexpr size_t TI86_VAR_NAME_MAX = 8;
+// The largest file: the header, 65,535 bytes of entries and the checksum.
+constexpr size_t TI86_VAR_FILE_MAX = 55 + 0xFFFF + 2;
 
 // True when `bytes` begins with the signature: a variable file, as opposed
 // to a ROM image or a saved state, whatever its name.

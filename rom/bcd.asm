@@ -475,11 +475,7 @@ nu_largest:
         ld c,a
 nu_low_less:
         ld a,(hl)
-        rrca
-        rrca
-        rrca
-        rrca
-        and 0x0F
+        high_nibble
         cp c
         jr c,nu_high_less
         ld c,a
@@ -530,11 +526,7 @@ nu_byte:
         pop af
         pop de
         push de
-        rrca
-        rrca
-        rrca
-        rrca
-        and 0x0F
+        high_nibble
         jr z,nu_no_high
         ld hl,N_ACC_HI - N_ACC_LO
         add hl,de

@@ -64,13 +64,7 @@ ck_mapped:
         sub ACT_ENTER
         add a,a
         ld e,a
-        ld hl,calc_actions
-        add hl,de
-        ld a,(hl)
-        inc hl
-        ld h,(hl)
-        ld l,a
-        jp (hl)
+        table_jump calc_actions
 
 calc_actions:
         dw calc_enter, calc_clear, calc_del, open_keytest, calc_alpha, calc_mode
@@ -536,11 +530,7 @@ fn_round:
         ld b,6
 fn_unpack:
         ld a,(hl)
-        rrca
-        rrca
-        rrca
-        rrca
-        and 0x0F
+        high_nibble
         ld (de),a
         inc de
         ld a,(hl)
@@ -760,6 +750,10 @@ dc_mode_done:
         ld a,(alpha)
         or a
         jr z,dc_title_done
+        cp ALPHA_LINK
+        jr nz,dc_layer
+        ld bc,0x000E
+        ld hl,s_link_title
 dc_layer:
         call set_cursor
         call print_str
@@ -959,6 +953,7 @@ s_title:        db "LORVANE CALC  F1:KEYS", 0
 s_deg:          db "DEG ", 0
 s_second:       db "  [2nd]", 0
 s_alpha:        db " [ALPHA]", 0
+s_link_title:   db " [LINK]", 0       ; LINK waits for the letter to send
 
 ; Names of the tokens 1 to TOK_LAST, as the line shows them.
 token_names:

@@ -107,17 +107,7 @@ small_int:
 si_digit:
         inc b
         call get_digit
-        ; DE = DE * 10 + A
-        ld h,d
-        ld l,e
-        add hl,hl
-        add hl,hl
-        add hl,de
-        add hl,hl
-        ld e,a
-        ld d,0
-        add hl,de
-        ex de,hl
+        de_times_10_plus_a
         ld a,b
         cp c
         jr nz,si_digit
@@ -972,6 +962,20 @@ table_entry:
 
 ; ---- Angles --------------------------------------------------------------------
 
+; N_S2 = k, the whole number in N_A, then N_A = N_X - k unit, exactly.
+x_less_k_times: macro unit
+        ld de,N_S2
+        call f_st
+        ld hl,unit
+        call f_mul
+        ld de,N_S3
+        call f_st
+        ld hl,N_X
+        call f_ld
+        ld hl,N_S3
+        call f_sub_exact
+        endm
+
 ; Reduces the angle N_X by k quarter turns to N_S1 = r, in radians, with
 ; |r| about pi / 4 at most, and fx_flags = k modulo 4. Radians subtract k
 ; pi / 2 in three parts, the first two exact for k of up to ten digits;
@@ -996,16 +1000,7 @@ ra_fits:
         ld hl,c_2_pi
         call f_mul
         call num_round
-        ld de,N_S2
-        call f_st               ; k
-        ld hl,c_pi_2_a
-        call f_mul
-        ld de,N_S3
-        call f_st
-        ld hl,N_X
-        call f_ld
-        ld hl,N_S3
-        call f_sub_exact
+        x_less_k_times c_pi_2_a
         ld de,N_S1
         call f_st
         ld hl,c_pi_2_b
@@ -1040,16 +1035,7 @@ ra_degrees:
         ld hl,c_ninety
         call f_div
         call num_round
-        ld de,N_S2
-        call f_st
-        ld hl,c_ninety
-        call f_mul
-        ld de,N_S3
-        call f_st
-        ld hl,N_X
-        call f_ld
-        ld hl,N_S3
-        call f_sub_exact
+        x_less_k_times c_ninety
         ld hl,c_rad_per_deg
         call f_mul
         ld de,N_S1

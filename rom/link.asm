@@ -212,16 +212,7 @@ ls_sign:
 ; HL = the variable of the letter in link_letter.
 link_letter_var:
         ld a,(link_letter)
-        sub 'A'
-        ld l,a
-        ld h,0
-        add hl,hl
-        add hl,hl
-        add hl,hl
-        add hl,hl
-        ld de,vars
-        add hl,de
-        ret
+        jp var_address
 
 ; ---- Sending a letter's value ----------------------------------------------------
 

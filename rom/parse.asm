@@ -325,13 +325,7 @@ pp_ans:
         add a,a
         ld e,a
         ld d,0
-        ld hl,functions
-        add hl,de
-        ld a,(hl)
-        inc hl
-        ld h,(hl)
-        ld l,a
-        jp (hl)
+        table_jump functions
 pp_copy:
         call next_token
         ld de,N_X
@@ -479,16 +473,7 @@ pe_loop:
         ; DE = DE * 10 + digit
         ld a,(hl)
         sub '0'
-        ld h,d
-        ld l,e
-        add hl,hl
-        add hl,hl
-        add hl,de
-        add hl,hl
-        ld e,a
-        ld d,0
-        add hl,de
-        ex de,hl
+        de_times_10_plus_a
         call next_token
         jr pe_loop
 pe_end:

@@ -25,6 +25,7 @@
 ;   0xFC00  LCD memory (port 0 = 0x3C)
 
         include 'memmap.inc'
+        include 'macros.inc'
 
         org 0x0000
 reset:

@@ -12,7 +12,6 @@
 #include "host/graphics.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
-#include "machine/link.h"
 #include "machine/ti86.h"
 #include "runtime/pacer.h"
 #include "runtime/run.h"
@@ -54,7 +53,6 @@ int TI86_end_of_pass(int steps, void (*show)()) {
     }
     // A recording looks at the LCD at every pass, so at every tick.
     TI86_record_poll();
-    TI86_link_poll();
     frm_rate += steps;
     const long v = timer_value;
     if (v >= nt) {

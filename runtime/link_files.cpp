@@ -34,8 +34,10 @@ std::string base_name(const std::string& path) {
 
 void say(const std::string& text) { TI86_status_note(text.c_str()); }
 
+// The next file, once the computer end is plugged in and idle: a file waits
+// while a transfer runs, the calculator's own included.
 void start_next() {
-    if (under_way || queue.empty() || TI86_link_attached() != &TI86_computer()) return;
+    if (under_way || queue.empty() || TI86_link_attached() != &TI86_computer() || TI86_computer().busy()) return;
     under_way = true;
     TI86_computer().send(queue.front().vars);
 }
@@ -63,6 +65,7 @@ struct Reporter : TI86_computer_end::Listener {
         under_way = false;
         start_next();
     }
+    void ready() override { start_next(); }
     void received(const TI86_variable& var) override {
         const std::string name = TI86_write_received(var);
         say(name.empty() ? "cannot write " + TI86_received_name(var) : "received " + name);
@@ -137,14 +140,22 @@ bool TI86_send_file(const std::string& path, std::string* refusal) {
         say(*refusal);
         return false;
     }
+    // A variable file holds at most 64 KB of entries: a larger file is not
+    // read whole to find that out.
     std::vector<uint8_t> bytes;
     uint8_t chunk[4096];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while (bytes.size() <= TI86_VAR_FILE_MAX && (n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     const bool failed = ferror(f) != 0;
     fclose(f);
     if (failed) {
         *refusal = base_name(path) + ": cannot be read";
+        say(*refusal);
+        return false;
+    }
+    if (bytes.size() > TI86_VAR_FILE_MAX && TI86_is_var_file(bytes)) {
+        *refusal = base_name(path) + ": too long for a TI-86 variable file";
         say(*refusal);
         return false;
     }
@@ -164,6 +175,8 @@ std::string TI86_received_name(const TI86_variable& var) {
 // name by a hard link, which fails rather than replace a file that came
 // meanwhile: the next number is tried then.
 std::string TI86_write_received(const TI86_variable& var) {
+    // The file's 16-bit length must hold the entry: its 16 bytes of header too.
+    if (var.data.size() > TI86_VAR_FILE_MAX - 57 - 16) return "";
     const std::vector<uint8_t> bytes = TI86_var_file_bytes({var}, "Received by Lorvane");
     char temp[] = "lorvane-received-XXXXXX";
     const int fd = mkstemp(temp);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cpu/z80_tstates.h"
-#include "host/timer.h"
 #include "machine/link.h"
 #include "machine/link_packet.h"
 #include "tests/z80_fixture.h"
@@ -19,7 +18,7 @@
 namespace linktest {
 
 // Its configuration bytes and areas, as link_calc.asm places them.
-constexpr uint16_t mode = 0x8000, idle = 0x8001, refuse = 0x8002, corrupt = 0x8003, eots = 0x8004,
+constexpr uint16_t mode = 0x8000, idle = 0x8001, refuse = 0x8002, corrupt = 0x8003, eots = 0x8004, always_err = 0x8005,
                    log_ptr = 0x8006, var_pkt = 0x8100, data_pkt = 0x8200, log = 0x9000;
 constexpr uint32_t tstates_per_tick = 30000;
 
@@ -50,8 +49,7 @@ inline uint64_t run(long ticks, const std::function<bool()>& done) {
         if (since_tick >= tstates_per_tick) {
             since_tick -= tstates_per_tick;
             spent += tstates_per_tick;
-            timer_value++;
-            TI86_link_poll();
+            TI86_link_tick();
             t++;
             if (done()) break;
         }

@@ -4,6 +4,7 @@
 namespace {
 
 using debugtest::command;
+using debugtest::expect_printed;
 using z80test::ram;
 
 const std::string kSyntax = "*** SYNTAX\n\r";
@@ -32,17 +33,13 @@ TEST_F(Commands, UnknownWordsAndWrongCountsAreSyntaxErrors) {
 }
 
 TEST_F(Commands, AddressesAndCountsBeyondSixteenBitsAreRefusedWithTheRange) {
-    const struct {
-        const char* line;
-        const char* message;
-    } cases[] = {
+    expect_printed({
         {"r 70000", "*** INVALID COUNT (0 to 65535)\n\r"},
         {"r $10000", "*** INVALID COUNT (0 to 65535)\n\r"},
         {"run -65536", "*** INVALID COUNT (0 to 65535)\n\r"},
         {"break $10000", "*** INVALID ADDRESS ($0000 to $FFFF)\n\r"},
         {"break 99999999999", "*** INVALID ADDRESS ($0000 to $FFFF)\n\r"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(command(c.line), c.message) << c.line;
+    });
     EXPECT_EQ(_PC, 0);  // nothing ran
     z80test::load(0, {0x00, 0x00, 0x00});
     _HL = 2;
@@ -67,10 +64,7 @@ TEST_F(Commands, StepAndRunCounts) {
 }
 
 TEST_F(Commands, InterruptAndRet) {
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x8000;
-    _PC = 0x1234;
+    debugtest::interrupts_on(0x8000, 0x1234);
     command("int 5");
     EXPECT_EQ(_PC, 0x38);
     EXPECT_EQ(_SP, 0x7FFE);
@@ -324,22 +318,27 @@ TEST_F(Commands, HelpListsEveryCommandOnALine) {
 }
 
 TEST_F(Commands, NewCommandsNameTheirUsageOnWrongArguments) {
-    const struct {
-        const char* line;
-        const char* message;
-    } cases[] = {
-        {"d 1 2 3", "*** SYNTAX: d [ADDR [COUNT]]\n\r"}, {"dis 1 2 3", "*** SYNTAX: d [ADDR [COUNT]]\n\r"},
-        {"m 1 2 3", "*** SYNTAX: m [ADDR [COUNT]]\n\r"}, {"b 1 2", "*** SYNTAX: b [ADDR]\n\r"},
-        {"bc", "*** SYNTAX: bc N | all\n\r"},             {"bc 1 2", "*** SYNTAX: bc N | all\n\r"},
-        {"w 1 2 3", "*** SYNTAX: w [ADDR [LEN]]\n\r"},    {"wc", "*** SYNTAX: wc N | all\n\r"},
-        {"g 1", "*** SYNTAX: g\n\r"},                       {"n 1", "*** SYNTAX: n\n\r"},
-        {"d $", kInvalid.c_str()},                          {"d 0 %", kInvalid.c_str()},
-        {"m -", kInvalid.c_str()},                          {"b $", kInvalid.c_str()},
-        {"w zz", kInvalid.c_str()},                         {"w 0 -", kInvalid.c_str()},
-        {"bc x", kInvalid.c_str()},                         {"r $", kInvalid.c_str()},
+    expect_printed({
+        {"d 1 2 3", "*** SYNTAX: d [ADDR [COUNT]]\n\r"},
+        {"dis 1 2 3", "*** SYNTAX: d [ADDR [COUNT]]\n\r"},
+        {"m 1 2 3", "*** SYNTAX: m [ADDR [COUNT]]\n\r"},
+        {"b 1 2", "*** SYNTAX: b [ADDR]\n\r"},
+        {"bc", "*** SYNTAX: bc N | all\n\r"},
+        {"bc 1 2", "*** SYNTAX: bc N | all\n\r"},
+        {"w 1 2 3", "*** SYNTAX: w [ADDR [LEN]]\n\r"},
+        {"wc", "*** SYNTAX: wc N | all\n\r"},
+        {"g 1", "*** SYNTAX: g\n\r"},
+        {"n 1", "*** SYNTAX: n\n\r"},
+        {"d $", kInvalid.c_str()},
+        {"d 0 %", kInvalid.c_str()},
+        {"m -", kInvalid.c_str()},
+        {"b $", kInvalid.c_str()},
+        {"w zz", kInvalid.c_str()},
+        {"w 0 -", kInvalid.c_str()},
+        {"bc x", kInvalid.c_str()},
+        {"r $", kInvalid.c_str()},
         {"break -", kInvalid.c_str()},
-    };
-    for (const auto& c : cases) EXPECT_EQ(command(c.line), c.message) << c.line;
+    });
     EXPECT_EQ(_PC, 0);  // nothing ran
 }
 

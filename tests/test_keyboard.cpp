@@ -73,11 +73,14 @@ TEST_F(Keyboard, AReleaseOfAKeyNotHeldChangesNothing) {
     EXPECT_EQ(shift_status, 0);
 }
 
+// A shift or lock key and its bit in shift_status.
+struct KeyBit {
+    int code;
+    uint16_t bit;
+};
+
 TEST_F(Keyboard, ShiftCtrlAndAltAreHeldBitsAndNotBuffered) {
-    struct {
-        int code;
-        uint16_t bit;
-    } cases[] = {{KEY_RSHFT, 0x01}, {KEY_LSHFT, 0x02}, {KEY_CTRL, 0x04}, {KEY_ALT, 0x08}};
+    const KeyBit cases[] = {{KEY_RSHFT, 0x01}, {KEY_LSHFT, 0x02}, {KEY_CTRL, 0x04}, {KEY_ALT, 0x08}};
     for (auto c : cases) {
         feed({c.code, c.code});
         EXPECT_EQ(shift_status, c.bit) << c.code;
@@ -90,10 +93,7 @@ TEST_F(Keyboard, ShiftCtrlAndAltAreHeldBitsAndNotBuffered) {
 }
 
 TEST_F(Keyboard, LockKeysFlipOnEveryPressRepeatsIncluded) {
-    struct {
-        int code;
-        uint16_t bit;
-    } cases[] = {{KEY_SCROLL, 0x10}, {KEY_NUM, 0x20}, {KEY_CAPS, 0x40}, {KEY_INS, 0x80}};
+    const KeyBit cases[] = {{KEY_SCROLL, 0x10}, {KEY_NUM, 0x20}, {KEY_CAPS, 0x40}, {KEY_INS, 0x80}};
     for (auto c : cases) {
         tap(c.code);
         EXPECT_EQ(shift_status, c.bit) << c.code;

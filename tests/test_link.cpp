@@ -5,24 +5,16 @@
 
 #include "cpu/z80.h"
 #include "machine/link.h"
-#include "runtime/link_files.h"
 #include "machine/link_packet.h"
 #include "machine/link_peer.h"
 #include "machine/var_file.h"
+#include "runtime/link_files.h"
 #include "tests/link_calc.h"
 #include "tests/machine_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-TI86_variable var(uint8_t type, const std::string& name, const Bytes& data) {
-    TI86_variable v;
-    v.type = type;
-    v.name = name;
-    v.data = data;
-    return v;
-}
 
 // 6.28318530718 in the TI-86's layout: sign, exponent 0xFC00 + 0, 14 digits.
 const Bytes two_pi = {0x00, 0x00, 0xFC, 0x62, 0x83, 0x18, 0x53, 0x07, 0x18, 0x00};
@@ -53,13 +45,13 @@ TEST(LinkPacket, BytesOnTheWire) {
         {from_calc(TI86_LINK_CTS), {0x86, 0x09, 0x00, 0x00}},
         {from_computer(TI86_LINK_EOT), {0x06, 0x92, 0x00, 0x00}},
         // A VAR header for the real A, and the DATA of 2 pi.
-        {from_computer(TI86_LINK_VAR, TI86_var_header(var(0, "A", two_pi), false)),
+        {from_computer(TI86_LINK_VAR, TI86_var_header(TI86_variable{0, "A", two_pi}, false)),
          {0x06, 0x06, 0x05, 0x00, 0x0A, 0x00, 0x00, 0x01, 0x41, 0x4C, 0x00}},
         {from_computer(TI86_LINK_DATA, two_pi),
          {0x06, 0x15, 0x0A, 0x00, 0x00, 0x00, 0xFC, 0x62, 0x83, 0x18, 0x53, 0x07, 0x18, 0x00, 0x6B, 0x02}},
         {from_calc(TI86_LINK_SKIP, {TI86_LINK_SKIP_CODE}), {0x86, 0x36, 0x01, 0x00, 0x02, 0x02, 0x00}},
         // RTS pads the name with spaces to 8 bytes.
-        {from_computer(TI86_LINK_RTS, TI86_var_header(var(0x12, "GAME", {1, 2, 3}), true)),
+        {from_computer(TI86_LINK_RTS, TI86_var_header(TI86_variable{0x12, "GAME", {1, 2, 3}}, true)),
          {0x06, 0xC9, 0x0C, 0x00, 0x03, 0x00, 0x12, 0x04, 'G', 'A', 'M', 'E', ' ', ' ', ' ', ' ', 0xB3, 0x01}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
@@ -78,8 +70,11 @@ TEST(LinkPacket, ReaderTakesBytesOneByOne) {
         {"ACK with a length", {0x86, 0x56, 0x05, 0x00}, TI86_packet_reader::good, 0x56, 0},
         {"DATA", from_computer(TI86_LINK_DATA, two_pi), TI86_packet_reader::good, 0x15, 10},
         {"DATA, sum off by one", {0x06, 0x15, 0x01, 0x00, 0x07, 0x08, 0x00}, TI86_packet_reader::bad_checksum, 0x15, 1},
-        {"DATA, high byte of the sum wrong", {0x06, 0x15, 0x01, 0x00, 0x07, 0x07, 0x01},
-         TI86_packet_reader::bad_checksum, 0x15, 1},
+        {"DATA, high byte of the sum wrong",
+         {0x06, 0x15, 0x01, 0x00, 0x07, 0x07, 0x01},
+         TI86_packet_reader::bad_checksum,
+         0x15,
+         1},
         {"empty DATA", {0x06, 0x15, 0x00, 0x00, 0x00, 0x00}, TI86_packet_reader::good, 0x15, 0},
     };
     for (const Case& c : cases) {
@@ -100,7 +95,8 @@ TEST(LinkPacket, HeaderTooShortForItsNameIsRefused) {
     EXPECT_EQ(v.name, "A");
     EXPECT_FALSE(TI86_read_var_header({0x0A, 0x00, 0x00, 0x03, 'A'}, &v, &length));
     EXPECT_FALSE(TI86_read_var_header({0x0A, 0x00, 0x00, 0x00}, &v, &length));
-    EXPECT_FALSE(TI86_read_var_header({0x0A, 0x00, 0x00, 0x09, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}, &v, &length));
+    EXPECT_FALSE(
+        TI86_read_var_header({0x0A, 0x00, 0x00, 0x09, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}, &v, &length));
 }
 
 // ---- Variable files -------------------------------------------------------------
@@ -111,8 +107,8 @@ Bytes two_pi_file() {
     const std::string comment = "Received by Lorvane";
     f.insert(f.end(), comment.begin(), comment.end());
     f.resize(11 + 42, 0);
-    const Bytes data = concat({{0x0C, 0x00, 0x0A, 0x00, 0x00, 0x01, 'A', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0x0A, 0x00},
-                               two_pi});
+    const Bytes data =
+        concat({{0x0C, 0x00, 0x0A, 0x00, 0x00, 0x01, 'A', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0x0A, 0x00}, two_pi});
     f.push_back(uint8_t(data.size()));
     f.push_back(0);
     f.insert(f.end(), data.begin(), data.end());
@@ -124,19 +120,21 @@ Bytes two_pi_file() {
 }
 
 TEST(VarFile, LayoutOfARealNumber) {
-    EXPECT_EQ(TI86_var_file_bytes({var(0, "A", two_pi)}, "Received by Lorvane"), two_pi_file());
+    EXPECT_EQ(TI86_var_file_bytes({TI86_variable{0, "A", two_pi}}, "Received by Lorvane"), two_pi_file());
 }
 
 TEST(VarFile, EveryKindReadsBackAsWritten) {
     Bytes program(3000);
     for (size_t i = 0; i < program.size(); i++) program[i] = uint8_t(i * 7);
     const std::vector<std::vector<TI86_variable>> files = {
-        {var(0x00, "A", two_pi)},
-        {var(0x12, "TETRIS", program)},
-        {var(0x04, "L1", {0x02, 0x00, 0, 0, 0xFC, 0x10, 0, 0, 0, 0, 0, 0, 0x80, 0, 0xFC, 0x20, 0, 0, 0, 0, 0, 0})},
-        {var(0x0C, "Str1", {0x02, 0x00, 'H', 'I'})},
-        {var(0x11, "ABCDEFGH", Bytes(1008, 0x55))},  // a picture; the longest name
-        {var(0x00, "X", two_pi), var(0x12, "P", {0x00, 0x00}), var(0x0C, "S", {})},  // a group
+        {TI86_variable{0x00, "A", two_pi}},
+        {TI86_variable{0x12, "TETRIS", program}},
+        {TI86_variable{
+            0x04, "L1", {0x02, 0x00, 0, 0, 0xFC, 0x10, 0, 0, 0, 0, 0, 0, 0x80, 0, 0xFC, 0x20, 0, 0, 0, 0, 0, 0}}},
+        {TI86_variable{0x0C, "Str1", {0x02, 0x00, 'H', 'I'}}},
+        {TI86_variable{0x11, "ABCDEFGH", Bytes(1008, 0x55)}},  // a picture; the longest name
+        {TI86_variable{0x00, "X", two_pi}, TI86_variable{0x12, "P", {0x00, 0x00}},
+         TI86_variable{0x0C, "S", {}}},  // a group
     };
     for (const auto& vars : files) {
         SCOPED_TRACE(vars[0].name);
@@ -232,21 +230,21 @@ TEST_F(LinkPort, WiresReadByMode) {
     struct Case {
         uint8_t written, other, plain, exact;
     } cases[] = {
-        {0xC0, 0, 0x00, 0x03},                                 // idle cable
-        {0xFF, 0, 0x00, 0x0C},                                 // as at power-on: the calculator pulls both
-        {0xD4, 0, 0x00, 0x06},                                 // it pulls the red wire
-        {0xE8, 0, 0x00, 0x09},                                 // the white one
-        {0xC0, TI86_LINK_RED, 0x01, 0x02},                     // the other end pulls red
-        {0xC0, TI86_LINK_WHITE, 0x02, 0x01},                   // white
-        {0xE8, TI86_LINK_RED, 0x01, 0x08},                     // each pulls one
-        {0xD4, TI86_LINK_RED, 0x01, 0x06},                     // both the same
+        {0xC0, 0, 0x00, 0x03},                                // idle cable
+        {0xFF, 0, 0x00, 0x0C},                                // as at power-on: the calculator pulls both
+        {0xD4, 0, 0x00, 0x06},                                // it pulls the red wire
+        {0xE8, 0, 0x00, 0x09},                                // the white one
+        {0xC0, TI86_LINK_RED, 0x01, 0x02},                    // the other end pulls red
+        {0xC0, TI86_LINK_WHITE, 0x02, 0x01},                  // white
+        {0xE8, TI86_LINK_RED, 0x01, 0x08},                    // each pulls one
+        {0xD4, TI86_LINK_RED, 0x01, 0x06},                    // both the same
         {0x5A, TI86_LINK_RED | TI86_LINK_WHITE, 0x03, 0x08},  // bits 0, 1 and 4 to 7 written change nothing
     };
     Recorder end;
     for (int exact = 0; exact < 2; exact++)
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "exact " << exact << " written " << int(c.written) << " other "
-                                            << int(c.other));
+            SCOPED_TRACE(testing::Message()
+                         << "exact " << exact << " written " << int(c.written) << " other " << int(c.other));
             TI86_reset_ports();
             Z80_set_exact(exact);
             TI86_link_attach(&end);
@@ -266,16 +264,13 @@ TEST_F(LinkPort, TheOtherEndHearsPullsReadsAndTicks) {
     Voutp(7, 0xD4);
     Vinp(7);
     Vinp(0x1207);
-    timer_value += 3;
-    TI86_link_poll();
+    for (int i = 0; i < 3; i++) TI86_link_tick();
     EXPECT_EQ(end.pulls, (std::vector<uint8_t>{0, TI86_LINK_RED}));
     EXPECT_EQ(end.reads, 2);
     EXPECT_EQ(end.ticks, 3);
     TI86_link_attach(nullptr);
-    timer_value += 3;
-    TI86_link_poll();
+    TI86_link_tick();
     EXPECT_EQ(end.ticks, 3);
-    timer_value = 0;
 }
 
 // ---- The computer and a calculator on the cable ----------------------------------
@@ -285,13 +280,14 @@ struct Outcomes : TI86_computer_end::Listener {
     std::vector<TI86_variable> received_;
     void sent(const TI86_send_outcome& o) override { sent_.push_back(o); }
     void received(const TI86_variable& v) override { received_.push_back(v); }
+    void ready() override { ready_++; }
+    int ready_ = 0;
 };
 
 class LinkTransfer : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         TI86_reset_ports();
-        timer_value = 0;
         Z80_set_exact(GetParam());
         linktest::load_calculator();
         z80test::ram[linktest::idle] = GetParam() ? 3 : 0;
@@ -301,7 +297,6 @@ protected:
     void TearDown() override {
         TI86_reset_ports();
         Z80_set_exact(0);
-        timer_value = 0;
     }
     // Runs until the computer has reported the outcome of its send.
     uint64_t run_send(std::vector<TI86_variable> vars, long ticks = 4000) {
@@ -325,10 +320,10 @@ TEST_P(LinkTransfer, EveryTypeArrivesByteForByte) {
     Bytes program(700);
     for (size_t i = 0; i < program.size(); i++) program[i] = uint8_t(i * 13 + 1);
     const TI86_variable vars[] = {
-        var(0x00, "A", two_pi),
-        var(0x12, "PRGM", program),
-        var(0x04, "L1", {0x01, 0x00, 0x80, 0xFC, 0x00, 0x12, 0, 0, 0, 0, 0, 0}),
-        var(0x0C, "S", {0x00, 0x00}),
+        TI86_variable{0x00, "A", two_pi},
+        TI86_variable{0x12, "PRGM", program},
+        TI86_variable{0x04, "L1", {0x01, 0x00, 0x80, 0xFC, 0x00, 0x12, 0, 0, 0, 0, 0, 0}},
+        TI86_variable{0x0C, "S", {0x00, 0x00}},
     };
     for (const TI86_variable& v : vars) {
         SCOPED_TRACE(v.name);
@@ -344,7 +339,7 @@ TEST_P(LinkTransfer, EveryTypeArrivesByteForByte) {
 }
 
 TEST_P(LinkTransfer, AGroupGoesEntryByEntry) {
-    const TI86_variable a = var(0x00, "A", two_pi), p = var(0x12, "P", {0x01, 0x00, 0xD6});
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi}, p = TI86_variable{0x12, "P", {0x01, 0x00, 0xD6}};
     run_send({a, p});
     ASSERT_EQ(outcomes.sent_.size(), 1u);
     EXPECT_EQ(outcomes.sent_[0].result, TI86_send_result::sent);
@@ -357,7 +352,7 @@ TEST_P(LinkTransfer, RefusalsEndAsTheCalculatorSays) {
         {TI86_LINK_EXIT_CODE, TI86_send_result::cancelled},
         {TI86_LINK_MEMORY_CODE, TI86_send_result::out_of_memory},
     };
-    const TI86_variable a = var(0x00, "A", two_pi);
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi};
     for (const auto& [code, result] : cases) {
         SCOPED_TRACE(int(code));
         linktest::load_calculator();
@@ -377,7 +372,7 @@ TEST_P(LinkTransfer, RefusalsEndAsTheCalculatorSays) {
 }
 
 TEST_P(LinkTransfer, ADataPacketDamagedOnTheWayIsSentAgain) {
-    const TI86_variable a = var(0x00, "A", two_pi);
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi};
     computer.corrupt_next_data();
     run_send({a});
     ASSERT_EQ(outcomes.sent_.size(), 1u);
@@ -385,14 +380,26 @@ TEST_P(LinkTransfer, ADataPacketDamagedOnTheWayIsSentAgain) {
     EXPECT_EQ(computer.packets_sent_again(), 1);
     Bytes damaged = from_computer(TI86_LINK_DATA, a.data);
     damaged.back() ^= 0xFF;
+    EXPECT_EQ(linktest::logged(),
+              concat({from_computer(TI86_LINK_RTS, TI86_var_header(a, true)), from_computer(TI86_LINK_ACK), damaged,
+                      from_computer(TI86_LINK_DATA, a.data), from_computer(TI86_LINK_EOT)}));
+}
+
+TEST_P(LinkTransfer, ThreeChecksumErrorsInARowEndTheTransfer) {
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi};
+    z80test::ram[linktest::always_err] = 1;
+    run_send({a});
+    ASSERT_EQ(outcomes.sent_.size(), 1u);
+    EXPECT_EQ(outcomes.sent_[0].result, TI86_send_result::damaged);
+    const Bytes data = from_computer(TI86_LINK_DATA, a.data);
     EXPECT_EQ(linktest::logged(), concat({from_computer(TI86_LINK_RTS, TI86_var_header(a, true)),
-                                          from_computer(TI86_LINK_ACK), damaged,
-                                          from_computer(TI86_LINK_DATA, a.data), from_computer(TI86_LINK_EOT)}));
+                                          from_computer(TI86_LINK_ACK), data, data, data}));
+    EXPECT_FALSE(computer.busy());
 }
 
 TEST_P(LinkTransfer, ACalculatorThatNeverLooksGetsNoAnswer) {
     z80test::ram[0] = 0x76;  // it halts at once
-    const uint64_t tstates = run_send({var(0x00, "A", two_pi)});
+    const uint64_t tstates = run_send({TI86_variable{0x00, "A", two_pi}});
     ASSERT_EQ(outcomes.sent_.size(), 1u);
     EXPECT_EQ(outcomes.sent_[0].result, TI86_send_result::no_answer);
     EXPECT_EQ(tstates / linktest::tstates_per_tick, uint64_t(TI86_computer_end::FIRST_ANSWER_TICKS));
@@ -407,7 +414,7 @@ TEST_P(LinkTransfer, TheCalculatorsVariableIsTaken) {
         z80test::ram[linktest::idle] = GetParam() ? 3 : 0;
         z80test::ram[linktest::mode] = 1;
         z80test::ram[linktest::corrupt] = damaged ? 0x40 : 0;
-        const TI86_variable a = var(0x00, "B", two_pi);
+        const TI86_variable a = TI86_variable{0x00, "B", two_pi};
         linktest::place_packet(linktest::var_pkt, TI86_LINK_VAR, TI86_var_header(a, false));
         linktest::place_packet(linktest::data_pkt, TI86_LINK_DATA, a.data);
         outcomes.received_.clear();
@@ -424,6 +431,58 @@ TEST_P(LinkTransfer, TheCalculatorsVariableIsTaken) {
     }
 }
 
+TEST_P(LinkTransfer, AFileWaitsWhileTheCalculatorSends) {
+    testfs::TempFolder folder("link");
+    folder.enter();
+    TI86_link_plug_in();  // the program's computer end and its queue of files
+    z80test::ram[linktest::mode] = 1;
+    const TI86_variable b = TI86_variable{0x00, "B", two_pi}, a = TI86_variable{0x00, "A", two_pi};
+    linktest::place_packet(linktest::var_pkt, TI86_LINK_VAR, TI86_var_header(b, false));
+    linktest::place_packet(linktest::data_pkt, TI86_LINK_DATA, b.data);
+    linktest::run(1, [] { return true; });
+    ASSERT_TRUE(TI86_computer().busy());  // the calculator's transfer is under way
+    std::string refusal;
+    ASSERT_TRUE(TI86_send_var_file("A.86n", TI86_var_file_bytes({a}, ""), &refusal));
+    linktest::run(1000, [] { return TI86_files_waiting() == 0; });
+    EXPECT_EQ(TI86_files_waiting(), 0);
+    EXPECT_STREQ(TI86_status_note_text(), "sent A.86n");
+    EXPECT_EQ(machine_test::read_file("B.86n"), TI86_var_file_bytes({b}, "Received by Lorvane"));
+    const Bytes answers = concat({from_computer(TI86_LINK_ACK), from_computer(TI86_LINK_CTS),
+                                  from_computer(TI86_LINK_ACK), from_computer(TI86_LINK_ACK)});
+    EXPECT_EQ(linktest::logged(), concat({answers, taken(a)}));
+    TI86_link_files_reset();
+}
+
+TEST_P(LinkTransfer, TheStatusLineSaysHowEachFileWent) {
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi}, p = TI86_variable{0x12, "P", {0x00, 0x00}};
+    const struct {
+        const char* file;
+        std::vector<TI86_variable> vars;
+        uint16_t setting;
+        uint8_t value;
+        const char* note;
+    } cases[] = {
+        {"A.86n", {a}, linktest::refuse, 0, "sent A.86n"},
+        {"A.86n", {a}, linktest::refuse, TI86_LINK_SKIP_CODE, "A.86n: the calculator skipped it"},
+        {"G.86g", {a, p}, linktest::refuse, TI86_LINK_SKIP_CODE, "G.86g: the calculator skipped 2 of 2"},
+        {"A.86n", {a}, linktest::refuse, TI86_LINK_EXIT_CODE, "A.86n: the calculator cancelled it"},
+        {"A.86n", {a}, linktest::refuse, TI86_LINK_MEMORY_CODE, "A.86n: the calculator is out of memory"},
+        {"A.86n", {a}, linktest::always_err, 1, "A.86n: damaged on the cable, again and again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        linktest::load_calculator();
+        z80test::ram[linktest::idle] = GetParam() ? 3 : 0;
+        z80test::ram[c.setting] = c.value;
+        TI86_link_plug_in();
+        std::string refusal;
+        ASSERT_TRUE(TI86_send_var_file(c.file, TI86_var_file_bytes(c.vars, ""), &refusal));
+        linktest::run(1000, [] { return TI86_files_waiting() == 0; });
+        EXPECT_STREQ(TI86_status_note_text(), c.note);
+    }
+    TI86_link_files_reset();
+}
+
 TEST_P(LinkTransfer, NothingRunsWhileIdle) {
     linktest::run(50, [] { return false; });
     EXPECT_FALSE(computer.busy());
@@ -436,7 +495,7 @@ TEST_P(LinkTransfer, NothingRunsWhileIdle) {
 class LinkFiles : public machine_test::MachineTest {};
 
 TEST_F(LinkFiles, ReceivedVariablesNeverReplaceAFile) {
-    const TI86_variable a = var(0x00, "A", two_pi);
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi};
     EXPECT_EQ(TI86_write_received(a), "A.86n");
     EXPECT_EQ(TI86_write_received(a), "A-2.86n");
     machine_test::write_file("A-3.86n", {1});
@@ -444,8 +503,8 @@ TEST_F(LinkFiles, ReceivedVariablesNeverReplaceAFile) {
     EXPECT_EQ(machine_test::read_file("A.86n"), two_pi_file());
     EXPECT_EQ(machine_test::read_file("A-4.86n"), two_pi_file());
     EXPECT_EQ(machine_test::read_file("A-3.86n"), Bytes{1});
-    EXPECT_EQ(TI86_received_name(var(0x12, "a/b\xC1.", {})), "a_b__.86p");
-    EXPECT_EQ(TI86_received_name(var(0x12, ".x", {})), "_x.86p");
+    EXPECT_EQ(TI86_received_name(TI86_variable{0x12, "a/b\xC1.", {}}), "a_b__.86p");
+    EXPECT_EQ(TI86_received_name(TI86_variable{0x12, ".x", {}}), "_x.86p");
     // Only the four files: no temporary one is left.
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
@@ -459,11 +518,15 @@ TEST_F(LinkFiles, BadFilesAreRefusedByNameAndFault) {
     machine_test::write_file("B.86n", damaged);
     machine_test::write_file("ti86.rom", Bytes(1000, 0));
     std::filesystem::create_directory("dir.86n");
+    Bytes huge = two_pi_file();
+    huge.resize(TI86_VAR_FILE_MAX + 1);
+    machine_test::write_file("huge.86g", huge);
     const std::pair<const char*, const char*> cases[] = {
         {"B.86n", "B.86n: wrong checksum"},
         {"./ti86.rom", "ti86.rom: not a TI-86 variable file"},
         {"missing.86n", "missing.86n: not found"},
         {"dir.86n", "dir.86n: a folder, not a TI-86 variable file"},
+        {"huge.86g", "huge.86g: too long for a TI-86 variable file"},
     };
     for (const auto& [name, message] : cases) {
         std::string refusal;

@@ -26,35 +26,15 @@ std::string line(int row) {
 class Monitor : public montest::Machine {};
 
 TEST_F(Monitor, PanelLinesShowTheMachine) {
-    _PC = 0xFFFE;
+    debugtest::set_registers(
+        {0xFFFE, 0x8000, 0x05, 0x3F, 0x12C3, 0x0102, 0x8000, 0x0304, 0x8001, 0x0506, 0x8002, 0x0708, 0x8004, 0xFFFE});
     ram[0xFFFE] = 0x11;
     ram[0xFFFF] = 0x22;
     ram[0x0000] = 0x33;
-    _SP = 0x8000;
     z80test::load(0x8000, {9, 8, 7, 6, 5, 4, 3, 2});
-    _R = 0x05;
-    _I = 0x3F;
-    _AF = 0x12C3;
-    _AF_ = 0x0102;
-    _BC = 0x8000;
-    _BC_ = 0x0304;
-    _DE = 0x8001;
-    _DE_ = 0x0506;
-    _HL = 0x8002;
-    _HL_ = 0x0708;
-    _IX = 0x8004;
-    _IY = 0xFFFE;
     timer_value = 0x1234;
     frame_rate = 4567;
-    TI86_graphwindow = 0xFC00;
-    TI86_keypadmask = 0x7E;
-    contrast_level = 0x10;
-    onstate = 0x01;
-    powermode = 0x36;
-    AcPgs[1] = 0x0E;
-    AcPgs[2] = 0x41;
-    linkout = 0x02;
-    ti86_ports::link = 0x03;
+    debugtest::set_ports({0xFC00, 0x7E, 0x10, 0x01, 0x36, 0x0E, 0x41, 0x02, 0x03});
     char key[8];
     std::snprintf(key, sizeof key, "%02X", unsigned(Vinp(1) & 0xFF));
     EXPECT_EQ(line(0), "TV:$00001234 FPS:$  4567");
@@ -77,11 +57,7 @@ TEST_F(Monitor, PanelLinesShowTheMachine) {
 
 TEST_F(Monitor, ExactNamesTheModeOnThePcLine) {
     Z80_set_exact(1);
-    _PC = 0x0100;
-    _SP = 0xFF00;
-    _R = 0x7F;
-    _I = 0x00;
-    _WZ = 0xBEEF;
+    debugtest::set_pc_row(0x0100, 0xFF00, 0x7F, 0x00, 0xBEEF);
     EXPECT_EQ(line(3), "PC:$0100 SP:$FF00 R:7F I:00  EXACT WZ:$BEEF");
     Z80_set_exact(0);
 }
@@ -113,10 +89,7 @@ TEST_F(Monitor, StepKeys) {
 }
 
 TEST_F(Monitor, InterruptKeyInStepModeRunsNoInstruction) {
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x9000;
-    _PC = 0x100;
+    debugtest::interrupts_on(0x9000, 0x100);
     type({KEY_I, KEY_F12});
     run_ti86_debug();
     EXPECT_EQ(z80test::word(0x8FFE), 0x100);
@@ -154,14 +127,17 @@ void hold_keys(uint32_t, uint32_t) {
     }
     Z80_end_batch();
 }
+void hold_at_out(std::vector<int> keys) {
+    held_at_out = std::move(keys);
+    Z80_outp = hold_keys;
+}
 
 // Escape, or F12 (which closing the window presses).
 TEST_F(Monitor, RunModeEndsOnEscapeOrF12AfterOneMoreInstruction) {
     for (int key : {KEY_ESC, KEY_F12}) {
         SetUp();
         ram[100] = 0xD3;  // out (0),a
-        held_at_out = {key};
-        Z80_outp = hold_keys;
+        hold_at_out({key});
         type({KEY_R});
         run_ti86_debug();
         EXPECT_EQ(_PC, 103) << "key " << key;
@@ -170,8 +146,7 @@ TEST_F(Monitor, RunModeEndsOnEscapeOrF12AfterOneMoreInstruction) {
 
 TEST_F(Monitor, RunModeStopsOnSAndStepModeResumes) {
     ram[10] = 0xD3;
-    held_at_out = {KEY_S};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_S});
     type({KEY_R, KEY_F12});
     run_ti86_debug();
     EXPECT_EQ(_PC, 14);  // out, then one run pass more, then F12's instruction
@@ -190,13 +165,9 @@ TEST_F(Monitor, RunModeDAndOHeldTogetherLeaveThePanelOff) {
 }
 
 TEST_F(Monitor, PeriodicInterruptEveryTenThousandInstructions) {
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x9000;
-    _PC = 0x1000;
+    debugtest::interrupts_on(0x9000, 0x1000);
     ram[0x38] = 0xD3;  // out (0),a at the interrupt's target
-    held_at_out = {KEY_ESC};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_ESC});
     keyboard_state[KEY_I] = 1;  // held when the run starts: flips inter once
     keys_active = 1;
     type({KEY_R});
@@ -210,13 +181,9 @@ TEST_F(Monitor, PeriodicInterruptEveryTenThousandInstructions) {
 TEST_F(Monitor, PeriodicCountGoesOnInStepMode) {
     // inter goes on in run mode, S stops the run at instruction 9992, and the
     // interrupt still comes with the 10,000th instruction, now stepped.
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x9000;
-    _PC = 0x1000;
+    debugtest::interrupts_on(0x9000, 0x1000);
     ram[0x1000 + 9990] = 0xD3;  // instruction 9991
-    held_at_out = {KEY_S};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_S});
     keyboard_state[KEY_I] = 1;
     keys_active = 1;
     type({KEY_R});
@@ -228,12 +195,9 @@ TEST_F(Monitor, PeriodicCountGoesOnInStepMode) {
 }
 
 TEST_F(Monitor, WithoutInterNoPeriodicInterrupt) {
-    __IFF1 = 1;
-    __IM = 1;
-    _SP = 0x9000;
+    debugtest::interrupts_on(0x9000, 0);
     ram[12000] = 0xD3;
-    held_at_out = {KEY_ESC};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_ESC});
     type({KEY_R});
     run_ti86_debug();
     EXPECT_EQ(_SP, 0x9000);
@@ -268,8 +232,7 @@ TEST_F(Monitor, RunModeHaltedTakesThePeriodicInterruptAtTheNextTick) {
     ram[0x1000] = 0xFB;  // ei
     ram[0x1001] = 0x76;  // halt
     ram[0x38] = 0xD3;    // out (0),a
-    held_at_out = {KEY_ESC};
-    Z80_outp = hold_keys;
+    hold_at_out({KEY_ESC});
     keyboard_state[KEY_I] = 1;
     keys_active = 1;
     type({KEY_R});

@@ -7,18 +7,15 @@
 
 #include "host/set1_keys.h"
 #include "host/vectors.h"
+#include "tests/port60_record.h"
 
 namespace {
-
-std::vector<uint8_t> bytes_seen;
-void record_byte() { bytes_seen.push_back(host_port60); }
 
 class Set1Keys : public ::testing::Test {
 protected:
     void SetUp() override {
         host_vectors_reset();
-        host_set_vector(HOST_KEYBOARD_VECTOR, &record_byte);
-        bytes_seen.clear();
+        port60::listen();
     }
     void TearDown() override { host_vectors_reset(); }
 };
@@ -38,13 +35,13 @@ TEST_F(Set1Keys, BrowserCodesSendThePcKeysBytes) {
     for (auto& c : cases) {
         const set1_key* k = set1_find_code(c.code);
         ASSERT_NE(k, nullptr) << c.code;
-        bytes_seen.clear();
+        port60::seen.clear();
         set1_send(*k, true);
         set1_send(*k, false);
         std::vector<uint8_t> expected = c.press;
         if (expected.size() == 2) expected.push_back(0xE0);
         expected.push_back(uint8_t(c.press.back() | 0x80));
-        EXPECT_EQ(bytes_seen, expected) << c.code;
+        EXPECT_EQ(port60::seen, expected) << c.code;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "host/vectors.h"
+#include "tests/port60_record.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ void counting_tick() {
     ++timer_value;
     calls.push_back(int(timer_value));
 }
-std::vector<uint8_t> keys_seen;
-void record_key() { keys_seen.push_back(host_port60); }
 int pumps = 0;
 void count_pump() { ++pumps; }
 
@@ -30,7 +29,6 @@ protected:
         timer_reset();
         keyboard_reset();
         calls.clear();
-        keys_seen.clear();
         pumps = 0;
         host_event_pump = nullptr;
     }
@@ -57,23 +55,25 @@ TEST_F(Vectors, BothVectorsStartAtTheEndOfTheChain) {
     EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
 }
 
-TEST_F(Vectors, ModuleResetsLeaveAFreshTableAlone) {
-    // A test that resets the table before the modules must not find an old
-    // handler put back into it.
+// The timer and the keyboard installed over timer_a on both vectors.
+void install_over_timer_a() {
     host_set_vector(HOST_TIMER_VECTOR, &timer_a);
     host_set_vector(HOST_KEYBOARD_VECTOR, &timer_a);
     ASSERT_EQ(inittimer(), 0);
     ASSERT_EQ(initkeys(), 0);
+}
+
+TEST_F(Vectors, ModuleResetsLeaveAFreshTableAlone) {
+    // A test that resets the table before the modules must not find an old
+    // handler put back into it.
+    ASSERT_NO_FATAL_FAILURE(install_over_timer_a());
     host_vectors_reset();
     timer_reset();
     keyboard_reset();
     EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &host_end_of_chain);
     EXPECT_EQ(host_get_vector(HOST_KEYBOARD_VECTOR), &host_end_of_chain);
     // Reset while installed, the handlers found come back.
-    host_set_vector(HOST_TIMER_VECTOR, &timer_a);
-    host_set_vector(HOST_KEYBOARD_VECTOR, &timer_a);
-    ASSERT_EQ(inittimer(), 0);
-    ASSERT_EQ(initkeys(), 0);
+    ASSERT_NO_FATAL_FAILURE(install_over_timer_a());
     timer_reset();
     keyboard_reset();
     EXPECT_EQ(host_get_vector(HOST_TIMER_VECTOR), &timer_a);
@@ -81,10 +81,10 @@ TEST_F(Vectors, ModuleResetsLeaveAFreshTableAlone) {
 }
 
 TEST_F(Vectors, KeyboardBytesGoThroughPort60ToTheKeyboardVector) {
-    host_set_vector(HOST_KEYBOARD_VECTOR, &record_key);
+    port60::listen();
     host_keyboard_byte(0x1E);
     host_keyboard_byte(0x9E);
-    EXPECT_EQ(keys_seen, (std::vector<uint8_t>{0x1E, 0x9E}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x1E, 0x9E}));
     EXPECT_EQ(host_port60, 0x9E);
 }
 
@@ -114,7 +114,7 @@ TEST_F(Vectors, ServicingPumpsWindowEventsAfterTheTicks) {
 
 TEST_F(Vectors, ScriptedKeysArriveWhenTheirTickIsReached) {
     host_set_vector(HOST_TIMER_VECTOR, &counting_tick);
-    host_set_vector(HOST_KEYBOARD_VECTOR, &record_key);
+    port60::listen();
     host_script_key(2, 0x10);
     host_script_key(2, 0x90);
     host_script_key(1, 0x11);
@@ -122,16 +122,16 @@ TEST_F(Vectors, ScriptedKeysArriveWhenTheirTickIsReached) {
     EXPECT_EQ(host_script_pending(), 4);
     host_raise_ticks(1);
     host_safe_point();
-    EXPECT_EQ(keys_seen, (std::vector<uint8_t>{0x11}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x11}));
     host_raise_ticks(1);
     host_safe_point();
     // Same tick: in the order they were scripted.
-    EXPECT_EQ(keys_seen, (std::vector<uint8_t>{0x11, 0x10, 0x90}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x11, 0x10, 0x90}));
     EXPECT_EQ(host_script_pending(), 1);
     host_script_clear();
     host_raise_ticks(5);
     host_safe_point();
-    EXPECT_EQ(keys_seen.size(), 3u);
+    EXPECT_EQ(port60::seen.size(), 3u);
 }
 
 TEST_F(Vectors, ScriptedCallsRunInOrderWithTheKeysOfTheirTick) {

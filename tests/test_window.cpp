@@ -22,11 +22,9 @@
 #include "host/screenshot.h"
 #include "host/vectors.h"
 #include "host/window.h"
+#include "tests/port60_record.h"
 
 namespace {
-
-std::vector<uint8_t> bytes_seen;
-void record_key() { bytes_seen.push_back(host_port60); }
 
 class Window : public ::testing::Test {
 protected:
@@ -34,8 +32,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         graphics_reset();
         host_vectors_reset();
-        bytes_seen.clear();
-        host_set_vector(HOST_KEYBOARD_VECTOR, &record_key);
+        port60::listen();
     }
     void TearDown() override {
         graphics_reset();
@@ -122,7 +119,7 @@ void push_key(SDL_Scancode sc, bool down) {
 TEST_F(Window, KeysArriveAsScanCodeSetOneBytes) {
     ASSERT_EQ(initgraph(), 0);
     host_service_pending();  // whatever the driver queued at start
-    bytes_seen.clear();
+    port60::seen.clear();
     struct {
         SDL_Scancode key;
         std::vector<uint8_t> press;
@@ -135,29 +132,29 @@ TEST_F(Window, KeysArriveAsScanCodeSetOneBytes) {
         {SDL_SCANCODE_KP_DIVIDE, {0xE0, 0x35}}, {SDL_SCANCODE_RALT, {0xE0, 0x38}},
     };
     for (auto& c : cases) {
-        bytes_seen.clear();
+        port60::seen.clear();
         push_key(c.key, true);
         push_key(c.key, false);
         host_service_pending();
         std::vector<uint8_t> expected = c.press;
         if (expected.size() == 2) expected.push_back(0xE0);
         expected.push_back(uint8_t(c.press.back() | 0x80));
-        EXPECT_EQ(bytes_seen, expected) << SDL_GetScancodeName(c.key);
+        EXPECT_EQ(port60::seen, expected) << SDL_GetScancodeName(c.key);
     }
     // Closing the window presses F12.
-    bytes_seen.clear();
+    port60::seen.clear();
     SDL_Event quit;
     std::memset(&quit, 0, sizeof quit);
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     host_service_pending();
-    EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x58}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x58}));
     // So does Ctrl-C in the terminal: the program leaves as by F12, and
     // saves, instead of ending at the signal.
-    bytes_seen.clear();
+    port60::seen.clear();
     raise(SIGINT);
     host_service_pending();
-    EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x58}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x58}));
 }
 
 std::vector<std::string> dropped;
@@ -198,7 +195,7 @@ TEST_F(Window, InsertSwitchesTheViewAndAltEnterTheFullScreen) {
     SDL_Window* w = lorvane_window();
     ASSERT_NE(w, nullptr);
     host_service_pending();
-    bytes_seen.clear();
+    port60::seen.clear();
     push_key(SDL_SCANCODE_INSERT, true);
     push_key(SDL_SCANCODE_INSERT, false);
     host_service_pending();
@@ -211,25 +208,25 @@ TEST_F(Window, InsertSwitchesTheViewAndAltEnterTheFullScreen) {
     push_key(SDL_SCANCODE_KP_0, false);
     host_service_pending();
     EXPECT_EQ(graphics_view, GRAPHICS_VIEW_LCD);
-    EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x52, 0xD2}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x52, 0xD2}));
     push_key(SDL_SCANCODE_INSERT, true);
     host_service_pending();
     EXPECT_EQ(graphics_view, GRAPHICS_VIEW_PICTURE);
     SDL_GetWindowMinimumSize(w, &least_w, &least_h);
     EXPECT_EQ(least_w, 640);
 
-    bytes_seen.clear();
+    port60::seen.clear();
     push_key_with(SDL_SCANCODE_RETURN, true, KMOD_LALT);
     push_key_with(SDL_SCANCODE_RETURN, false, KMOD_LALT);
     host_service_pending();
-    EXPECT_TRUE(bytes_seen.empty());
+    EXPECT_TRUE(port60::seen.empty());
     EXPECT_NE(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     push_key_with(SDL_SCANCODE_RETURN, true, KMOD_RALT);
     host_service_pending();
     EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     push_key(SDL_SCANCODE_RETURN, true);
     host_service_pending();
-    EXPECT_EQ(bytes_seen, (std::vector<uint8_t>{0x1C}));
+    EXPECT_EQ(port60::seen, (std::vector<uint8_t>{0x1C}));
 }
 
 // The LCD view is composed at the largest LCD scale that fits the window,
@@ -265,10 +262,10 @@ TEST_F(Window, EveryNamedKeyCanBeTyped) {
     host_service_pending();
     std::vector<bool> reached(128, false);
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-        bytes_seen.clear();
+        port60::seen.clear();
         push_key(SDL_Scancode(sc), true);
         host_service_pending();
-        if (!bytes_seen.empty()) reached[bytes_seen.back() & 0x7F] = true;
+        if (!port60::seen.empty()) reached[port60::seen.back() & 0x7F] = true;
     }
     for (int code = 0x01; code <= 0x58; ++code) {
         if (code == 0x54 || code == 0x55) continue;

@@ -132,8 +132,11 @@ TEST(Z80Tstates, ExactRepeatsCostAPassAStep) {
     };
     const Row rows[] = {
         {"LDIR of 3", {0xED, 0xB0}, {{HL, 0x9000}, {DE, 0xA000}, {BC, 3}}, {21, 21, 16}, P + 2},
-        {"CPIR found at the second byte", {0xED, 0xB1}, {{HL, 0x9000}, {BC, 10}, {A, 0x55}, mem(0x9001, 0x55)},
-         {21, 16}, P + 2},
+        {"CPIR found at the second byte",
+         {0xED, 0xB1},
+         {{HL, 0x9000}, {BC, 10}, {A, 0x55}, mem(0x9001, 0x55)},
+         {21, 16},
+         P + 2},
         {"OTIR of 2", {0xED, 0xB3}, {{HL, 0x9000}, {B, 2}}, {21, 16}, P + 2},
         {"DD ED LDIR of 2", {0xDD, 0xED, 0xB0}, {{HL, 0x9000}, {DE, 0xA000}, {BC, 2}}, {4 + 21, 16}, P + 3},
         {"JR NZ taken", {0x20, 0x10}, {{F, 0}}, {12}, P + 0x12},

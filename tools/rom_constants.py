@@ -11,38 +11,16 @@ another part of the ROM.
 import sys
 from decimal import Decimal as D, getcontext
 
+from decimal_series import atan_halved, machin_pi, sin_series
+
 getcontext().prec = 60
-
-
-def pi():
-    # Machin: pi = 16 atan(1/5) - 4 atan(1/239)
-    def atan_inv(n):
-        x = D(1) / n
-        total, term, k, sign = D(0), x, 1, 1
-        while term > D(10) ** -58:
-            total += sign * term / k
-            term /= n * n
-            k += 2
-            sign = -sign
-        return total
-    return 16 * atan_inv(5) - 4 * atan_inv(239)
-
-
-PI = pi()
+# the last terms kept: pi's, and the series' of the tables
+PI = machin_pi(D(10) ** -58)
+EPS = D(10) ** -62
 
 
 def atan(x):
-    # halve the argument until the series is quick:
-    # atan x = 2 atan(x / (1 + sqrt(1 + x^2)))
-    x = D(x)
-    if abs(x) > D("0.01"):
-        return 2 * atan(x / (1 + (1 + x * x).sqrt()))
-    total, term, k = D(0), x, 1
-    while abs(term) > D(10) ** -62:
-        total += term / k
-        term = -term * x * x
-        k += 2
-    return total
+    return atan_halved(x, D("0.01"), EPS)
 
 
 def number(name, value, comment):
@@ -64,12 +42,7 @@ def number(name, value, comment):
 
 
 def sin(x):
-    total, term, n = D(0), D(x), 1
-    while abs(term) > D(10) ** -62:
-        total += term
-        term = -term * x * x / ((n + 1) * (n + 2))
-        n += 2
-    return total
+    return sin_series(x, EPS)
 
 
 def factorial(n):

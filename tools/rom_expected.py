@@ -20,35 +20,17 @@ it is reported on stderr: such a case tests the rounding, not the function.
 import sys
 from decimal import Decimal as D, getcontext, ROUND_HALF_UP
 
+from decimal_series import atan_halved, machin_pi, sin_series
+
 getcontext().prec = 50
-
-
-def pi():
-    def atan_inv(n):
-        x = D(1) / n
-        total, term, k, sign = D(0), x, 1, 1
-        while term > D(10) ** -55:
-            total += sign * term / k
-            term /= n * n
-            k += 2
-            sign = -sign
-        return total
-    return 16 * atan_inv(5) - 4 * atan_inv(239)
-
-
-PI = pi()
+EPS = D(10) ** -55
+PI = machin_pi(EPS)
 # The ROM's pi: 16 digits, which is what typing pi gives
 PI16 = +PI.quantize(D("1e-15"))
 
 
 def sin(x):
-    x = D(x) % (2 * PI)
-    total, term, n = D(0), x, 1
-    while abs(term) > D(10) ** -55:
-        total += term
-        term = -term * x * x / ((n + 1) * (n + 2))
-        n += 2
-    return total
+    return sin_series(D(x) % (2 * PI), EPS)
 
 
 def cos(x):
@@ -63,15 +45,7 @@ def atan(x):
     x = D(x)
     if abs(x) > 1:
         return (PI / 2 if x > 0 else -PI / 2) - atan(1 / x)
-    # halve the argument until the series is quick: atan x = 2 atan(x / (1 + sqrt(1 + x^2)))
-    if abs(x) > D("0.1"):
-        return 2 * atan(x / (1 + (1 + x * x).sqrt()))
-    total, term, n = D(0), x, 1
-    while abs(term) > D(10) ** -55:
-        total += term / n
-        term = -term * x * x
-        n += 2
-    return total
+    return atan_halved(x, D("0.1"), EPS)
 
 
 def asin(x):

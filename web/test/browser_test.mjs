@@ -137,14 +137,30 @@ async function shoot(page, name) {
   return file;
 }
 
-// Drops a file on the page as a user drags one from the desktop; resolves
-// once the calculator has started again.
-async function dropFile(page, file) {
+// Gives the page a file as a user does: dropped from the desktop, or
+// picked with "Load ROM" or "Load state" (input: the id of its file input);
+// resolves once the page has dealt with it, with what the page says.
+async function giveFile(page, file, input = null) {
+  const before = await page.evaluate('lorvane.loads');
+  if (input) {
+    const { root } = await page.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#' + input });
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [file] });
+  } else {
+    const data = { items: [], files: [file], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+  }
+  await page.until(`lorvane.loads > ${before}`, 30000, `the page to take ${file}`);
+  return page.evaluate("document.getElementById('message').textContent");
+}
+
+// Gives the page a file that must start the calculator.
+async function startFile(page, file, input = null) {
   const before = await page.evaluate('lorvane.starts');
-  const data = { items: [], files: [file], dragOperationsMask: 1 };
-  for (const type of ['dragEnter', 'dragOver', 'drop'])
-    await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
-  await page.until(`lorvane.starts > ${before}`, 30000, `the calculator to start from the dropped ${file}`);
+  const said = await giveFile(page, file, input);
+  if ((await page.evaluate('lorvane.starts')) <= before) throw new Error(`${file} did not start: ${said}`);
+  return said;
 }
 
 // Clicks a button of the page and resolves with the path of the file it
@@ -333,18 +349,23 @@ try {
 
   await check('a ROM image dropped on the page starts afresh', async () => {
     const native = nativeRun('fresh', '{wait 60}', 60);
-    await dropFile(page, join(runDir, 'ti86.rom'));
+    await startFile(page, join(runDir, 'ti86.rom'));
     await wait(page, 60);
     await expectScreen(page, join(native, 'shot.png'), 'dropped ROM');
   });
 
-  await check('a state file that is no state says why it did not start, and the calculator goes on', async () => {
-    const bad = join(work, 'bad.sta');
-    (await import('node:fs')).writeFileSync(bad, 'not a saved state');
-    await dropFile(page, bad);
-    const said = await page.evaluate("document.getElementById('message').textContent");
-    if (!said.startsWith('Could not start: not a ROM image or saved state') || said.includes('-fresh') ||
-        !said.includes('"Start afresh"') || !said.includes('\nbad.sta: 17 bytes'))
+  await check('"Load ROM" starts the image afresh, with the program\'s size warning', async () => {
+    const native = nativeRun('loaded', '{wait 60}', 60);
+    for (const code of ['Digit7', 'Enter']) await typeKey(page, code);
+    await startFile(page, join(runDir, 'ti86.rom'), 'rom-file');
+    await wait(page, 60);
+    await expectScreen(page, join(native, 'shot.png'), 'the loaded built-in ROM');
+    // Any other size starts too, as the program takes it, and the page
+    // says what the program says about it.
+    const short = join(work, 'short.rom');
+    (await import('node:fs')).writeFileSync(short, Buffer.alloc(1000, 0x76));  // HALT, HALT, ...
+    const said = await startFile(page, short, 'rom-file');
+    if (said !== 'short.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)')
       throw new Error(`the page said ${JSON.stringify(said)}`);
     await wait(page, 10);
   });
@@ -383,18 +404,54 @@ try {
     await wait(page, 10);
   });
 
+  await check('a dropped state of random bytes resumes, and the warning names the file and "Start afresh"', async () => {
+    const noise = join(work, 'noise.sta');
+    const bytes = Buffer.alloc(0x60013);
+    for (let i = 0, x = 7; i < bytes.length; i++) bytes[i] = (x = (Math.imul(x, 1103515245) + 12345) >>> 0) >>> 24;
+    (await import('node:fs')).writeFileSync(noise, bytes);
+    const said = await startFile(page, noise);
+    if (!said.startsWith('noise.sta: its memory looks like random bytes') || said.includes('-fresh') ||
+        !said.includes('"Start afresh"'))
+      throw new Error(`the page said ${JSON.stringify(said)}`);
+    await wait(page, 10);
+  });
+
   let stateShot = null;
   await check('a state file saved by the program resumes in the page', async () => {
     const native = nativeRun('state', '{wait 50}5*5{ENTER}{wait 40}', 200, { save: true });
     stateShot = join(native, 'shot.png');
-    const { root } = await page.send('DOM.getDocument', { depth: 0 });
-    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#state-file' });
-    const before = await page.evaluate('lorvane.starts');
-    await page.send('DOM.setFileInputFiles', { nodeId, files: [join(native, 'ti86.sta')] });
-    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to start from the state');
+    await startFile(page, join(native, 'ti86.sta'), 'state-file');
     await wait(page, 40);
     await shoot(page, 'state.png');
     await expectScreen(page, stateShot, 'resumed state');
+  });
+
+  await check('a file that is not what was asked for is refused, naming it, and nothing changes', async () => {
+    const fs = await import('node:fs');
+    const file = (name, bytes) => {
+      const f = join(work, name);
+      fs.writeFileSync(f, bytes);
+      return f;
+    };
+    const cases = [
+      // dropped: by the contents, whatever the name
+      [file('notes.txt', 'hello'), null, 'notes.txt: 5 bytes: not a ROM image (262144 bytes), a saved state ' +
+                                         '(393216 bytes or more) or a TI-86 variable file; nothing was loaded.'],
+      [file('bad.sta', 'not a saved state'), null, 'bad.sta: 17 bytes: not a ROM image'],
+      // "Load state": a saved state only
+      [file('short.sta', Buffer.alloc(1000)), 'state-file', 'short.sta: 1000 bytes, a saved state has 393216 bytes or more; nothing was loaded.'],
+      [join(runDir, 'ti86.rom'), 'state-file', 'ti86.rom: 262144 bytes, a saved state has'],
+      // "Load ROM": the program's refusal
+      [file('empty.rom', ''), 'rom-file', 'empty.rom: 0 bytes; a TI-86 ROM image has 262144 bytes'],
+    ];
+    for (const [f, input, words] of cases) {
+      const before = await page.evaluate(lcdOf);
+      const said = await giveFile(page, f, input);
+      if (!said.includes(words)) throw new Error(`${f}: the page said ${JSON.stringify(said)}, not ${JSON.stringify(words)}`);
+      await wait(page, 10);
+      if ((await page.evaluate(lcdOf)).lcd !== before.lcd) throw new Error(`${f}: the LCD changed`);
+    }
+    await expectScreen(page, stateShot, 'the calculator after the refusals');
   });
 
   await check('"Save state" downloads a ti86.sta that the program resumes, "Screenshot" a PNG', async () => {
@@ -418,6 +475,26 @@ try {
     if (names !== 'lorvane-0001.png lorvane-0002.png') throw new Error(`the screenshots are ${names}`);
   });
 
+  await check('a failure the page did not foresee shows its reason', async () => {
+    // Each makes something fail; the page must say what, never an empty
+    // reason. (The F10 of the check before is let go first.)
+    await wait(page, 10);
+    const cases = [
+      ['a screenshot the browser cannot make', `HTMLCanvasElement.prototype.toBlob = function (done) { done(null); };
+        document.getElementById('screenshot').click();`, /^Could not write lorvane-\d{4}\.png: the browser made no picture/],
+      ['an error with no message', `setTimeout(() => { throw new TypeError(''); })`, /^Something went wrong: TypeError$/],
+      ['a promise refused with nothing', `(() => { Promise.reject(undefined); })()`, /^Something went wrong: no reason given$/],
+    ];
+    for (const [what, act, words] of cases) {
+      await page.evaluate("document.getElementById('message').textContent = ''");
+      await page.evaluate(act);
+      await page.until("document.getElementById('message').textContent !== ''", 30000, `a word on ${what}`);
+      const said = await page.evaluate("document.getElementById('message').textContent");
+      if (!words.test(said)) throw new Error(`${what}: the page said ${JSON.stringify(said)}`);
+    }
+    await wait(page, 10);
+  });
+
   await check('the page resumes the calculator it kept when it opens again', async () => {
     if (!stateShot) throw new Error('no state was loaded');
     if (!(await page.evaluate('lorvane.keep()'))) throw new Error('the state was not kept');
@@ -434,9 +511,7 @@ try {
     const head = [...Buffer.from('**TI86**\x1a\x0a\x00'), ...new Array(42).fill(0), entry.length, 0];
     const sent = join(work, 'B.86n');
     writeFileSync(sent, Buffer.from([...head, ...entry, sum & 0xFF, sum >> 8]));
-    const data = { items: [], files: [sent], dragOperationsMask: 1 };
-    for (const type of ['dragEnter', 'dragOver', 'drop'])
-      await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+    await giveFile(page, sent);
     await wait(page, 60);
     const said = await page.evaluate("document.getElementById('message').textContent");
     if (said) throw new Error(`the page said ${JSON.stringify(said)}`);
