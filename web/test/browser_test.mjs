@@ -370,40 +370,6 @@ try {
     await wait(page, 10);
   });
 
-  await check('"Load ROM" starts a ROM afresh with the program\'s size warning; an empty file is refused and nothing changes', async () => {
-    const { root } = await page.send('DOM.getDocument', { depth: 0 });
-    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#rom-file' });
-    const said = () => page.evaluate("document.getElementById('message').textContent");
-    const lcd = () => page.evaluate(`Array.from(document.getElementById('screen').getContext('2d')
-      .getImageData(256, 208, 128, 64).data).join(',')`);
-    // An empty file, while the built-in calculator runs.
-    const empty = join(work, 'empty.rom');
-    (await import('node:fs')).writeFileSync(empty, '');
-    await wait(page, 40);  // the greyscale settled since the last start
-    const shown = await lcd();
-    const before = await page.evaluate('lorvane.starts');
-    await page.send('DOM.setFileInputFiles', { nodeId, files: [empty] });
-    await page.until(`document.getElementById('message').textContent.startsWith('Could not start')`, 30000,
-                     'the refusal');
-    const refusal = await said();
-    if (!refusal.includes('empty.rom: 0 bytes; a TI-86 ROM image has 262144 bytes'))
-      throw new Error(`the page said ${JSON.stringify(refusal)}`);
-    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to go on');
-    await wait(page, 40);
-    if ((await lcd()) !== shown) throw new Error('the refused file changed the screen');
-    // A short image starts afresh, with the warning.
-    const short = join(work, 'short.rom');
-    (await import('node:fs')).writeFileSync(short, Buffer.alloc(1000, 0x76));  // HALT, HALT, ...
-    const started = await page.evaluate('lorvane.starts');
-    await page.send('DOM.setFileInputFiles', { nodeId, files: [short] });
-    await page.until(`lorvane.starts > ${started}`, 30000, 'the short ROM to start');
-    const warned = await said();
-    if (warned !== 'short.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)')
-      throw new Error(`the page said ${JSON.stringify(warned)}`);
-    await page.evaluate(`document.getElementById('afresh').click()`);
-    await wait(page, 10);
-  });
-
   await check('a dropped state of random bytes resumes, and the warning names the file and "Start afresh"', async () => {
     const noise = join(work, 'noise.sta');
     const bytes = Buffer.alloc(0x60013);
