@@ -29,7 +29,8 @@
 
   // What went wrong, in words, whatever was thrown.
   function reason(e) {
-    const text = e && (e.message || e.name) ? e.message || e.name : String(e);
+    if (e === undefined || e === null) return 'no reason given';
+    const text = e.message || e.name ? e.message || e.name : String(e);
     return text || 'no reason given';
   }
 
@@ -258,10 +259,15 @@
   // A file picked with "Load ROM" or "Load state": refused unless it is
   // what was asked for, and then nothing changes.
   async function openFile(file, asState) {
-    const bytes = await bytesOf(file);
-    const kind = bytes && kindOf(file.name, bytes, asState ? 'state' : 'rom');
-    if (kind) startFrom(bytes, asState, file.name);
-    page.loads++;
+    try {
+      const bytes = await bytesOf(file);
+      const kind = bytes && kindOf(file.name, bytes, asState ? 'state' : 'rom');
+      if (kind) startFrom(bytes, asState, file.name);
+    } catch (e) {
+      say(`Could not load ${file.name}: ${reason(e)}`);
+    } finally {
+      page.loads++;
+    }
   }
 
   // ---- The link cable ---------------------------------------------------------
@@ -284,13 +290,17 @@
   async function dropFiles(files) {
     let started = false;
     for (const file of files) {
-      const bytes = await bytesOf(file);
-      const kind = bytes && kindOf(file.name, bytes, null);
-      if (kind === 'variable') {
-        sendFile(file.name, bytes);
-      } else if (kind && !started) {
-        started = true;
-        startFrom(bytes, kind === 'state', file.name);
+      try {
+        const bytes = await bytesOf(file);
+        const kind = bytes && kindOf(file.name, bytes, null);
+        if (kind === 'variable') {
+          sendFile(file.name, bytes);
+        } else if (kind && !started) {
+          started = true;
+          startFrom(bytes, kind === 'state', file.name);
+        }
+      } catch (e) {
+        say(`Could not load ${file.name}: ${reason(e)}`);
       }
     }
     page.loads++;
@@ -399,7 +409,10 @@
   const f10 = 0x44;  // the make code of F10
   function shotName(n) { return `lorvane-${String(n).padStart(4, '0')}.png`; }
   function savePicture(name) {
-    canvas.toBlob(blob => download(blob, name), 'image/png');
+    canvas.toBlob(blob => {
+      if (blob) download(blob, name);
+      else say(`Could not write ${name}: the browser made no picture of the screen`);
+    }, 'image/png');
     writeFile(name, new Uint8Array(0));
     const n = Number(name.slice(8, 12));
     if (n > storedNumber(shotsKey)) storeNumber(shotsKey, n);
@@ -563,7 +576,7 @@
   async function boot() {
     say('Loading…');
     const [module, keyTable] = await Promise.all([
-      createLorvane({ present, savePicture, speedChanged, received }),
+      createLorvane({ present, savePicture, speedChanged, received, onAbort }),
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;
@@ -582,5 +595,14 @@
     canvas.focus();
   }
   fit();
+  // Whatever fails unforeseen says so, with its reason; the calculator
+  // stopping for good (out of memory) too.
+  function onAbort(what) {
+    running = false;
+    say('The calculator stopped: ' + reason(what));
+  }
+  window.addEventListener('error', e => say('Something went wrong: ' + reason(e.error || e.message)));
+  window.addEventListener('unhandledrejection', e => say('Something went wrong: ' + reason(e.reason)));
+
   page.ready = boot().catch(e => say('Could not start: ' + reason(e)));
 })();

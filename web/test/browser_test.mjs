@@ -438,6 +438,26 @@ try {
     if (names !== 'lorvane-0001.png lorvane-0002.png') throw new Error(`the screenshots are ${names}`);
   });
 
+  await check('a failure the page did not foresee shows its reason', async () => {
+    // Each makes something fail; the page must say what, never an empty
+    // reason. (The F10 of the check before is let go first.)
+    await wait(page, 10);
+    const cases = [
+      ['a screenshot the browser cannot make', `HTMLCanvasElement.prototype.toBlob = function (done) { done(null); };
+        document.getElementById('screenshot').click();`, /^Could not write lorvane-\d{4}\.png: the browser made no picture/],
+      ['an error with no message', `setTimeout(() => { throw new TypeError(''); })`, /^Something went wrong: TypeError$/],
+      ['a promise refused with nothing', `(() => { Promise.reject(undefined); })()`, /^Something went wrong: no reason given$/],
+    ];
+    for (const [what, act, words] of cases) {
+      await page.evaluate("document.getElementById('message').textContent = ''");
+      await page.evaluate(act);
+      await page.until("document.getElementById('message').textContent !== ''", 30000, `a word on ${what}`);
+      const said = await page.evaluate("document.getElementById('message').textContent");
+      if (!words.test(said)) throw new Error(`${what}: the page said ${JSON.stringify(said)}`);
+    }
+    await wait(page, 10);
+  });
+
   await check('the page resumes the calculator it kept when it opens again', async () => {
     if (!stateShot) throw new Error('no state was loaded');
     if (!(await page.evaluate('lorvane.keep()'))) throw new Error('the state was not kept');
