@@ -347,16 +347,23 @@
     inputCame();
   }
 
-  canvas.addEventListener('pointerdown', event => {
+  // A pointer that goes down on target holds the key that keyOf finds
+  // there (none: nothing) until it comes up; button shows it held.
+  function pressesKeys(target, keyOf, button) {
+    target.addEventListener('pointerdown', event => {
+      const key = running && keyOf(event);
+      if (!key) return;
+      event.preventDefault();
+      target.setPointerCapture(event.pointerId);
+      hold(event.pointerId, key, button);
+    });
+    target.addEventListener('pointerup', letGo);
+    target.addEventListener('pointercancel', letGo);
+  }
+  pressesKeys(canvas, event => {
     canvas.focus();
-    const key = calc && keyAt(event, event.pointerType === 'touch' ? 3 : 0);
-    if (!key) return;
-    event.preventDefault();
-    canvas.setPointerCapture(event.pointerId);
-    hold(event.pointerId, key, null);
-  });
-  canvas.addEventListener('pointerup', letGo);
-  canvas.addEventListener('pointercancel', letGo);
+    return keyAt(event, event.pointerType === 'touch' ? 3 : 0);
+  }, null);
 
   // A paste types its text on the calculator as keys; the status line says
   // what came of it.
@@ -505,14 +512,7 @@
       } else {
         keypad.appendChild(b);
       }
-      b.addEventListener('pointerdown', event => {
-        if (!calc) return;
-        event.preventDefault();
-        b.setPointerCapture(event.pointerId);
-        hold(event.pointerId, key, b);
-      });
-      b.addEventListener('pointerup', letGo);
-      b.addEventListener('pointercancel', letGo);
+      pressesKeys(b, () => key, b);
     }
   }
 

@@ -96,11 +96,11 @@ async function clickKey(page, legend, tap = false) {
   await wait(page, 6);
 }
 
-// How the canvas differs from a native PNG below the status line (rows 9
-// on): pixels that differ, and how many of them are in the LCD.
-function compare(page, png) {
+// An expression for the page: the pixels of a native 640 x 480 PNG, as
+// the ImageData of a canvas of the page's own.
+function pngPixels(png) {
   const data = readFileSync(png).toString('base64');
-  return page.evaluate(`(async () => {
+  return `(async () => {
     const img = new Image();
     img.src = 'data:image/png;base64,${data}';
     await img.decode();
@@ -109,7 +109,15 @@ function compare(page, png) {
     ref.height = 480;
     const rc = ref.getContext('2d');
     rc.drawImage(img, 0, 0);
-    const want = rc.getImageData(0, 0, 640, 480).data;
+    return { size: img.width + 'x' + img.height, pixels: rc.getImageData(0, 0, 640, 480).data };
+  })()`;
+}
+
+// How the canvas differs from a native PNG below the status line (rows 9
+// on): pixels that differ, and how many of them are in the LCD.
+function compare(page, png) {
+  return page.evaluate(`(async () => {
+    const { size, pixels: want } = await ${pngPixels(png)};
     const got = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
     let differ = 0, lcd = 0;
     for (let y = 9; y < 480; y++)
@@ -120,7 +128,7 @@ function compare(page, png) {
           if (x >= 256 && x < 384 && y >= 208 && y < 272) lcd++;
         }
       }
-    return { size: img.width + 'x' + img.height, differ, lcd };
+    return { size, differ, lcd };
   })()`);
 }
 
@@ -208,19 +216,14 @@ const lcdOf = `(() => {
 
 // The LCD of a native PNG, read in the page as lcdOf reads the canvas.
 function nativeLcd(page, png) {
-  const data = readFileSync(png).toString('base64');
   return page.evaluate(`(async () => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,${data}';
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = 640;
-    c.height = 480;
-    const cx = c.getContext('2d');
-    cx.drawImage(img, 0, 0);
-    const d = cx.getImageData(256, 208, 128, 64).data;
+    const { pixels } = await ${pngPixels(png)};
     const out = [];
-    for (let i = 0; i < d.length; i += 4) out.push(d[i], d[i + 1], d[i + 2]);
+    for (let r = 0; r < 64; r++)
+      for (let col = 0; col < 128; col++) {
+        const i = 4 * ((208 + r) * 640 + 256 + col);
+        out.push(pixels[i], pixels[i + 1], pixels[i + 2]);
+      }
     return out.join(',');
   })()`);
 }
