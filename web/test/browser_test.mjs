@@ -436,7 +436,10 @@ try {
     await expectScreen(page, join(native, 'shot.png'), 'the downloaded state in the program');
     const shot = await download(page, 'screenshot', folder);
     await expectScreen(page, shot, 'the downloaded screenshot');
-    // F10 names its picture as the button does, with the next number.
+    // F10 names its picture as the button does, with the next number (a
+    // press apart from the button's, which is still held for its shortest
+    // press).
+    await wait(page, 10);
     const f10 = await download(page, 'F10', folder, async () => {
       await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code: 'F10', key: 'F10' });
       await page.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'F10', key: 'F10' });
@@ -499,7 +502,7 @@ try {
   await check('what was typed just before a reload, a navigation or closing the tab is there again', async () => {
     // Each way of leaving comes right after a key, with no time to keep the
     // state but the leaving itself.
-    const native = nativeRun('left', '{wait 50}1+2+3{wait 40}', 200);
+    const natives = ['1+', '1+2+', '1+2+3'].map((typed, i) => nativeRun(`left${i}`, `{wait 50}${typed}{wait 40}`, 200));
     await page.evaluate(`document.getElementById('afresh').click()`);
     await page.until('lorvane.ticks() >= 50', 30000, 'the calculator to settle');
     const leave = {
@@ -524,7 +527,7 @@ try {
     for (const [i, way] of Object.keys(leave).entries()) {
       await leave[way](typed[i]);
       await wait(page, 40);
-      if (i === 2) await expectScreen(page, join(native, 'shot.png'), `after ${way}`);
+      await expectScreen(page, join(natives[i], 'shot.png'), `after ${way}`);
     }
   });
 
