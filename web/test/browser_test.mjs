@@ -671,26 +671,15 @@ try {
     await wait(page, 10);
   });
 
-  await check('a key clicked twice at once counts twice', async () => {
-    // The second press comes while the first one's release is still held
-    // back for the keypad's scan.
-    const native = nativeRun('twice', '{wait 50}77{wait 40}', 200);
-    const before = await page.evaluate('lorvane.starts');
-    await page.evaluate(`document.getElementById('afresh').click()`);
-    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to start afresh');
-    await wait(page, 50);
-    const at = await page.evaluate(`(() => {
-      const k = lorvane.keys.find(k => k.legend === '7');
-      const box = document.getElementById('screen').getBoundingClientRect();
-      return { x: box.left + (k.x + k.w / 2) * box.width / 640, y: box.top + (k.y + k.h / 2) * box.height / 480 };
-    })()`);
-    const mouse = { x: at.x, y: at.y, button: 'left', clickCount: 1 };
-    for (let i = 0; i < 2; i++) {
-      await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...mouse });
-      await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...mouse });
-    }
-    await wait(page, 40);
-    await expectScreen(page, join(native, 'shot.png'), '77');
+  await check('"Screenshot" clicked twice at once takes two', async () => {
+    // The second press of F10 comes while the first one's release is still
+    // held back for its shortest press; each is a press of its own.
+    const shots = () => page.evaluate("Number(localStorage.getItem('lorvane.screenshots'))");
+    const before = await shots();
+    await page.evaluate(`for (let i = 0; i < 2; i++) document.getElementById('screenshot').click()`);
+    await wait(page, 20);
+    const taken = (await shots()) - before;
+    if (taken !== 2) throw new Error(`${taken} screenshots taken`);
   });
 
   await check('"Exact" runs the real processor and hardware, and the kept state reopens exact', async () => {
