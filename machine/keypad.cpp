@@ -8,7 +8,8 @@
 // least two scans (reads of its group in two different ticks), as a ROM
 // that takes a change after two equal scans needs (the built-in one does),
 // even when it was let go before the first. Presses that came meanwhile
-// follow, each after two scans up.
+// follow, each after two scans up, as does a press that came after a key
+// was seen held and let go between two scans.
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "machine/keypad_table.h"
@@ -56,14 +57,18 @@ struct shown_key {
     enum : uint8_t { as_held, press, gap } phase = as_held;
     uint8_t scans = 0;       // of the press or the gap so far
     int32_t last_tick = -1;  // of the last scan
+    bool down = false;       // what the last read found
 };
 shown_key shown[128];
 
-// Whether a read of the key's group finds the key down.
-bool reads_down(uint8_t key) {
-    shown_key& k = shown[key];
-    const bool scan = timer_value != k.last_tick;
-    k.last_tick = timer_value;
+bool shows_down(shown_key& k, uint8_t key, bool scan) {
+    if (k.phase == shown_key::as_held && k.down && keyboard_presses[key] != 0) {
+        // Let go and pressed again since a read found it held: up first,
+        // or the calculator would see one long press.
+        k.phase = shown_key::gap;
+        k.scans = scan ? 1 : 0;
+        return false;
+    }
     if (k.phase == shown_key::gap) {
         if (!scan || ++k.scans <= press_scans) return false;
         k.phase = shown_key::as_held;
@@ -82,6 +87,15 @@ bool reads_down(uint8_t key) {
         k.scans = 0;
     }
     return true;
+}
+
+// Whether a read of the key's group finds the key down.
+bool reads_down(uint8_t key) {
+    shown_key& k = shown[key];
+    const bool scan = timer_value != k.last_tick;
+    k.last_tick = timer_value;
+    k.down = shows_down(k, key, scan);
+    return k.down;
 }
 
 }  // namespace

@@ -389,6 +389,24 @@ TEST_F(RomTest, KeysPressedAndLetGoWithinOneScanAreAllTyped) {
     EXPECT_EQ(lcd.row(7), right("7777777778"));
 }
 
+// A key held, let go and pressed again between two scans, as a front end
+// may hand on a release and the next press together: two presses.
+void let_go_and_press_again(int key) {
+    host_keyboard_byte(uint8_t(key | 0x80));
+    host_keyboard_byte(uint8_t(key));
+}
+
+TEST_F(RomTest, AKeyLetGoAndPressedAgainBetweenTwoScansIsTypedTwice) {
+    at_tick(
+        romrun::boot_ticks + 1, [](int key) { host_keyboard_byte(uint8_t(key)); }, KEY_7);
+    at_tick(romrun::boot_ticks + 10, let_go_and_press_again, KEY_7);
+    at_tick(
+        romrun::boot_ticks + 20, [](int key) { host_keyboard_byte(uint8_t(key | 0x80)); }, KEY_7);
+    const Lcd lcd = run("{wait 40}+1{ENTER}");
+    EXPECT_EQ(lcd.row(5), "77+1");
+    EXPECT_EQ(lcd.row(7), right("78"));
+}
+
 // A paste (Ctrl+V) types its text as keys, one paste after the other; one
 // with anything but keys types nothing and says so.
 void paste(int which) {
