@@ -18,8 +18,8 @@
 // false when the calculator has none: set by the program from its key
 // table. While null every key goes by position.
 extern bool (*typed_keys_character)(const char* utf8, set1_key& out);
-// Hands a PC key's press or release on: set1_send unless a front end
-// holds presses itself (the page).
+// Hands a PC key's press or release on: set1_send, or a test's recorder.
+// Short presses need no holding here: the keypad shows each one.
 extern void (*typed_keys_send)(const set1_key& key, bool down);
 
 // Ctrl+V in the window, the page's paste: the text to type as a key

@@ -50,10 +50,6 @@ constexpr double full_speed_share = 0.9;   // of a frame's time spent running at
 // Instructions between looks at the clock: a look costs about as much as
 // fifty instructions, and this many take a few tenths of a millisecond.
 constexpr uint32_t full_speed_batch = 32768;
-// A key lets go no sooner than this many ticks after it went down, so the
-// calculator's keypad scan sees a click, a tap or a typed key that the
-// browser reports as down and up at once.
-constexpr long shortest_press_ticks = 5;
 
 bool running = false;
 std::string start_warnings;  // what the last start had to say, one line each
@@ -63,9 +59,6 @@ bool exact = false;    // the page's "Exact": -exact, kept across restarts
 double last_frame_ms = 0;
 double tick_carry = 0;  // ticks due but not yet whole
 TI86_run loop;          // the page's run on the one run loop; it never waits
-long pressed_at[128];   // tick at which each key last went down
-long release_due[128];  // tick at which a held-back release goes out, 0 for none
-bool release_extended[128];  // that release comes with 0xE0 in front
 
 // Tells the page whether the calculator runs at its real pace.
 EM_JS(void, show_speed, (int on), {
@@ -91,42 +84,9 @@ void set_paced(bool on) {
     speed_changed();
 }
 
-// Presses and releases of one key, by its make code, keeping each press
-// down for the shortest press.
-void press(const set1_key& k) {
-    // A press that comes while the one before is still held back lets that
-    // one go first, so that it counts as a press of its own.
-    if (release_due[k.make]) {
-        release_due[k.make] = 0;
-        set1_send(set1_key{0, "", k.make, release_extended[k.make]}, false);
-    }
-    pressed_at[k.make] = timer_value;
-    set1_send(k, true);
-}
-
-void release(const set1_key& k) {
-    const long due = pressed_at[k.make] + shortest_press_ticks;
-    if (timer_value >= due) {
-        release_due[k.make] = 0;
-        set1_send(k, false);
-    } else {
-        release_due[k.make] = due;
-        release_extended[k.make] = k.extended;
-    }
-}
-
-void send_due_releases() {
-    for (int code = 1; code < 128; code++)
-        if (release_due[code] && timer_value >= release_due[code]) {
-            release_due[code] = 0;
-            set1_send(set1_key{0, "", uint8_t(code), release_extended[code]}, false);
-        }
-}
-
 // One tick of the page's clock, between two instructions, as the program
 // services a tick after its wait.
 void tick() {
-    send_due_releases();
     host_raise_ticks(1);
     host_service_pending();
 }
@@ -204,10 +164,8 @@ EM_BOOL key_event(int type, const EmscriptenKeyboardEvent* e, void*) {
 // every held key when the focus leaves.
 EM_BOOL focus_lost(int, const EmscriptenFocusEvent*, void*) {
     typed_keys_reset();
-    for (int code = 1; code < 128; code++) {
-        release_due[code] = 0;
+    for (int code = 1; code < 128; code++)
         if (keyboard_state[code]) host_keyboard_byte(uint8_t(code | 0x80));
-    }
     return EM_FALSE;
 }
 
@@ -227,7 +185,6 @@ void reset_modules() {
     // keeps its choice of view.
     TI86_gray = true;
     graphics_view = big_lcd ? GRAPHICS_VIEW_LCD : GRAPHICS_VIEW_PICTURE;
-    for (int code = 0; code < 128; code++) pressed_at[code] = release_due[code] = 0;
 }
 
 // Why a start failed, in the page's words: the step that failed and what
@@ -304,14 +261,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_start_failure(int code) {
     return code >= 1 && code <= start_failure_count ? start_failures[code - 1].text : "";
 }
 
-// A key of the picture, by its make code.
+// A key of the picture, by its make code. A click whose press and release
+// come at once is held for the keypad's scans as every short press is.
 EMSCRIPTEN_KEEPALIVE void web_key(int make, int down) {
     if (!running || make <= 0 || make >= 128) return;
-    const set1_key k = {0, "", uint8_t(make), false};
-    if (down)
-        press(k);
-    else
-        release(k);
+    set1_send(set1_key{0, "", uint8_t(make), false}, down != 0);
 }
 
 // The page's paste: the text typed as keys; the status line says what came
@@ -391,7 +345,6 @@ int main() {
     // mask a shell gives instead.
     umask(022);
     typed_keys_character = TI86_character_key;
-    typed_keys_send = [](const set1_key& k, bool down) { down ? press(k) : release(k); };
     // A state that cannot be used points to the page's button.
     TI86_fresh_hint = "press \"Start afresh\" to use the built-in ROM";
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key_event);

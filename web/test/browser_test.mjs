@@ -70,6 +70,25 @@ async function typeKey(page, code) {
   await wait(page, 6);
 }
 
+// The page's clock stopped where it is (frames run no ticks), moved on by
+// a number of ticks, and given back.
+async function freezeClock(page) {
+  await page.evaluate(`new Promise(done => {
+    const at = performance.now();
+    performance.now = () => at + (lorvane.clockMoved || 0);
+    lorvane.clockMoved = 0;
+    requestAnimationFrame(() => requestAnimationFrame(done));
+  })`);
+}
+async function moveClock(page, ticksOn) {
+  const t = await ticks(page);
+  await page.evaluate(`lorvane.clockMoved += ${ticksOn * 5}`);
+  await page.until(`lorvane.ticks() >= ${t + ticksOn}`, 30000, `${ticksOn} ticks`);
+}
+async function thawClock(page) {
+  await page.evaluate('delete performance.now');
+}
+
 // A key of the picture, by its legend, clicked with the mouse or tapped
 // with a finger.
 async function clickKey(page, legend, tap = false) {
@@ -672,14 +691,58 @@ try {
   });
 
   await check('"Screenshot" clicked twice at once takes two', async () => {
-    // The second press of F10 comes while the first one's release is still
-    // held back for its shortest press; each is a press of its own.
+    // Two presses and releases of F10 within one instant: each is a press
+    // of its own.
     const shots = () => page.evaluate("Number(localStorage.getItem('lorvane.screenshots'))");
     const before = await shots();
     await page.evaluate(`for (let i = 0; i < 2; i++) document.getElementById('screenshot').click()`);
     await wait(page, 20);
     const taken = (await shots()) - before;
     if (taken !== 2) throw new Error(`${taken} screenshots taken`);
+  });
+
+  await check('7 pressed twice close together types 77: clicked twice at once, typed twice between two frames, pressed again while shown', async () => {
+    const native = nativeRun('twice', '{wait 50}77{ENTER}{wait 10}77{ENTER}{wait 10}77{ENTER}{wait 40}', 300);
+    const before = await page.evaluate('lorvane.starts');
+    await page.evaluate(`document.getElementById('afresh').click()`);
+    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to start afresh');
+    await wait(page, 50);
+    const at = await page.evaluate(`(() => {
+      const k = lorvane.keys.find(k => k.legend === '7');
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return { x: box.left + (k.x + k.w / 2) * box.width / 640, y: box.top + (k.y + k.h / 2) * box.height / 480 };
+    })()`);
+    const mouse = { x: at.x, y: at.y, button: 'left', clickCount: 1 };
+    const seven = `for (const type of ['keydown', 'keyup'])
+      window.dispatchEvent(new KeyboardEvent(type, { code: 'Digit7', key: '7', bubbles: true, cancelable: true }))`;
+    const enter = async () => {
+      await typeKey(page, 'Enter');
+      await wait(page, 10);
+    };
+    // Both clicks within one tick: the clock stands still meanwhile.
+    await freezeClock(page);
+    for (let i = 0; i < 2; i++) {
+      await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...mouse });
+      await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...mouse });
+    }
+    await thawClock(page);
+    await wait(page, 10);
+    await enter();
+    // Two key presses in one task of the page, with no frame between them.
+    await page.evaluate(`${seven}; ${seven}`);
+    await wait(page, 10);
+    await enter();
+    // The second press three ticks after the first, once the keypad has
+    // shown the first for its two scans.
+    await freezeClock(page);
+    await page.evaluate(seven);
+    await moveClock(page, 3);
+    await page.evaluate(seven);
+    await thawClock(page);
+    await wait(page, 10);
+    await enter();
+    await wait(page, 40);
+    await expectScreen(page, join(native, 'shot.png'), '77 three times');
   });
 
   await check('"Exact" runs the real processor and hardware, and the kept state reopens exact', async () => {
