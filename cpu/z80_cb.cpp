@@ -6,10 +6,10 @@ namespace {
 
 template <bool X, int code>
 struct cb_page {
-    Z80_HANDLER(run) {
+    Z80_SYNCED_HANDLER(run) {
         constexpr int r = code & 7;
         if constexpr (r != rM) {
-            cb_operation<X, code>(reg<r>(sel), reg<r>(sel));
+            cb_operation<X, code>(reg<r>(sel, A), reg<r>(sel, A));
         } else if constexpr (code < 0x40) {
             cb_operation<X, code>(*Z80_rmw(_HL), 0);
         } else {

@@ -10,7 +10,7 @@
 template <bool X>
 inline void Z80_shiftflags(uint8_t r, uint8_t carry) {
     if constexpr (X)
-        Z80_set_f<X>(uint8_t(Z80_szp(r) | carry | Z80_53(r)));
+        Z80_set_f<X>(_F, uint8_t(Z80_szp(r) | carry | Z80_53(r)));
     else
         _F = uint8_t((_F & (Z80_FLAG_H | Z80_FLAGS_53)) | Z80_szp(r) | carry);
 }
@@ -38,7 +38,7 @@ inline void Z80_bit(uint8_t v, uint8_t mask, unsigned from) {
     const bool zero = !(v & mask);
     if constexpr (X) {
         const uint8_t f = zero ? uint8_t(Z80_FLAG_Z | Z80_FLAG_PV) : uint8_t(mask & v & Z80_FLAG_S);
-        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_FLAG_H | f | Z80_53(from)));
+        Z80_set_f<X>(_F, uint8_t((_F & Z80_FLAG_C) | Z80_FLAG_H | f | Z80_53(from)));
     } else {
         _F = uint8_t((_F & (Z80_FLAG_S | Z80_FLAG_PV | Z80_FLAGS_53)) | Z80_FLAG_H | (zero ? Z80_FLAG_Z : 0));
     }

@@ -14,8 +14,8 @@ struct index_page {
 
     static uint8_t index_byte(Z80_operand op, Z80_pair* sel) { return Z80_rd8(index_address(op, sel)); }
 
-    Z80_HANDLER(_i34) { incs<X>(*Z80_rmw(index_address(op, sel))); }
-    Z80_HANDLER(_i35) { decs<X>(*Z80_rmw(index_address(op, sel))); }
+    Z80_HANDLER(_i34) { incs<X>(F, *Z80_rmw(index_address(op, sel))); }
+    Z80_HANDLER(_i35) { decs<X>(F, *Z80_rmw(index_address(op, sel))); }
 
     Z80_HANDLER(_i36) {
         uint16_t a = index_address(op, sel);
@@ -30,7 +30,7 @@ struct index_page {
     Z80_HANDLER(_i5E) { _E = index_byte(op, sel); }
     Z80_HANDLER(_i66) { _H = index_byte(op, sel); }
     Z80_HANDLER(_i6E) { _L = index_byte(op, sel); }
-    Z80_HANDLER(_i7E) { _A = index_byte(op, sel); }
+    Z80_HANDLER(_i7E) { A = index_byte(op, sel); }
 
     Z80_HANDLER(_i70) { Z80_wr8(index_address(op, sel), _B); }
     Z80_HANDLER(_i71) { Z80_wr8(index_address(op, sel), _C); }
@@ -38,16 +38,16 @@ struct index_page {
     Z80_HANDLER(_i73) { Z80_wr8(index_address(op, sel), _E); }
     Z80_HANDLER(_i74) { Z80_wr8(index_address(op, sel), _H); }
     Z80_HANDLER(_i75) { Z80_wr8(index_address(op, sel), _L); }
-    Z80_HANDLER(_i77) { Z80_wr8(index_address(op, sel), _A); }
+    Z80_HANDLER(_i77) { Z80_wr8(index_address(op, sel), A); }
 
-    Z80_HANDLER(_i86) { adds<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_i8E) { adcs<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_i96) { subs<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_i9E) { sbcs<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_iA6) { ands<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_iAE) { xors<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_iB6) { ors<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_iBE) { cps<X>(index_byte(op, sel)); }
+    Z80_HANDLER(_i86) { adds<X>(A, F, index_byte(op, sel)); }
+    Z80_HANDLER(_i8E) { adcs<X>(A, F, index_byte(op, sel)); }
+    Z80_HANDLER(_i96) { subs<X>(A, F, index_byte(op, sel)); }
+    Z80_HANDLER(_i9E) { sbcs<X>(A, F, index_byte(op, sel)); }
+    Z80_HANDLER(_iA6) { ands<X>(A, F, index_byte(op, sel)); }
+    Z80_HANDLER(_iAE) { xors<X>(A, F, index_byte(op, sel)); }
+    Z80_HANDLER(_iB6) { ors<X>(A, F, index_byte(op, sel)); }
+    Z80_HANDLER(_iBE) { cps<X>(A, F, index_byte(op, sel)); }
 
     using ddcb_operation = void (*)(uint8_t& v, unsigned from53);
     template <std::size_t... k>
@@ -58,7 +58,7 @@ struct index_page {
 
     // Without -exact a register target gets a copy and memory is never
     // written; a real Z80 writes both. BIT only reads.
-    Z80_HANDLER(_iCB) {
+    Z80_SYNCED_HANDLER(_iCB) {
         const uint16_t a = index_address(op, sel);
         const uint8_t code = Z80_rd8(uint16_t(op.pc + 1));
         _PC = uint16_t(op.pc + 2);

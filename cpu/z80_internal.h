@@ -101,7 +101,7 @@ inline uint16_t Z80_imm16(Z80_operand op) {
 [[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_page& table, Z80_pair* sel,
                                                 uint32_t left) {
     uint16_t next = uint16_t(pc + 1);
-    table[*at_pc](Z80_operand_position(at_pc, pc), next, sel, left);
+    table[*at_pc](Z80_operand_position(at_pc, pc), next, sel, left, _A, _F);
 }
 
 // Per 4 KB, made when a batch starts: only an OUT's hook remaps, and it
@@ -146,7 +146,7 @@ struct Z80_next {
 #define Z80_JUMP return
 #endif
 
-#define Z80_JUMP_NEXT(next) Z80_JUMP(next).handler((next).at, (next).pc, &Z80_regs.HL, (next).left)
+#define Z80_JUMP_NEXT(next, a, f) Z80_JUMP(next).handler((next).at, (next).pc, &Z80_regs.HL, (next).left, a, f)
 
 [[gnu::always_inline]] inline Z80_next Z80_next_at(const uint8_t* at, unsigned pc, uint32_t left) {
     const uint16_t next = uint16_t(pc + 1);
@@ -156,7 +156,7 @@ struct Z80_next {
 
 [[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
     const Z80_next next = Z80_next_at(Z80_fetch_host(pc), pc, left);
-    next.handler(next.at, next.pc, &Z80_regs.HL, next.left);
+    next.handler(next.at, next.pc, &Z80_regs.HL, next.left, _A, _F);
 }
 
 [[gnu::always_inline]] inline Z80_next Z80_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
@@ -178,58 +178,89 @@ inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
 // True when it let EI's delay pass: one instruction must run first.
 bool Z80_exact_boundary();
 
-[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left) {
+// A chain that ends leaves A and F in Z80_regs before anything can look.
+[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left, uint8_t a, uint8_t f) {
     if (host_ticks_pending.load(std::memory_order_relaxed)) {
+        _A = a;
+        _F = f;
         Z80_service_and_end_batch(left);
         return false;
     }
-    return !__builtin_sub_overflow(left, 1u, &left);
+    if (__builtin_sub_overflow(left, 1u, &left)) {
+        _A = a;
+        _F = f;
+        return false;
+    }
+    return true;
 }
 
-[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left) {
+[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left, uint8_t a, uint8_t f) {
     if (Z80_stop && !host_ticks_pending.load(std::memory_order_relaxed)) {
+        _A = a;
+        _F = f;
         Z80_end_chain(left);
         return false;
     }
-    return Z80_end_instruction(left);
+    return Z80_end_instruction(left, a, f);
 }
 
 template <bool X>
-[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left) {
+[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left, uint8_t a, uint8_t f) {
     if constexpr (X)
-        return Z80_end_port_instruction(left);
+        return Z80_end_port_instruction(left, a, f);
     else
-        return Z80_end_instruction(left);
+        return Z80_end_instruction(left, a, f);
 }
 
-// Under -exact every handler clears Q; a flag write sets it again.
-#define Z80_HANDLER_ENDING(name, ending) Z80_HANDLER_FULL(name, (void), ending)
+// A and F pass as whole host registers that hold a byte: the promise
+// spares each hand-over a zero extension.
+[[gnu::always_inline]] inline void Z80_byte_only(unsigned v) {
+    if (v > 0xFF) __builtin_unreachable();
+}
 
-#define Z80_HANDLER_FULL(name, prologue, ending)                                     \
-    static void name(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) { \
-        const Z80_operand op{at, pc};                                                \
-        _PC = pc;                                                                    \
-        prologue(left);                                                              \
-        if constexpr (X) Z80_regs.Q = 0;                                             \
-        name##_body(op, sel);                                                        \
-        const uint16_t next_pc = _PC;                                                \
-        if (!ending(left)) return;                                                   \
-        const Z80_next next = Z80_next_instruction(op, next_pc, left);               \
-        Z80_JUMP_NEXT(next);                                                         \
-    }                                                                                \
-    static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
+// Under -exact every handler clears Q; a flag write sets it again. A body
+// works on A and F as host registers; a synced one (`synced` true) on
+// Z80_regs itself, for what calls out (ports) or takes their address.
+#define Z80_HANDLER_ENDING(name, ending, synced) Z80_HANDLER_FULL(name, (void), ending, synced)
 
-#define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction)
-#define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction)
-#define Z80_R_HANDLER(name) Z80_HANDLER_FULL(name, Z80_settle_r<X>, Z80_end_instruction)
+#define Z80_HANDLER_FULL(name, prologue, ending, synced)                         \
+    static void name(Z80_HANDLER_ARGS) {                                         \
+        const Z80_operand op{at, pc};                                            \
+        _PC = pc;                                                                \
+        prologue(left);                                                          \
+        if constexpr (X) Z80_regs.Q = 0;                                         \
+        Z80_byte_only(a);                                                        \
+        Z80_byte_only(f);                                                        \
+        uint8_t hot_a = uint8_t(a), hot_f = uint8_t(f);                          \
+        if constexpr (synced) {                                                  \
+            _A = a;                                                              \
+            _F = f;                                                              \
+            name##_body(op, sel, _A, _F);                                        \
+            hot_a = _A;                                                          \
+            hot_f = _F;                                                          \
+        } else {                                                                 \
+            name##_body(op, sel, hot_a, hot_f);                                  \
+        }                                                                        \
+        const uint16_t next_pc = _PC;                                            \
+        if (!ending(left, hot_a, hot_f)) return;                                 \
+        const Z80_next next = Z80_next_instruction(op, next_pc, left);           \
+        Z80_JUMP_NEXT(next, hot_a, hot_f);                                       \
+    }                                                                            \
+    static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel, \
+                            [[maybe_unused]] uint8_t& A, [[maybe_unused]] uint8_t& F)
+
+#define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, false)
+#define Z80_SYNCED_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, true)
+#define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction, true)
+#define Z80_R_HANDLER(name) Z80_HANDLER_FULL(name, Z80_settle_r<X>, Z80_end_instruction, true)
 extern uint8_t Z80_q_before;
 inline void Z80_keep_q(uint32_t) { Z80_q_before = Z80_regs.Q; }
-#define Z80_Q_HANDLER(name) Z80_HANDLER_FULL(name, Z80_keep_q, Z80_end_instruction)
+#define Z80_Q_HANDLER(name) Z80_HANDLER_FULL(name, Z80_keep_q, Z80_end_instruction, false)
 
 enum { rB, rC, rD, rE, rH, rL, rM, rA };
 
 template <int r>
-inline uint8_t& reg(Z80_pair* sel) {
+inline uint8_t& reg(Z80_pair* sel, uint8_t& A) {
     static_assert(r != rM, "(HL) is memory");
     if constexpr (r == rB) return _B;
     if constexpr (r == rC) return _C;
@@ -237,22 +268,22 @@ inline uint8_t& reg(Z80_pair* sel) {
     if constexpr (r == rE) return _E;
     if constexpr (r == rH) return sel->b.h;
     if constexpr (r == rL) return sel->b.l;
-    if constexpr (r == rA) return _A;
+    if constexpr (r == rA) return A;
 }
 
 template <int r>
-inline uint8_t source(Z80_pair* sel) {
+inline uint8_t source(Z80_pair* sel, uint8_t& A) {
     if constexpr (r == rM) return Z80_rd8(_HL);
-    else return reg<r>(sel);
+    else return reg<r>(sel, A);
 }
 
 // The one rule of the handlers and the counted step.
 inline constexpr uint8_t Z80_condition_flags[4] = {Z80_FLAG_Z, Z80_FLAG_C, Z80_FLAG_PV, Z80_FLAG_S};
 
-inline bool Z80_goes(uint8_t code) {
+inline bool Z80_goes(uint8_t code, uint8_t F) {
     if (code == 0x10) return _B != 1;  // DJNZ, before its decrement
     const unsigned cc = code < 0x40 ? (code >> 3) & 3 : (code >> 3) & 7;
-    return ((_F & Z80_condition_flags[cc >> 1]) != 0) == ((cc & 1) != 0);
+    return ((F & Z80_condition_flags[cc >> 1]) != 0) == ((cc & 1) != 0);
 }
 
 // A block instruction stores its repeated passes in Z80_repeats: one store
@@ -303,116 +334,101 @@ constexpr uint8_t Z80_FLAGS_53 = Z80_FLAG_5 | Z80_FLAG_3;
 inline uint8_t Z80_53(unsigned v) { return uint8_t(v & Z80_FLAGS_53); }
 
 template <bool X>
-inline void Z80_set_f(uint8_t f) {
-    _F = f;
+inline void Z80_set_f(uint8_t& F, uint8_t f) {
+    F = f;
     if constexpr (X) Z80_regs.Q = 1;
 }
 
 inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
 
-// Without -exact bits 5 and 3 change only when F is written whole: a copy
-// in Z80_kept53 spares the new F a wait on the load of F.
-extern uint8_t Z80_kept53;
-
-inline uint8_t Z80_keep53(uint8_t flags) {
-    uint8_t kept = Z80_kept53;
-    uint8_t check = kept;
-    // Keeps the compiler from taking the bits from F after all.
-    asm("" : "+r"(check));
-    const uint8_t now = uint8_t(_F & Z80_FLAGS_53);
-    if (__builtin_expect(now != check, 0)) {
-        kept = now;
-        Z80_kept53 = now;
-    }
-    return uint8_t(kept | flags);
-}
-
+// Without -exact bits 5 and 3 change only when F is written whole.
 template <bool X>
-inline uint8_t Z80_with53(uint8_t flags, unsigned from) {
+inline uint8_t Z80_with53(uint8_t F, uint8_t flags, unsigned from) {
     if constexpr (X)
         return uint8_t(flags | Z80_53(from));
     else
-        return Z80_keep53(flags);
+        return uint8_t(flags | (F & Z80_FLAGS_53));
+}
+
+// The 8-bit arithmetic works on A and F as the handler holds them.
+template <bool X>
+inline void adds(uint8_t& A, uint8_t& F, uint8_t s) {
+    unsigned a = A, r = a + s;
+    Z80_set_f<X>(F, Z80_with53<X>(F, uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
+    A = uint8_t(r);
 }
 
 template <bool X>
-inline void adds(uint8_t s) {
-    unsigned a = _A, r = a + s;
-    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
-    _A = uint8_t(r);
-}
-
-template <bool X>
-inline void adcs(uint8_t s) {
-    unsigned a = _A, r = a + s + (_F & Z80_FLAG_C);
-    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
-    _A = uint8_t(r);
+inline void adcs(uint8_t& A, uint8_t& F, uint8_t s) {
+    unsigned a = A, r = a + s + (F & Z80_FLAG_C);
+    Z80_set_f<X>(F, Z80_with53<X>(F, uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
+    A = uint8_t(r);
 }
 
 // CP takes bits 5 and 3 from its operand, the others from the difference.
 template <bool X>
-inline uint8_t Z80_subflags(uint8_t s, unsigned c, bool compare = false) {
-    unsigned a = _A, r = a - s - c;
-    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r)), compare ? s : r));
+inline uint8_t Z80_subflags(uint8_t A, uint8_t& F, uint8_t s, unsigned c, bool compare = false) {
+    unsigned a = A, r = a - s - c;
+    Z80_set_f<X>(F, Z80_with53<X>(F, uint8_t(Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r)), compare ? s : r));
     return uint8_t(r);
 }
 
 template <bool X>
-inline void subs(uint8_t s) {
-    _A = Z80_subflags<X>(s, 0);
+inline void subs(uint8_t& A, uint8_t& F, uint8_t s) {
+    A = Z80_subflags<X>(A, F, s, 0);
 }
 template <bool X>
-inline void sbcs(uint8_t s) {
-    _A = Z80_subflags<X>(s, _F & Z80_FLAG_C);
+inline void sbcs(uint8_t& A, uint8_t& F, uint8_t s) {
+    A = Z80_subflags<X>(A, F, s, F & Z80_FLAG_C);
 }
 template <bool X>
-inline void cps(uint8_t s) {
-    Z80_subflags<X>(s, 0, true);
-}
-
-template <bool X>
-inline void Z80_logicflags(uint8_t r, uint8_t h) {
-    _A = r;
-    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_szp(r) | h), r));
+inline void cps(uint8_t& A, uint8_t& F, uint8_t s) {
+    Z80_subflags<X>(A, F, s, 0, true);
 }
 
 template <bool X>
-inline void ands(uint8_t s) {
-    Z80_logicflags<X>(uint8_t(_A & s), Z80_FLAG_H);
-}
-template <bool X>
-inline void xors(uint8_t s) {
-    Z80_logicflags<X>(uint8_t(_A ^ s), 0);
-}
-template <bool X>
-inline void ors(uint8_t s) {
-    Z80_logicflags<X>(uint8_t(_A | s), 0);
+inline void Z80_logicflags(uint8_t& A, uint8_t& F, uint8_t r, uint8_t h) {
+    A = r;
+    Z80_set_f<X>(F, Z80_with53<X>(F, uint8_t(Z80_szp(r) | h), r));
 }
 
 template <bool X>
-inline void incs(uint8_t& v) {
+inline void ands(uint8_t& A, uint8_t& F, uint8_t s) {
+    Z80_logicflags<X>(A, F, uint8_t(A & s), Z80_FLAG_H);
+}
+template <bool X>
+inline void xors(uint8_t& A, uint8_t& F, uint8_t s) {
+    Z80_logicflags<X>(A, F, uint8_t(A ^ s), 0);
+}
+template <bool X>
+inline void ors(uint8_t& A, uint8_t& F, uint8_t s) {
+    Z80_logicflags<X>(A, F, uint8_t(A | s), 0);
+}
+
+template <bool X>
+inline void incs(uint8_t& F, uint8_t& v) {
     const uint8_t r = uint8_t(v + 1);
     if constexpr (X)
-        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.inc[r]));
+        Z80_set_f<X>(F, uint8_t((F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.inc[r]));
     else
-        _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.inc[r]);
+        F = uint8_t((F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.inc[r]);
     v = r;
 }
 
 template <bool X>
-inline void decs(uint8_t& v) {
+inline void decs(uint8_t& F, uint8_t& v) {
     const uint8_t r = uint8_t(v - 1);
     if constexpr (X)
-        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.dec[r]));
+        Z80_set_f<X>(F, uint8_t((F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.dec[r]));
     else
-        _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.dec[r]);
+        F = uint8_t((F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.dec[r]);
     v = r;
 }
 
 template <bool X>
-inline void addh(Z80_pair* p, uint16_t rr) {
+inline void addh(uint8_t& F, Z80_pair* p, uint16_t rr) {
     unsigned a = p->w, r = a + rr;
-    uint8_t f = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C | (X ? Z80_FLAGS_53 : 0)));
+    uint8_t f = uint8_t(F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C | (X ? Z80_FLAGS_53 : 0)));
     if ((a & 0x0FFF) + (rr & 0x0FFF) > 0x0FFF) f |= Z80_FLAG_H;
     if (r > 0xFFFF) f |= Z80_FLAG_C;
     if constexpr (X) {
@@ -420,5 +436,5 @@ inline void addh(Z80_pair* p, uint16_t rr) {
         _WZ = uint16_t(a + 1);
     }
     p->w = uint16_t(r);
-    Z80_set_f<X>(f);
+    Z80_set_f<X>(F, f);
 }

@@ -9,7 +9,6 @@
 uint8_t Z80_stop = 0;
 uint32_t Z80_r_base = 0;
 uintptr_t Z80_fetch_base[16];
-uint8_t Z80_kept53 = 0;
 uint8_t Z80_q_before = 0;
 
 void Z80_make_fetch_table() {
