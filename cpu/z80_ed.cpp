@@ -260,7 +260,7 @@ struct ed_page {
     Z80_SYNCED_HANDLER(_x7A) { adch(sel, _SP); }
 
     static uint16_t address(Z80_operand op) {
-        const uint16_t nn = Z80_imm16(op);
+        const uint16_t nn = Z80_imm16(op, _PC);
         if constexpr (X) _WZ = uint16_t(nn + 1);
         return nn;
     }

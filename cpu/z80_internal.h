@@ -81,15 +81,15 @@ inline uint16_t Z80_pop() {
     return v;
 }
 
-inline uint8_t Z80_imm8(Z80_operand op) {
-    _PC = uint16_t(op.pc + 1);
+inline uint8_t Z80_imm8(Z80_operand op, uint16_t& PC) {
+    PC = uint16_t(op.pc + 1);
     return *op.at;
 }
 
-inline uint16_t Z80_imm16(Z80_operand op) {
+inline uint16_t Z80_imm16(Z80_operand op, uint16_t& PC) {
     // A branch, not a select: the common case waits for no lookup.
     uint8_t high = (unsigned(op.pc) & Z80_dmask) != Z80_dmask ? op.at[1] : Z80_rd8(uint16_t(op.pc + 1));
-    _PC = uint16_t(op.pc + 2);
+    PC = uint16_t(op.pc + 2);
     return uint16_t(op.at[0] | high << 8);
 }
 
@@ -178,38 +178,41 @@ inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
 // True when it let EI's delay pass: one instruction must run first.
 bool Z80_exact_boundary();
 
-// A chain that ends leaves A and F in Z80_regs before anything can look.
-[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left, uint8_t a, uint8_t f) {
+// A chain that ends leaves PC, A and F in Z80_regs before anything looks.
+[[gnu::always_inline]] inline void Z80_write_back(uint16_t pc, uint8_t a, uint8_t f) {
+    _PC = pc;
+    _A = a;
+    _F = f;
+}
+
+[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left, uint16_t pc, uint8_t a, uint8_t f) {
     if (host_ticks_pending.load(std::memory_order_relaxed)) {
-        _A = a;
-        _F = f;
+        Z80_write_back(pc, a, f);
         Z80_service_and_end_batch(left);
         return false;
     }
     if (__builtin_sub_overflow(left, 1u, &left)) {
-        _A = a;
-        _F = f;
+        Z80_write_back(pc, a, f);
         return false;
     }
     return true;
 }
 
-[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left, uint8_t a, uint8_t f) {
+[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left, uint16_t pc, uint8_t a, uint8_t f) {
     if (Z80_stop && !host_ticks_pending.load(std::memory_order_relaxed)) {
-        _A = a;
-        _F = f;
+        Z80_write_back(pc, a, f);
         Z80_end_chain(left);
         return false;
     }
-    return Z80_end_instruction(left, a, f);
+    return Z80_end_instruction(left, pc, a, f);
 }
 
 template <bool X>
-[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left, uint8_t a, uint8_t f) {
+[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left, uint16_t pc, uint8_t a, uint8_t f) {
     if constexpr (X)
-        return Z80_end_port_instruction(left, a, f);
+        return Z80_end_port_instruction(left, pc, a, f);
     else
-        return Z80_end_instruction(left, a, f);
+        return Z80_end_instruction(left, pc, a, f);
 }
 
 // A and F pass as whole host registers that hold a byte: the promise
@@ -219,35 +222,34 @@ template <bool X>
 }
 
 // Under -exact every handler clears Q; a flag write sets it again. A body
-// works on A and F as host registers; a synced one (`synced` true) on
+// works on PC, A and F as host registers; a synced one (`synced` true) on
 // Z80_regs itself, for what calls out (ports) or takes their address.
 #define Z80_HANDLER_ENDING(name, ending, synced) Z80_HANDLER_FULL(name, (void), ending, synced)
 
 #define Z80_HANDLER_FULL(name, prologue, ending, synced)                         \
     static void name(Z80_HANDLER_ARGS) {                                         \
         const Z80_operand op{at, pc};                                            \
-        _PC = pc;                                                                \
         prologue(left);                                                          \
         if constexpr (X) Z80_regs.Q = 0;                                         \
         Z80_byte_only(a);                                                        \
         Z80_byte_only(f);                                                        \
         uint8_t hot_a = uint8_t(a), hot_f = uint8_t(f);                          \
+        uint16_t next_pc = pc;                                                   \
         if constexpr (synced) {                                                  \
-            _A = a;                                                              \
-            _F = f;                                                              \
-            name##_body(op, sel, _A, _F);                                        \
+            Z80_write_back(pc, hot_a, hot_f);                                    \
+            name##_body(op, sel, _A, _F, _PC);                                   \
+            next_pc = _PC;                                                       \
             hot_a = _A;                                                          \
             hot_f = _F;                                                          \
         } else {                                                                 \
-            name##_body(op, sel, hot_a, hot_f);                                  \
+            name##_body(op, sel, hot_a, hot_f, next_pc);                         \
         }                                                                        \
-        const uint16_t next_pc = _PC;                                            \
-        if (!ending(left, hot_a, hot_f)) return;                                 \
+        if (!ending(left, next_pc, hot_a, hot_f)) return;                        \
         const Z80_next next = Z80_next_instruction(op, next_pc, left);           \
         Z80_JUMP_NEXT(next, hot_a, hot_f);                                       \
     }                                                                            \
     static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel, \
-                            [[maybe_unused]] uint8_t& A, [[maybe_unused]] uint8_t& F)
+                            [[maybe_unused]] uint8_t& A, [[maybe_unused]] uint8_t& F, [[maybe_unused]] uint16_t& PC)
 
 #define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, false)
 #define Z80_SYNCED_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, true)

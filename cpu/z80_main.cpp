@@ -29,44 +29,44 @@ inline uint8_t daa_correction(uint8_t F, uint8_t a, uint8_t low) {
 
 template <bool X>
 struct main_page {
-    static void jr(Z80_operand op, bool taken) {
-        int8_t e = int8_t(Z80_imm8(op));
+    static void jr(Z80_operand op, uint16_t& PC, bool taken) {
+        int8_t e = int8_t(Z80_imm8(op, PC));
         if (!taken) return;
-        _PC = uint16_t(op.pc + 1 + e);
-        if constexpr (X) _WZ = _PC;
+        PC = uint16_t(op.pc + 1 + e);
+        if constexpr (X) _WZ = PC;
     }
 
     // A real Z80 loads MEMPTR with nn whether or not the jump goes.
-    static uint16_t target(Z80_operand op) {
-        const uint16_t nn = Z80_imm16(op);
+    static uint16_t target(Z80_operand op, uint16_t& PC) {
+        const uint16_t nn = Z80_imm16(op, PC);
         if constexpr (X) _WZ = nn;
         return nn;
     }
 
-    static void jp(Z80_operand op, bool taken) {
-        const uint16_t nn = target(op);
-        if (taken) _PC = nn;
+    static void jp(Z80_operand op, uint16_t& PC, bool taken) {
+        const uint16_t nn = target(op, PC);
+        if (taken) PC = nn;
     }
 
     // Without -exact a return address that cannot be pushed cancels the jump.
-    static void call(Z80_operand op, bool taken) {
-        const uint16_t nn = target(op);
-        if (taken && Z80_push<X>(uint16_t(op.pc + 2))) _PC = nn;
+    static void call(Z80_operand op, uint16_t& PC, bool taken) {
+        const uint16_t nn = target(op, PC);
+        if (taken && Z80_push<X>(uint16_t(op.pc + 2))) PC = nn;
     }
 
-    static void rst(Z80_operand op, uint16_t to) {
+    static void rst(Z80_operand op, uint16_t& PC, uint16_t to) {
         if (!Z80_push<X>(op.pc)) return;
-        _PC = to;
+        PC = to;
         if constexpr (X) _WZ = to;
     }
 
-    static void ret() {
-        _PC = Z80_pop();
-        if constexpr (X) _WZ = _PC;
+    static void ret(uint16_t& PC) {
+        PC = Z80_pop();
+        if constexpr (X) _WZ = PC;
     }
 
-    static void ret_if(bool goes) {
-        if (goes) ret();
+    static void ret_if(uint16_t& PC, bool goes) {
+        if (goes) ret(PC);
     }
 
     static void store_a(uint8_t A, uint16_t a) {
@@ -79,8 +79,8 @@ struct main_page {
         if constexpr (X) _WZ = uint16_t(a + 1);
     }
 
-    static uint16_t address(Z80_operand op) {
-        const uint16_t nn = Z80_imm16(op);
+    static uint16_t address(Z80_operand op, uint16_t& PC) {
+        const uint16_t nn = Z80_imm16(op, PC);
         if constexpr (X) _WZ = uint16_t(nn + 1);
         return nn;
     }
@@ -111,19 +111,19 @@ struct main_page {
     static uint8_t carry_flags_53(uint8_t A, uint8_t F) { return Z80_53(Z80_q_before ? A : A | F); }
 
     Z80_HANDLER(_00) {}
-    Z80_HANDLER(_01) { _BC = Z80_imm16(op); }
-    Z80_HANDLER(_11) { _DE = Z80_imm16(op); }
-    Z80_HANDLER(_21) { sel->w = Z80_imm16(op); }
-    Z80_HANDLER(_31) { _SP = Z80_imm16(op); }
+    Z80_HANDLER(_01) { _BC = Z80_imm16(op, PC); }
+    Z80_HANDLER(_11) { _DE = Z80_imm16(op, PC); }
+    Z80_HANDLER(_21) { sel->w = Z80_imm16(op, PC); }
+    Z80_HANDLER(_31) { _SP = Z80_imm16(op, PC); }
 
     Z80_HANDLER(_02) { store_a(A, _BC); }
     Z80_HANDLER(_12) { store_a(A, _DE); }
     Z80_HANDLER(_0A) { load_a(A, _BC); }
     Z80_HANDLER(_1A) { load_a(A, _DE); }
-    Z80_HANDLER(_22) { Z80_store16<X>(address(op), sel->w); }
-    Z80_HANDLER(_2A) { sel->w = Z80_rd16(address(op)); }
-    Z80_HANDLER(_32) { store_a(A, Z80_imm16(op)); }
-    Z80_HANDLER(_3A) { load_a(A, Z80_imm16(op)); }
+    Z80_HANDLER(_22) { Z80_store16<X>(address(op, PC), sel->w); }
+    Z80_HANDLER(_2A) { sel->w = Z80_rd16(address(op, PC)); }
+    Z80_HANDLER(_32) { store_a(A, Z80_imm16(op, PC)); }
+    Z80_HANDLER(_3A) { load_a(A, Z80_imm16(op, PC)); }
 
     Z80_HANDLER(_03) { _BC = uint16_t(_BC + 1); }
     Z80_HANDLER(_13) { _DE = uint16_t(_DE + 1); }
@@ -151,14 +151,14 @@ struct main_page {
     Z80_HANDLER(_35) { decs<X>(F, *Z80_rmw(_HL)); }
     Z80_HANDLER(_3D) { decs<X>(F, A); }
 
-    Z80_HANDLER(_06) { _B = Z80_imm8(op); }
-    Z80_HANDLER(_0E) { _C = Z80_imm8(op); }
-    Z80_HANDLER(_16) { _D = Z80_imm8(op); }
-    Z80_HANDLER(_1E) { _E = Z80_imm8(op); }
-    Z80_HANDLER(_26) { sel->b.h = Z80_imm8(op); }
-    Z80_HANDLER(_2E) { sel->b.l = Z80_imm8(op); }
-    Z80_HANDLER(_36) { Z80_wr8(_HL, Z80_imm8(op)); }
-    Z80_HANDLER(_3E) { A = Z80_imm8(op); }
+    Z80_HANDLER(_06) { _B = Z80_imm8(op, PC); }
+    Z80_HANDLER(_0E) { _C = Z80_imm8(op, PC); }
+    Z80_HANDLER(_16) { _D = Z80_imm8(op, PC); }
+    Z80_HANDLER(_1E) { _E = Z80_imm8(op, PC); }
+    Z80_HANDLER(_26) { sel->b.h = Z80_imm8(op, PC); }
+    Z80_HANDLER(_2E) { sel->b.l = Z80_imm8(op, PC); }
+    Z80_HANDLER(_36) { Z80_wr8(_HL, Z80_imm8(op, PC)); }
+    Z80_HANDLER(_3E) { A = Z80_imm8(op, PC); }
 
     Z80_HANDLER(_07) {  // RLCA
         unsigned c = A >> 7;
@@ -196,13 +196,13 @@ struct main_page {
     Z80_HANDLER(_10) {  // DJNZ: no flags
         const bool goes = Z80_goes(0x10, F);
         _B = uint8_t(_B - 1);
-        jr(op, goes);
+        jr(op, PC, goes);
     }
-    Z80_HANDLER(_18) { jr(op, true); }
-    Z80_HANDLER(_20) { jr(op, Z80_goes(0x20, F)); }
-    Z80_HANDLER(_28) { jr(op, Z80_goes(0x28, F)); }
-    Z80_HANDLER(_30) { jr(op, Z80_goes(0x30, F)); }
-    Z80_HANDLER(_38) { jr(op, Z80_goes(0x38, F)); }
+    Z80_HANDLER(_18) { jr(op, PC, true); }
+    Z80_HANDLER(_20) { jr(op, PC, Z80_goes(0x20, F)); }
+    Z80_HANDLER(_28) { jr(op, PC, Z80_goes(0x28, F)); }
+    Z80_HANDLER(_30) { jr(op, PC, Z80_goes(0x30, F)); }
+    Z80_HANDLER(_38) { jr(op, PC, Z80_goes(0x38, F)); }
 
     Z80_HANDLER(_27) {  // DAA
         if (!(F & Z80_FLAG_N)) {
@@ -363,15 +363,15 @@ struct main_page {
         Z80_end_batch();
     }
 
-    Z80_HANDLER(_C9) { ret(); }
-    Z80_HANDLER(_C0) { ret_if(Z80_goes(0xC0, F)); }
-    Z80_HANDLER(_C8) { ret_if(Z80_goes(0xC8, F)); }
-    Z80_HANDLER(_D0) { ret_if(Z80_goes(0xD0, F)); }
-    Z80_HANDLER(_D8) { ret_if(Z80_goes(0xD8, F)); }
-    Z80_HANDLER(_E0) { ret_if(Z80_goes(0xE0, F)); }
-    Z80_HANDLER(_E8) { ret_if(Z80_goes(0xE8, F)); }
-    Z80_HANDLER(_F0) { ret_if(Z80_goes(0xF0, F)); }
-    Z80_HANDLER(_F8) { ret_if(Z80_goes(0xF8, F)); }
+    Z80_HANDLER(_C9) { ret(PC); }
+    Z80_HANDLER(_C0) { ret_if(PC, Z80_goes(0xC0, F)); }
+    Z80_HANDLER(_C8) { ret_if(PC, Z80_goes(0xC8, F)); }
+    Z80_HANDLER(_D0) { ret_if(PC, Z80_goes(0xD0, F)); }
+    Z80_HANDLER(_D8) { ret_if(PC, Z80_goes(0xD8, F)); }
+    Z80_HANDLER(_E0) { ret_if(PC, Z80_goes(0xE0, F)); }
+    Z80_HANDLER(_E8) { ret_if(PC, Z80_goes(0xE8, F)); }
+    Z80_HANDLER(_F0) { ret_if(PC, Z80_goes(0xF0, F)); }
+    Z80_HANDLER(_F8) { ret_if(PC, Z80_goes(0xF8, F)); }
 
     Z80_HANDLER(_C1) { _BC = Z80_pop(); }
     Z80_HANDLER(_D1) { _DE = Z80_pop(); }
@@ -386,51 +386,51 @@ struct main_page {
     Z80_HANDLER(_E5) { Z80_push<X>(sel->w); }
     Z80_HANDLER(_F5) { Z80_push<X>(uint16_t(A << 8 | F)); }
 
-    Z80_HANDLER(_C3) { jp(op, true); }
-    Z80_HANDLER(_C2) { jp(op, Z80_goes(0xC2, F)); }
-    Z80_HANDLER(_CA) { jp(op, Z80_goes(0xCA, F)); }
-    Z80_HANDLER(_D2) { jp(op, Z80_goes(0xD2, F)); }
-    Z80_HANDLER(_DA) { jp(op, Z80_goes(0xDA, F)); }
-    Z80_HANDLER(_E2) { jp(op, Z80_goes(0xE2, F)); }
-    Z80_HANDLER(_EA) { jp(op, Z80_goes(0xEA, F)); }
-    Z80_HANDLER(_F2) { jp(op, Z80_goes(0xF2, F)); }
-    Z80_HANDLER(_FA) { jp(op, Z80_goes(0xFA, F)); }
+    Z80_HANDLER(_C3) { jp(op, PC, true); }
+    Z80_HANDLER(_C2) { jp(op, PC, Z80_goes(0xC2, F)); }
+    Z80_HANDLER(_CA) { jp(op, PC, Z80_goes(0xCA, F)); }
+    Z80_HANDLER(_D2) { jp(op, PC, Z80_goes(0xD2, F)); }
+    Z80_HANDLER(_DA) { jp(op, PC, Z80_goes(0xDA, F)); }
+    Z80_HANDLER(_E2) { jp(op, PC, Z80_goes(0xE2, F)); }
+    Z80_HANDLER(_EA) { jp(op, PC, Z80_goes(0xEA, F)); }
+    Z80_HANDLER(_F2) { jp(op, PC, Z80_goes(0xF2, F)); }
+    Z80_HANDLER(_FA) { jp(op, PC, Z80_goes(0xFA, F)); }
 
-    Z80_HANDLER(_CD) { call(op, true); }
-    Z80_HANDLER(_C4) { call(op, Z80_goes(0xC4, F)); }
-    Z80_HANDLER(_CC) { call(op, Z80_goes(0xCC, F)); }
-    Z80_HANDLER(_D4) { call(op, Z80_goes(0xD4, F)); }
-    Z80_HANDLER(_DC) { call(op, Z80_goes(0xDC, F)); }
-    Z80_HANDLER(_E4) { call(op, Z80_goes(0xE4, F)); }
-    Z80_HANDLER(_EC) { call(op, Z80_goes(0xEC, F)); }
-    Z80_HANDLER(_F4) { call(op, Z80_goes(0xF4, F)); }
-    Z80_HANDLER(_FC) { call(op, Z80_goes(0xFC, F)); }
+    Z80_HANDLER(_CD) { call(op, PC, true); }
+    Z80_HANDLER(_C4) { call(op, PC, Z80_goes(0xC4, F)); }
+    Z80_HANDLER(_CC) { call(op, PC, Z80_goes(0xCC, F)); }
+    Z80_HANDLER(_D4) { call(op, PC, Z80_goes(0xD4, F)); }
+    Z80_HANDLER(_DC) { call(op, PC, Z80_goes(0xDC, F)); }
+    Z80_HANDLER(_E4) { call(op, PC, Z80_goes(0xE4, F)); }
+    Z80_HANDLER(_EC) { call(op, PC, Z80_goes(0xEC, F)); }
+    Z80_HANDLER(_F4) { call(op, PC, Z80_goes(0xF4, F)); }
+    Z80_HANDLER(_FC) { call(op, PC, Z80_goes(0xFC, F)); }
 
-    Z80_HANDLER(_C7) { rst(op, 0x00); }
-    Z80_HANDLER(_CF) { rst(op, 0x08); }
-    Z80_HANDLER(_D7) { rst(op, 0x10); }
-    Z80_HANDLER(_DF) { rst(op, 0x18); }
-    Z80_HANDLER(_E7) { rst(op, 0x20); }
-    Z80_HANDLER(_EF) { rst(op, 0x28); }
-    Z80_HANDLER(_F7) { rst(op, 0x30); }
-    Z80_HANDLER(_FF) { rst(op, 0x38); }
+    Z80_HANDLER(_C7) { rst(op, PC, 0x00); }
+    Z80_HANDLER(_CF) { rst(op, PC, 0x08); }
+    Z80_HANDLER(_D7) { rst(op, PC, 0x10); }
+    Z80_HANDLER(_DF) { rst(op, PC, 0x18); }
+    Z80_HANDLER(_E7) { rst(op, PC, 0x20); }
+    Z80_HANDLER(_EF) { rst(op, PC, 0x28); }
+    Z80_HANDLER(_F7) { rst(op, PC, 0x30); }
+    Z80_HANDLER(_FF) { rst(op, PC, 0x38); }
 
-    Z80_HANDLER(_C6) { adds<X>(A, F, Z80_imm8(op)); }
-    Z80_HANDLER(_CE) { adcs<X>(A, F, Z80_imm8(op)); }
-    Z80_HANDLER(_D6) { subs<X>(A, F, Z80_imm8(op)); }
-    Z80_HANDLER(op_DE) { sbcs<X>(A, F, Z80_imm8(op)); }
-    Z80_HANDLER(_E6) { ands<X>(A, F, Z80_imm8(op)); }
-    Z80_HANDLER(_EE) { xors<X>(A, F, Z80_imm8(op)); }
-    Z80_HANDLER(_F6) { ors<X>(A, F, Z80_imm8(op)); }
-    Z80_HANDLER(_FE) { cps<X>(A, F, Z80_imm8(op)); }
+    Z80_HANDLER(_C6) { adds<X>(A, F, Z80_imm8(op, PC)); }
+    Z80_HANDLER(_CE) { adcs<X>(A, F, Z80_imm8(op, PC)); }
+    Z80_HANDLER(_D6) { subs<X>(A, F, Z80_imm8(op, PC)); }
+    Z80_HANDLER(op_DE) { sbcs<X>(A, F, Z80_imm8(op, PC)); }
+    Z80_HANDLER(_E6) { ands<X>(A, F, Z80_imm8(op, PC)); }
+    Z80_HANDLER(_EE) { xors<X>(A, F, Z80_imm8(op, PC)); }
+    Z80_HANDLER(_F6) { ors<X>(A, F, Z80_imm8(op, PC)); }
+    Z80_HANDLER(_FE) { cps<X>(A, F, Z80_imm8(op, PC)); }
 
     Z80_PORT_HANDLER(_D3) {  // OUT (n),A
-        uint8_t n = Z80_imm8(op);
+        uint8_t n = Z80_imm8(op, PC);
         if constexpr (X) _WZ = uint16_t(((n + 1) & 0xFF) | A << 8);
         Z80_outp(uint32_t(A) << 8 | n, A);
     }
     Z80_PORT_HANDLER(_DB) {  // IN A,(n): no flags
-        uint8_t n = Z80_imm8(op);
+        uint8_t n = Z80_imm8(op, PC);
         const uint16_t port = uint16_t(A << 8 | n);
         if constexpr (X) _WZ = uint16_t(port + 1);
         A = uint8_t(Z80_inp(port));
@@ -452,7 +452,7 @@ struct main_page {
             sel->w = v;
         }
     }
-    Z80_HANDLER(_E9) { _PC = sel->w; }
+    Z80_HANDLER(_E9) { PC = sel->w; }
     // A real Z80 ignores DD and FD before EX DE,HL.
     Z80_HANDLER(_EB) { exchange(_DE, X ? _HL : sel->w); }
     Z80_HANDLER(_F9) { _SP = sel->w; }
