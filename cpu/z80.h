@@ -72,8 +72,10 @@ enum : uint8_t {
     Z80_FLAG_C = 0x01,
 };
 
-extern uint32_t Z80_bpblock;
-extern uint32_t Z80_dmask;
+// 16 KB banks, fixed: a constant spares each access two loads and a shift
+// by a variable.
+inline constexpr uint32_t Z80_bpblock = 14;
+inline constexpr uint32_t Z80_dmask = 0x3FFF;
 extern uint8_t* Z80_mblocks[16];
 extern uint32_t Z80_maccess[16];
 

@@ -4,8 +4,6 @@
 
 Z80_regfile Z80_regs;
 
-uint32_t Z80_bpblock = 0;
-uint32_t Z80_dmask = 0xFFFF;
 uint8_t* Z80_mblocks[16];
 uint32_t Z80_maccess[16];
 
