@@ -23,7 +23,14 @@ inline uint8_t* Z80_host(uint16_t a) {
 
 inline uint8_t Z80_rd8(uint16_t a) { return *Z80_host(a); }
 
+// Whether a word's second byte lies in the bank of its first.
+inline bool Z80_in_one_bank(uint16_t a) { return (unsigned(a) & Z80_dmask) != Z80_dmask; }
+
 inline uint16_t Z80_rd16(uint16_t a) {
+    if (__builtin_expect(Z80_in_one_bank(a), 1)) {
+        const uint8_t* p = Z80_host(a);
+        return uint16_t(p[0] | p[1] << 8);
+    }
     return uint16_t(Z80_rd8(a) | (Z80_rd8(uint16_t(a + 1)) << 8));
 }
 
@@ -38,7 +45,12 @@ inline bool Z80_wr8(uint16_t a, uint8_t v) {
 // The first byte's bank decides whether the store happens at all.
 inline bool Z80_wr16(uint16_t a, uint16_t v) {
     if (!Z80_writable(a)) return false;
-    *Z80_host(a) = uint8_t(v);
+    uint8_t* p = Z80_host(a);
+    p[0] = uint8_t(v);
+    if (__builtin_expect(Z80_in_one_bank(a), 1)) {
+        p[1] = uint8_t(v >> 8);
+        return true;
+    }
     uint16_t a2 = uint16_t(a + 1);
     if (Z80_writable(a2)) *Z80_host(a2) = uint8_t(v >> 8);
     return true;
@@ -55,6 +67,14 @@ inline uint8_t* Z80_rmw(uint16_t a) {
 template <bool X>
 inline void Z80_store16(uint16_t a, uint16_t v) {
     if constexpr (X) {
+        if (Z80_in_one_bank(a)) {
+            if (Z80_writable(a)) {
+                uint8_t* p = Z80_host(a);
+                p[0] = uint8_t(v);
+                p[1] = uint8_t(v >> 8);
+            }
+            return;
+        }
         Z80_wr8(a, uint8_t(v));
         Z80_wr8(uint16_t(a + 1), uint8_t(v >> 8));
     } else {
