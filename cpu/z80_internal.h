@@ -101,27 +101,29 @@ inline uint16_t Z80_pop() {
     return v;
 }
 
+// A handler gets its opcode's host position and the address after it, and
+// looks for operands only if it has them.
+[[gnu::always_inline]] inline const uint8_t* Z80_byte_after(const uint8_t* at, uint16_t next) {
+    if (__builtin_expect((unsigned(next) & Z80_dmask) != 0, 1)) return at + 1;
+    return Z80_host(next);
+}
+
 inline uint8_t Z80_imm8(Z80_operand op, uint16_t& PC) {
     PC = uint16_t(op.pc + 1);
-    return *op.at;
+    return *Z80_byte_after(op.at, op.pc);
 }
 
 inline uint16_t Z80_imm16(Z80_operand op, uint16_t& PC) {
-    // A branch, not a select: the common case waits for no lookup.
-    uint8_t high = (unsigned(op.pc) & Z80_dmask) != Z80_dmask ? op.at[1] : Z80_rd8(uint16_t(op.pc + 1));
     PC = uint16_t(op.pc + 2);
-    return uint16_t(op.at[0] | high << 8);
-}
-
-[[gnu::always_inline]] inline const uint8_t* Z80_operand_position(const uint8_t* at_pc, uint16_t pc) {
-    if ((unsigned(pc) & Z80_dmask) != Z80_dmask) return at_pc + 1;
-    return Z80_host(uint16_t(pc + 1));
+    // One test for both bytes: neither starts a bank.
+    if (__builtin_expect(((unsigned(op.pc) - 1) & Z80_dmask) < Z80_dmask - 1, 1))
+        return uint16_t(op.at[1] | op.at[2] << 8);
+    return Z80_rd16(op.pc);
 }
 
 [[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_page& table, Z80_pair* sel,
                                                 uint32_t left) {
-    uint16_t next = uint16_t(pc + 1);
-    table[*at_pc](Z80_operand_position(at_pc, pc), next, sel, left, _A, _F);
+    table[*at_pc](at_pc, uint16_t(pc + 1), sel, left, _A, _F);
 }
 
 // Per 4 KB, made when a batch starts: only an OUT's hook remaps, and it
@@ -169,9 +171,7 @@ struct Z80_next {
 #define Z80_JUMP_NEXT(next, a, f) Z80_JUMP(next).handler((next).at, (next).pc, &Z80_regs.HL, (next).left, a, f)
 
 [[gnu::always_inline]] inline Z80_next Z80_next_at(const uint8_t* at, unsigned pc, uint32_t left) {
-    const uint16_t next = uint16_t(pc + 1);
-    const uint8_t* operand = (pc & 0xFFF) != 0xFFF ? at + 1 : Z80_fetch_host(next);
-    return {Z80_redirect[*at], operand, next, left};
+    return {Z80_redirect[*at], at, uint16_t(pc + 1), left};
 }
 
 [[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
@@ -180,9 +180,10 @@ struct Z80_next {
 }
 
 [[gnu::always_inline]] inline Z80_next Z80_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
-    const int distance = int16_t(uint16_t(pc - last.pc));
+    const unsigned last_pc = uint16_t(last.pc - 1);
+    const int distance = int16_t(uint16_t(pc - last_pc));
     const uint8_t* at =
-        __builtin_expect(((pc ^ last.pc) & 0xF000) == 0, 1) ? last.at + distance : Z80_fetch_host(pc);
+        __builtin_expect(((pc ^ last_pc) & 0xF000) == 0, 1) ? last.at + distance : Z80_fetch_host(pc);
     return Z80_next_at(at, pc, left);
 }
 
