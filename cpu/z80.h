@@ -86,10 +86,10 @@ void Z80_poke(uint16_t address, uint8_t value);
 extern void (*Z80_outp)(uint32_t port, uint32_t val);
 extern uint32_t (*Z80_inp)(uint32_t port);
 
-// PC, A and F travel in host registers from handler to handler: a load
-// right after its store waits for it. A and F reach Z80_regs where anything
-// else may read them (ports, the end of a chain). Never one structure:
-// WebAssembly passes those in memory.
+// The opcode's host position, PC, A and F travel in host registers from
+// handler to handler: a load right after its store waits for it. PC, A and
+// F reach Z80_regs where anything else may read them (a port, the end of a
+// chain). Never one structure: WebAssembly passes those in memory.
 struct Z80_operand {
     const uint8_t* at;
     uint16_t pc;
