@@ -149,6 +149,8 @@ void host_script_clear() { key_script.clear(); }
 
 int host_script_pending() { return int(key_script.size()); }
 
+long host_script_next_tick() { return key_script.empty() ? -1 : key_script.front().tick; }
+
 void host_vectors_reset() {
     table().clear();
     host_ticks_pending.store(0, std::memory_order_relaxed);

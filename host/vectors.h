@@ -67,6 +67,8 @@ void host_script_call(long tick, void (*fn)(int), int arg);
 void host_script_clear();
 // Entries not yet delivered.
 int host_script_pending();
+// The tick of the next entry, or -1 when none is left.
+long host_script_next_tick();
 
 // Puts the table, the pending count and the script back as at program start
 // (for tests). host_event_pump belongs to the window and is left alone.

@@ -79,9 +79,8 @@ ssize_t (*TI86_save_write)(int fd, const void* data, size_t size) = ::write;
 namespace {
 
 constexpr const char* state_name = "ti86.sta";
-constexpr int rom_pages = 16;
 constexpr int all_pages = 24;
-constexpr size_t rom_size = rom_pages * TI86_PAGE_SIZE;
+constexpr size_t rom_size = TI86_ROM_SIZE;
 constexpr size_t fields_size = 19;  // the Part's fields behind the pages
 constexpr size_t state_size = TI86_MEMORY_SIZE + fields_size;
 static_assert(state_size == TI86_STATE_FIELDS_END);

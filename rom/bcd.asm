@@ -10,7 +10,21 @@
 
 ; The byte steps of the hot loops are written out nine times over, not
 ; looped: these macros spell them once. The assembler's macros take a single
-; argument, hence one macro per step and one per nine steps.
+; argument, hence one macro per step, nine_times for a step without one, and
+; sum_bytes for the one with.
+
+; A step nine times over, once for each byte of a mantissa.
+nine_times: macro step
+        step
+        step
+        step
+        step
+        step
+        step
+        step
+        step
+        step
+        endm
 
 ; (DE) op= (HL) + carry for one byte, then both pointers down.
 sum_step: macro op
@@ -45,18 +59,6 @@ acc_step: macro
         dec de
         endm
 
-acc_bytes: macro
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        acc_step
-        endm
-
 ; (BC) = (DE) + (HL) + carry for one byte, all three stepping by low byte.
 table_step: macro
         ld a,(de)
@@ -68,16 +70,35 @@ table_step: macro
         dec l
         endm
 
-table_bytes: macro
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
-        table_step
+; The steps of the digit shifts and the zero test: a byte, then HL on.
+shift_right_step: macro
+        rrd
+        inc hl
+        endm
+
+shift_left_step: macro
+        rld
+        dec hl
+        endm
+
+zero_test_step: macro
+        or (hl)
+        inc hl
+        endm
+
+; (DE) how= (HL) + carry over the nine bytes, from the last; carry out of the
+; top in C; keeps BC.
+mant_sum: macro how
+        push bc
+        ld bc,NUM_MANT + 8
+        add hl,bc
+        ex de,hl
+        add hl,bc
+        ex de,hl
+        or a
+        sum_bytes how
+        pop bc
+        ret
         endm
 
 ; ---- Mantissa primitives; HL and DE point at whole numbers -------------------
@@ -85,29 +106,11 @@ table_bytes: macro
 ; (DE) += (HL), all nine bytes; carry out of the top in C. The byte steps
 ; are written out: these primitives carry the products and quotients.
 mant_add:
-        push bc
-        ld bc,NUM_MANT + 8
-        add hl,bc
-        ex de,hl
-        add hl,bc
-        ex de,hl
-        or a
-        sum_bytes adc
-        pop bc
-        ret
+        mant_sum adc
 
 ; (DE) -= (HL); borrow in C (the result is then the ten's complement).
 mant_sub:
-        push bc
-        ld bc,NUM_MANT + 8
-        add hl,bc
-        ex de,hl
-        add hl,bc
-        ex de,hl
-        or a
-        sum_bytes sbc
-        pop bc
-        ret
+        mant_sum sbc
 
 ; Mantissa of (HL) one digit right; the lowest digit is lost.
 mant_shr:
@@ -115,24 +118,7 @@ mant_shr:
         ld bc,NUM_MANT
         add hl,bc
         xor a
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
-        rrd
-        inc hl
+        nine_times shift_right_step
         pop bc
         ret
 
@@ -142,24 +128,7 @@ mant_shl:
         ld bc,NUM_MANT + 8
         add hl,bc
         xor a
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
-        rld
-        dec hl
+        nine_times shift_left_step
         pop bc
         ret
 
@@ -169,24 +138,7 @@ mant_is_zero:
         ld bc,NUM_MANT
         add hl,bc
         xor a
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
-        or (hl)
-        inc hl
+        nine_times zero_test_step
         pop bc
         or a
         ret
@@ -230,6 +182,15 @@ num_copy:
 
 ; ---- Normal form ----------------------------------------------------------
 
+; The exponent of the number at IX one up (how = inc) or down (dec).
+ix_exponent: macro how
+        ld l,(ix + NUM_EXP)
+        ld h,(ix + NUM_EXP + 1)
+        how hl
+        ld (ix + NUM_EXP),l
+        ld (ix + NUM_EXP + 1),h
+        endm
+
 ; Brings the number at IX to normal form: the headroom byte empty, a
 ; non-zero first digit, or the canonical zero.
 normalize:
@@ -254,11 +215,7 @@ nm_shift:
         push ix
         pop hl
         call mant_shr
-        ld l,(ix + NUM_EXP)
-        ld h,(ix + NUM_EXP + 1)
-        inc hl
-        ld (ix + NUM_EXP),l
-        ld (ix + NUM_EXP + 1),h
+        ix_exponent inc
         jr nm_right
 nm_left:
         ld a,(ix + NUM_MANT + 1)
@@ -267,11 +224,7 @@ nm_left:
         push ix
         pop hl
         call mant_shl
-        ld l,(ix + NUM_EXP)
-        ld h,(ix + NUM_EXP + 1)
-        dec hl
-        ld (ix + NUM_EXP),l
-        ld (ix + NUM_EXP + 1),h
+        ix_exponent dec
         jr nm_left
 
 ; Overflow above 0.99..9 * 10^1000, flush to zero below 0.1 * 10^-998: the
@@ -493,7 +446,7 @@ nu_table:
         push bc
         ld hl,N_M1 + NUM_MANT + 8
         or a
-        table_bytes
+        nine_times table_step
         pop hl
         ld de,16
         add hl,de
@@ -601,7 +554,7 @@ acc_add:
         add a,l
         ld l,a
         or a
-        acc_bytes
+        nine_times acc_step
         ld a,0
         rla
         ld (de),a

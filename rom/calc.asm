@@ -267,7 +267,11 @@ ring_new:
         xor a
         ld (recall_n),a
         ld a,(ring_head)
-        jp ring_slot
+        call ring_slot
+        ld l,SLOT_NOTICE
+        ld (hl),0
+        ld l,0
+        ret
 
 ; (HL) + 1, at most RING_SLOTS.
 count_up:
@@ -278,17 +282,38 @@ count_up:
         ret
 
 ; 2nd ENTER (ENTRY) puts the last line evaluated in place of the line, and
-; again the one before it, and so on through the ring and round again.
+; again the one before it, and so on through the ring and round again. The
+; link's notices in the ring were never typed: it passes over them.
 calc_entry:
         ld a,(ring_count)
+        ld c,a
+ce_find:
+        ld a,c                  ; slots left to look at
         or a
-        ret z
-        call entry_clear
+        ret z                   ; notices alone
+        dec c
         ld a,(recall_n)
         ld b,a
         ld a,(ring_head)
         sub b
         call ring_slot
+        ld a,(ring_count)       ; the next 2nd ENTER reaches one further back
+        ld b,a
+        ld a,(recall_n)
+        inc a
+        cp b
+        jr c,ce_older
+        xor a
+ce_older:
+        ld (recall_n),a
+        ld l,SLOT_NOTICE
+        ld a,(hl)
+        ld l,0
+        or a
+        jr nz,ce_find
+        push hl
+        call entry_clear
+        pop hl
         push hl
         ld de,entry
         ld b,-1
@@ -306,15 +331,6 @@ ce_token:
         ld l,SLOT_WIDTH
         ld a,(hl)
         ld (entry_w),a
-        ld a,(ring_count)
-        ld b,a
-        ld a,(recall_n)
-        inc a
-        cp b
-        jr c,ce_older
-        xor a
-ce_older:
-        ld (recall_n),a
         ret
 
 ; CLEAR empties the line; on an empty line it also clears the calculations

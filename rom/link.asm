@@ -617,6 +617,8 @@ lsh_line:
         ld (hl),b
         inc hl
         ld (hl),0               ; no result under it
+        ld l,SLOT_NOTICE
+        ld (hl),1
         jp set_redraw
 
 link_done:

@@ -345,6 +345,14 @@ close_paren:
 
 ; ---- Numbers ---------------------------------------------------------------
 
+; The exponent of the number being read into N_X one up (how = inc) or down
+; (dec): a digit before the point, a leading zero after it.
+number_exponent: macro how
+        ld hl,(N_X + NUM_EXP)
+        how hl
+        ld (N_X + NUM_EXP),hl
+        endm
+
 ; Digits with at most one point into N_X, then perhaps EE and a power of
 ; ten. Leading zeros only move the exponent; digits past the sixteenth are
 ; dropped.
@@ -382,9 +390,7 @@ pn_digit_test:
         ld a,(pn_point)
         or a
         jr z,pn_loop
-        ld hl,(N_X + NUM_EXP)
-        dec hl
-        ld (N_X + NUM_EXP),hl
+        number_exponent dec
         jr pn_loop
 pn_store:
         ld a,(pn_digits)
@@ -417,9 +423,7 @@ pn_counted:
         ld a,(pn_point)
         or a
         jr nz,pn_loop
-        ld hl,(N_X + NUM_EXP)
-        inc hl
-        ld (N_X + NUM_EXP),hl
+        number_exponent inc
         jr pn_loop
 pn_end:
         call peek_token

@@ -89,7 +89,21 @@ main_draw:
         ld a,(redraw)
         or a
         call nz,draw_screen
-        ei                      ; the wait always ends at the next tick
+        di
+        ld a,(power_off)
+        or a
+        jr z,main_wait
+        ld a,(on_cand)
+        or a
+        jr nz,main_wait         ; ON down at the last scan: the ticks go on
+        ; Switched off, the power-down of the real calculator: the LCD off
+        ; and only ON's interrupt enabled, so that the wait lasts until ON.
+        ; The interrupt handler turns both back on, and the ticks that
+        ; follow take the press as ever (or sleep again if it was gone).
+        ld a,PORT3_ASLEEP
+        out (3),a
+main_wait:
+        ei                      ; the wait ends at the next interrupt
         halt
         jr main_loop
 

@@ -55,11 +55,19 @@ constexpr int64_t most_ticks_per_slice = 60 * refresh_rate;
 // off (-exact), only ON can, which the interrupt controller sees at a tick:
 // the ticks then come a tenth of a second's worth at a time, so the host
 // wakes 10 times a second instead of 200, and one at a time again once the
-// calculator is on.
+// calculator is on. A scripted key (-keys, the F12 of -ticks) is still seen
+// at its own tick: a batch of ticks ends there.
 constexpr uint32_t ticks_at_once_while_off = 20;
 
+uint32_t ticks_at_once() {
+    if (!TI86_powered_off()) return 1;
+    const long due = host_script_next_tick();
+    if (due < 0 || due - timer_value >= long(ticks_at_once_while_off)) return ticks_at_once_while_off;
+    return due > timer_value ? uint32_t(due - timer_value) : 1;
+}
+
 void wait_halted() {
-    timer_coalesce(TI86_powered_off() ? ticks_at_once_while_off : 1);
+    timer_coalesce(ticks_at_once());
     host_wait();
     if (!TI86_powered_off()) timer_coalesce(1);
 }

@@ -70,6 +70,16 @@ inline void set_ports(const Ports& ports) {
              ti86_ports::link) = ports;
 }
 
+// The registers of the PC row: PC, SP, R, I, and WZ, which it shows under
+// -exact.
+inline void set_pc_row(uint16_t pc, uint16_t sp, uint8_t r, uint8_t i, uint16_t wz) {
+    _PC = pc;
+    _SP = sp;
+    _R = r;
+    _I = i;
+    _WZ = wz;
+}
+
 // Maskable interrupts accepted, in mode 1, with the stack at sp and the
 // program at pc.
 inline void interrupts_on(uint16_t sp, uint16_t pc) {

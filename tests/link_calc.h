@@ -18,8 +18,8 @@
 namespace linktest {
 
 // Its configuration bytes and areas, as link_calc.asm places them.
-constexpr uint16_t mode = 0x8000, idle = 0x8001, refuse = 0x8002, corrupt = 0x8003, eots = 0x8004, log_ptr = 0x8006,
-                   var_pkt = 0x8100, data_pkt = 0x8200, log = 0x9000;
+constexpr uint16_t mode = 0x8000, idle = 0x8001, refuse = 0x8002, corrupt = 0x8003, eots = 0x8004, always_err = 0x8005,
+                   log_ptr = 0x8006, var_pkt = 0x8100, data_pkt = 0x8200, log = 0x9000;
 constexpr uint32_t tstates_per_tick = 30000;
 
 inline void port_out(uint32_t port, uint32_t value) {

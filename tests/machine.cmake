@@ -1,13 +1,8 @@
 # Test programs of machine/ (their fixture resets the run-time too).
-lorvane_test(test_memory lorvane_runtime)
-lorvane_test(test_ports lorvane_runtime)
-lorvane_test(test_files lorvane_runtime)
-lorvane_test(test_power_on lorvane_runtime)
-if(LORVANE_CORE_ONLY)
-  # Without the picture that the build draws.
-  lorvane_test(test_lcd lorvane_runtime EXCEPT "BuiltPicture.*")
-else()
-  lorvane_test(test_lcd lorvane_runtime)
+lorvane_tests(lorvane_runtime test_memory test_ports test_files test_power_on)
+# The core-only build draws no picture.
+lorvane_test(test_lcd lorvane_runtime CORE_ONLY_EXCEPT "BuiltPicture.*")
+if(NOT LORVANE_CORE_ONLY)
   lorvane_test(test_startup lorvane_startup PNG::PNG)
   # test_lcd checks the picture the build draws, and test_startup runs the
   # program itself; building either test alone must bring those up to date.

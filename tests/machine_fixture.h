@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,18 @@ inline std::ostream& operator<<(std::ostream& os, const SavedFields& f) {
 inline SavedFields saved_fields() {
     return {{AcPgs[0], AcPgs[1], AcPgs[2], AcPgs[3]}, uint32_t(interrupts), TI86_graphwindow,
             TI86_keypadmask, contrast_level, onstate, powermode, linkout};
+}
+
+// The machine's fields set to f, the inverse of saved_fields().
+inline void set_saved_fields(const SavedFields& f) {
+    std::copy(f.pages, f.pages + 4, AcPgs);
+    interrupts = int32_t(f.interrupts);
+    TI86_graphwindow = f.graphwindow;
+    TI86_keypadmask = f.keypadmask;
+    contrast_level = f.contrast;
+    onstate = f.on;
+    powermode = f.power;
+    linkout = f.linkout;
 }
 
 // As at program start.

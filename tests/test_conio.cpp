@@ -5,15 +5,11 @@
 #include <string>
 
 #include "host/conio.h"
+#include "tests/conio_row.h"
 
 namespace {
 
-std::string row(int y, int from = 1, int to = CONIO_COLUMNS) {
-    std::string s;
-    for (int x = from; x <= to; x++) s += conio_cell(x, y);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string row(int y, int from = 1, int to = CONIO_COLUMNS) { return conio_row(y, from, to); }
 
 class Conio : public ::testing::Test {
 protected:

@@ -100,11 +100,23 @@ TEST(Atoarg, LongArgumentIsCutToItsRow) {
     EXPECT_FALSE(aarg_cut);
 }
 
+// A text, the number a parser reads from it and the invalid flag it leaves.
 struct NumberCase {
     const char* text;
-    short result;
+    long result;
     int invalid;
 };
+
+// Each case read by parse, with invalid set to 7 first so that a parser that
+// leaves the flag alone shows.
+template <typename Parse, size_t N>
+void expect_numbers(Parse parse, const NumberCase (&cases)[N]) {
+    for (const NumberCase& c : cases) {
+        invalid = 7;
+        EXPECT_EQ(parse(c.text), c.result) << "text: " << c.text;
+        EXPECT_EQ(invalid, c.invalid) << "text: " << c.text;
+    }
+}
 
 TEST(Datoi, TableOfTexts) {
     const NumberCase cases[] = {
@@ -118,11 +130,7 @@ TEST(Datoi, TableOfTexts) {
         {"$g", 0, 1},         {"%2", 0, 1},         {"007", 7, 0},       {"$ffff", -1, 0},
         {"$12345", 0x2345, 0}, {"--1", 0, 1},       {"-$8000", -32768, 0}, {"$aBcD", short(0xABCD), 0},
     };
-    for (const NumberCase& c : cases) {
-        invalid = 7;
-        EXPECT_EQ(datoi(c.text), c.result) << "text: " << c.text;
-        EXPECT_EQ(invalid, c.invalid) << "text: " << c.text;
-    }
+    expect_numbers(datoi, cases);
 }
 
 TEST(DatoiTyped, AMarkWithoutDigitsIsNoNumber) {
@@ -130,19 +138,11 @@ TEST(DatoiTyped, AMarkWithoutDigitsIsNoNumber) {
         {"-", 0, 1},  {"$", 0, 1},   {"%", 0, 1},  {"-$", 0, 1},  {"- ", 0, 1},   {" $", 0, 1},
         {"", 0, 0},   {"$0", 0, 0},  {"%1", 1, 0}, {"-1", -1, 0}, {"-'a'", -97, 0}, {"$g", 0, 1},
     };
-    for (const NumberCase& c : cases) {
-        invalid = 7;
-        EXPECT_EQ(datoi_typed(c.text), c.result) << "text: " << c.text;
-        EXPECT_EQ(invalid, c.invalid) << "text: " << c.text;
-    }
+    expect_numbers(datoi_typed, cases);
 }
 
 TEST(DatoiWhole, TheNumberAsTypedWithoutTheWrap) {
-    const struct {
-        const char* text;
-        long result;
-        int invalid;
-    } cases[] = {
+    const NumberCase cases[] = {
         {"$10000", 0x10000, 0},
         {"70000", 70000, 0},
         {"-70000", -70000, 0},
@@ -156,22 +156,13 @@ TEST(DatoiWhole, TheNumberAsTypedWithoutTheWrap) {
         {"12x", 0, 1},
         {"", 0, 0},
     };
-    for (const auto& c : cases) {
-        invalid = 7;
-        EXPECT_EQ(datoi_whole(c.text), c.result) << "text: " << c.text;
-        EXPECT_EQ(invalid, c.invalid) << "text: " << c.text;
-    }
+    expect_numbers(datoi_whole, cases);
 }
 
 TEST(Datol, DecimalAndHexadecimal) {
-    const struct {
-        const char* text;
-        long result;
-        int invalid;
-    } cases[] = {
-        {"100000", 100000, 0},   {"-5", -5, 0},     {"0x1F", 31, 0},  {"0XfF", 255, 0},
-        {"  - 0x10", -16, 0},    {"$10", 0, 1},     {"12z", 0, 1},    {"", 0, 0},
-        {"4294967295", -1, 0},   {"0x7fffffff", 0x7fffffffL, 0},
+    const NumberCase cases[] = {
+        {"100000", 100000, 0}, {"-5", -5, 0}, {"0x1F", 31, 0}, {"0XfF", 255, 0},      {"  - 0x10", -16, 0},
+        {"$10", 0, 1},         {"12z", 0, 1}, {"", 0, 0},      {"4294967295", -1, 0}, {"0x7fffffff", 0x7fffffffL, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(datol(c.text), c.result) << c.text;

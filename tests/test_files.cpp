@@ -17,6 +17,7 @@ using machine_test::read_file;
 using machine_test::reset_all;
 using machine_test::saved_fields;
 using machine_test::SavedFields;
+using machine_test::set_saved_fields;
 using machine_test::write_file;
 
 namespace {
@@ -138,15 +139,8 @@ TEST_F(Files, ShortStateFiles) {
 
 TEST_F(Files, SaveThenLoadRoundTrips) {
     for (size_t i = 0; i < TI86_MEMORY_SIZE; i++) TI86_memory[i] = pattern(i);
-    AcPgs[1] = 0x47;
-    AcPgs[2] = 0x0E;
-    interrupts = 1;
-    TI86_graphwindow = 0xC500;
-    TI86_keypadmask = 0xDF;
-    contrast_level = 0x11;
-    onstate = 0x07;
-    powermode = 0x22;
-    linkout = 0x33;
+    const SavedFields saved = {{0x00, 0x47, 0x0E, 0x10}, 1, 0xC500, 0xDF, 0x11, 0x07, 0x22, 0x33};
+    set_saved_fields(saved);
     ASSERT_EQ(SaveCalc(), 0);
 
     const std::vector<uint8_t> file = read_file("ti86.sta");
@@ -162,7 +156,6 @@ TEST_F(Files, SaveThenLoadRoundTrips) {
     interrupts = 0;
     ASSERT_EQ(LoadCalc(), 0);
     for (size_t i = 0; i < TI86_MEMORY_SIZE; i++) ASSERT_EQ(TI86_memory[i], pattern(i)) << i;
-    const SavedFields saved = {{0x00, 0x47, 0x0E, 0x10}, 1, 0xC500, 0xDF, 0x11, 0x07, 0x22, 0x33};
     EXPECT_EQ(saved_fields(), saved);
 }
 
@@ -469,6 +462,16 @@ int in_child(const std::function<int()>& save) {
     return WIFEXITED(w) ? WEXITSTATUS(w) : 100 + WTERMSIG(w);
 }
 
+// In a child: true once it runs as an ordinary user (root, which writes
+// where permissions forbid it, becomes nobody).
+bool as_ordinary_user() { return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0); }
+
+// SaveCalc's status when it reports `problem`, 97 when it reports another.
+int save_reporting(const char* problem) {
+    const int saved = SaveCalc();
+    return strcmp(TI86_file_problem(), problem) == 0 ? saved : 97;
+}
+
 // A write of at most `most` bytes a call, failing with `error` once `fail_at`
 // bytes are written (never when fail_at is 0); a return of 0 when `error` is 0.
 struct WriteFault {
@@ -574,13 +577,9 @@ TEST_F(SaveFailure, AStateThatCouldNotBeReadIsNeverReplaced) {
     ASSERT_EQ(chmod(".", 0777), 0);  // so that nothing else stops the save
     ASSERT_EQ(chmod("ti86.sta", 0), 0);
     const int r = in_child([] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
+        if (!as_ordinary_user()) return 99;
         if (LoadCalc() != 0 || !TI86_state_unread) return 98;
-        const int saved = SaveCalc();
-        return strcmp(TI86_file_problem(),
-                      "ti86.sta: could not be read at start-up, so it is not replaced; move it away to save") == 0
-                   ? saved
-                   : 97;
+        return save_reporting("ti86.sta: could not be read at start-up, so it is not replaced; move it away to save");
     });
     chmod("ti86.sta", 0644);
     std::filesystem::remove("ti86.rom");
@@ -593,12 +592,8 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheOldFile) {
     // runs as an ordinary user, as it would for one.
     ASSERT_EQ(chmod(".", 0555), 0);
     const int r = in_child([] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
-        const int saved = SaveCalc();
-        return strcmp(TI86_file_problem(),
-                      "ti86.sta: cannot create its new copy in the current folder: Permission denied") == 0
-                   ? saved
-                   : 98;
+        if (!as_ordinary_user()) return 99;
+        return save_reporting("ti86.sta: cannot create its new copy in the current folder: Permission denied");
     });
     chmod(".", 0755);
     EXPECT_EQ(r, 2);

@@ -19,6 +19,13 @@ protected:
     static int at(int x, int y) { return video_buffer[y * 640 + x]; }
     // The LCD pixel (col, row) as drawn: 1 clear, 2 set.
     static int lcd(int col, int row) { return at(X + col, Y + row); }
+    struct Pixel {
+        int x, y, colour;
+    };
+    // Each pixel (x, y), counted from (left, top) of the screen, has its colour.
+    static void expect_pixels(int left, int top, std::initializer_list<Pixel> pixels) {
+        for (const Pixel& p : pixels) EXPECT_EQ(at(left + p.x, top + p.y), p.colour) << p.x << "," << p.y;
+    }
 };
 
 TEST_F(Lcd, AllClearIsABackgroundBlockWithBorder) {
@@ -41,18 +48,11 @@ TEST_F(Lcd, BitsMapToPixelsMostSignificantFirst) {
     z80(0xC010) = 0x41;  // row 1: pixels 1 and 7
     z80(0xC3FF) = 0x01;  // bottom-right pixel
     draw_TI86_screen(X, Y);
-    EXPECT_EQ(lcd(0, 0), 2);
-    EXPECT_EQ(lcd(1, 0), 1);
-    EXPECT_EQ(lcd(15, 0), 2);
-    EXPECT_EQ(lcd(14, 0), 1);
-    EXPECT_EQ(lcd(1, 1), 2);
-    EXPECT_EQ(lcd(7, 1), 2);
-    EXPECT_EQ(lcd(0, 1), 1);
-    EXPECT_EQ(lcd(127, 63), 2);
-    EXPECT_EQ(lcd(126, 63), 1);
-    EXPECT_EQ(at(X - 1, Y - 1), 1);     // border
-    EXPECT_EQ(at(X + 128, Y + 64), 1);
-    EXPECT_EQ(at(X + 129, Y + 65), 9);  // outside the border
+    expect_pixels(
+        X, Y,
+        {{0, 0, 2}, {1, 0, 1}, {15, 0, 2}, {14, 0, 1}, {1, 1, 2}, {7, 1, 2}, {0, 1, 1}, {127, 63, 2}, {126, 63, 1}});
+    expect_pixels(X, Y, {{-1, -1, 1}, {128, 64, 1}});  // border
+    expect_pixels(X, Y, {{129, 65, 9}});               // outside the border
 }
 
 TEST_F(Lcd, AddressWrapsFromTheTopOfMemoryToRomPageZero) {
@@ -63,10 +63,7 @@ TEST_F(Lcd, AddressWrapsFromTheTopOfMemoryToRomPageZero) {
     TI86_memory[0x0300] = 0xFF;  // one past the window: not shown
     draw_TI86_screen(X, Y);
     for (int row = 0; row < 16; row++) EXPECT_EQ(lcd(64, row), 2) << row;
-    EXPECT_EQ(lcd(0, 16), 2);
-    EXPECT_EQ(lcd(1, 16), 1);
-    EXPECT_EQ(lcd(127, 63), 2);
-    EXPECT_EQ(lcd(0, 63), 1);
+    expect_pixels(X, Y, {{0, 16, 2}, {1, 16, 1}, {127, 63, 2}, {0, 63, 1}});
 }
 
 TEST_F(Lcd, ReadsThroughTheCurrentPageMapping) {
@@ -83,10 +80,7 @@ TEST_F(Lcd, DrawsAtAnyPosition) {
     TI86_graphwindow = 0xC000;
     z80(0xC000) = 0x80;
     draw_TI86_screen(10, 20);
-    EXPECT_EQ(at(10, 20), 2);
-    EXPECT_EQ(at(9, 19), 1);
-    EXPECT_EQ(at(138, 84), 1);
-    EXPECT_EQ(at(139, 85), 9);
+    expect_pixels(0, 0, {{10, 20, 2}, {9, 19, 1}, {138, 84, 1}, {139, 85, 9}});
 }
 
 TEST_F(Lcd, PixelsAreStoredAsPaletteIndexSoColourChangesRecolourThem) {

@@ -385,6 +385,18 @@ TEST_P(LinkTransfer, ADataPacketDamagedOnTheWayIsSentAgain) {
                       from_computer(TI86_LINK_DATA, a.data), from_computer(TI86_LINK_EOT)}));
 }
 
+TEST_P(LinkTransfer, ThreeChecksumErrorsInARowEndTheTransfer) {
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi};
+    z80test::ram[linktest::always_err] = 1;
+    run_send({a});
+    ASSERT_EQ(outcomes.sent_.size(), 1u);
+    EXPECT_EQ(outcomes.sent_[0].result, TI86_send_result::damaged);
+    const Bytes data = from_computer(TI86_LINK_DATA, a.data);
+    EXPECT_EQ(linktest::logged(), concat({from_computer(TI86_LINK_RTS, TI86_var_header(a, true)),
+                                          from_computer(TI86_LINK_ACK), data, data, data}));
+    EXPECT_FALSE(computer.busy());
+}
+
 TEST_P(LinkTransfer, ACalculatorThatNeverLooksGetsNoAnswer) {
     z80test::ram[0] = 0x76;  // it halts at once
     const uint64_t tstates = run_send({TI86_variable{0x00, "A", two_pi}});
@@ -438,6 +450,36 @@ TEST_P(LinkTransfer, AFileWaitsWhileTheCalculatorSends) {
     const Bytes answers = concat({from_computer(TI86_LINK_ACK), from_computer(TI86_LINK_CTS),
                                   from_computer(TI86_LINK_ACK), from_computer(TI86_LINK_ACK)});
     EXPECT_EQ(linktest::logged(), concat({answers, taken(a)}));
+    TI86_link_files_reset();
+}
+
+TEST_P(LinkTransfer, TheStatusLineSaysHowEachFileWent) {
+    const TI86_variable a = TI86_variable{0x00, "A", two_pi}, p = TI86_variable{0x12, "P", {0x00, 0x00}};
+    const struct {
+        const char* file;
+        std::vector<TI86_variable> vars;
+        uint16_t setting;
+        uint8_t value;
+        const char* note;
+    } cases[] = {
+        {"A.86n", {a}, linktest::refuse, 0, "sent A.86n"},
+        {"A.86n", {a}, linktest::refuse, TI86_LINK_SKIP_CODE, "A.86n: the calculator skipped it"},
+        {"G.86g", {a, p}, linktest::refuse, TI86_LINK_SKIP_CODE, "G.86g: the calculator skipped 2 of 2"},
+        {"A.86n", {a}, linktest::refuse, TI86_LINK_EXIT_CODE, "A.86n: the calculator cancelled it"},
+        {"A.86n", {a}, linktest::refuse, TI86_LINK_MEMORY_CODE, "A.86n: the calculator is out of memory"},
+        {"A.86n", {a}, linktest::always_err, 1, "A.86n: damaged on the cable, again and again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        linktest::load_calculator();
+        z80test::ram[linktest::idle] = GetParam() ? 3 : 0;
+        z80test::ram[c.setting] = c.value;
+        TI86_link_plug_in();
+        std::string refusal;
+        ASSERT_TRUE(TI86_send_var_file(c.file, TI86_var_file_bytes(c.vars, ""), &refusal));
+        linktest::run(1000, [] { return TI86_files_waiting() == 0; });
+        EXPECT_STREQ(TI86_status_note_text(), c.note);
+    }
     TI86_link_files_reset();
 }
 

@@ -13,6 +13,15 @@ using z80test::ram;
 
 class Listing : public debugtest::Bare {};
 
+// A bare command (d or m) goes on after what the last one showed: what it
+// prints starts with `first`, holds `last` and shows nothing of `past`.
+void expect_goes_on(const char* bare, const std::string& first, const char* last, const char* past) {
+    const std::string more = command(bare);
+    EXPECT_EQ(more.substr(0, first.size()), first);
+    EXPECT_NE(more.find(last), std::string::npos);
+    EXPECT_EQ(more.find(past), std::string::npos);
+}
+
 TEST_F(Listing, DisassemblesCountInstructionsFromAnAddress) {
     z80test::load(0x8000, {0x3E, 0x42, 0xDD, 0x36, 0xFE, 0x99, 0xCD, 0x00, 0x90, 0x18, 0xF5});
     EXPECT_EQ(command("d $8000 4"),
@@ -21,10 +30,7 @@ TEST_F(Listing, DisassemblesCountInstructionsFromAnAddress) {
               "8006  CD0090    call $9000\n\r"
               "8009  18F5      jr $8000\n\r");
     // A bare d goes on after the last instruction listed, ten at a time.
-    const std::string more = command("d");
-    EXPECT_EQ(more.substr(0, 20), "800B  00        nop\n");
-    EXPECT_NE(more.find("\n\r8014  00 "), std::string::npos);
-    EXPECT_EQ(more.find("8015"), std::string::npos);
+    expect_goes_on("d", "800B  00        nop\n", "\n\r8014  00 ", "8015");
 }
 
 TEST_F(Listing, ABareDisassemblyStartsAtPcUntilPcMoves) {
@@ -55,10 +61,7 @@ TEST_F(Listing, MemoryRowsShowHexAndText) {
               "C000  48 65 6C 6C 6F 2C 20 54 49 2D 38 36 21 01 7F 00  Hello, TI-86!...\n\r"
               "C010  FF 00                                            ..\n\r");
     // A bare m goes on after the last byte shown; 64 bytes by default.
-    const std::string more = command("m");
-    EXPECT_EQ(more.substr(0, 6), "C012  ");
-    EXPECT_NE(more.find("\n\rC042  "), std::string::npos);
-    EXPECT_EQ(more.find("C052"), std::string::npos);
+    expect_goes_on("m", "C012  ", "\n\rC042  ", "C052");
     ram[0xFFFF] = 0x11;
     ram[0x0000] = 0x22;
     EXPECT_EQ(command("mem $fffe 4").substr(0, 18), "FFFE  00 11 22 00 ");  // wraps to 0x0000

@@ -57,11 +57,7 @@ TEST_F(Monitor, PanelLinesShowTheMachine) {
 
 TEST_F(Monitor, ExactNamesTheModeOnThePcLine) {
     Z80_set_exact(1);
-    _PC = 0x0100;
-    _SP = 0xFF00;
-    _R = 0x7F;
-    _I = 0x00;
-    _WZ = 0xBEEF;
+    debugtest::set_pc_row(0x0100, 0xFF00, 0x7F, 0x00, 0xBEEF);
     EXPECT_EQ(line(3), "PC:$0100 SP:$FF00 R:7F I:00  EXACT WZ:$BEEF");
     Z80_set_exact(0);
 }

@@ -467,19 +467,30 @@ TEST_F(RomTest, KeyTestScreenCountsTicks) {
     EXPECT_LE(ticks, typed + 200);
 }
 
+bool powered_off_seen = false;
+void note_powered_off(int) { powered_off_seen = TI86_powered_off(); }
+
 TEST_F(RomTest, SecondOnSwitchesOffAndOnSwitchesBackOn) {
-    // off: the LCD shows a blank kilobyte and keys do nothing
-    Lcd lcd = run("1{2nd}{ON}5");
-    EXPECT_EQ(lcd.window, 0xF800);
-    EXPECT_EQ(std::count(std::begin(lcd.bytes), std::end(lcd.bytes), 0), 1024);
+    // Under -exact off is the real calculator's power-down too: the LCD off
+    // at port 3 and the processor halted until ON's interrupt.
+    for (bool real_hardware : {false, true}) {
+        SCOPED_TRACE(real_hardware ? "-exact" : "default");
+        exact = real_hardware;
+        // off: the LCD shows a blank kilobyte and keys do nothing
+        at_tick(romrun::boot_ticks + 50, note_powered_off, 0);
+        Lcd lcd = run("1{2nd}{ON}5{wait 30}");
+        EXPECT_EQ(lcd.window, 0xF800);
+        EXPECT_EQ(std::count(std::begin(lcd.bytes), std::end(lcd.bytes), 0), 1024);
+        EXPECT_EQ(powered_off_seen, real_hardware);
 
-    lcd = run("1{2nd}{ON}5{ON}2");
-    EXPECT_EQ(lcd.window, 0xFC00);
-    EXPECT_EQ(lcd.row(5), "12" CURSOR);
+        lcd = run("1{2nd}{ON}5{wait 30}{ON}2");
+        EXPECT_EQ(lcd.window, 0xFC00);
+        EXPECT_EQ(lcd.row(5), "12" CURSOR);
 
-    // ON without 2nd leaves the calculator on
-    lcd = run("1{ON}2");
-    EXPECT_EQ(lcd.row(5), "12" CURSOR);
+        // ON without 2nd leaves the calculator on
+        lcd = run("1{ON}2");
+        EXPECT_EQ(lcd.row(5), "12" CURSOR);
+    }
 }
 
 TEST_F(RomTest, HeldDigitsRepeatButEnterDoesNot) {

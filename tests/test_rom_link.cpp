@@ -71,6 +71,25 @@ TEST_F(RomLink, TheLineSaysWhatCameIn) {
     EXPECT_EQ(used.row(7), right("10"));
 }
 
+TEST_F(RomLink, ANoticeIsNotRecalledAsAnEntry) {
+    // 2nd ENTER recalls the lines typed, passing over the notices between
+    // them, and round again; with notices alone it does nothing.
+    write_var_file("Z.86n", {TI86_variable{0x00, "Z", {0x00, 0x00, 0xFC, 0x50, 0, 0, 0, 0, 0, 0}}});
+    const struct {
+        const char* script;
+        const char* line;
+    } cases[] = {
+        {"{wait 30}{2nd}{ENTER}{wait 90}", "\x7f"},
+        {"{wait 30}1+2{ENTER}{2nd}{ENTER}{2nd}{ENTER}{wait 90}", "1+2\x7f"},
+        {"1+2{ENTER}{wait 30}{2nd}{ENTER}{2nd}{ENTER}{wait 90}", "1+2\x7f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const Lcd lcd = run_sending({"Z.86n"}, c.script);
+        EXPECT_EQ(lcd.row(5), c.line);
+    }
+}
+
 TEST_F(RomLink, AnExponentBeyondTheTi86sRangeIsNotStored) {
     write_var_file("A.86n", {TI86_variable{0x00, "A", {0x00, 0xE8, 0xFF, 0x10, 0, 0, 0, 0, 0, 0}}});  // 1E1000
     const Lcd lcd = run_sending({"A.86n"}, "{wait 30}{ALPHA}{LOG}{ENTER}{wait 90}");

@@ -363,3 +363,20 @@ TEST_F(IdleAndPaced, SwitchedOffTheTicksComeTwentyAtATime) {
     }
     Z80_set_exact(0);
 }
+
+// A scripted key (the F12 of -ticks, a key of -keys) is due at tick 4: the
+// ticks come so that one of them is that tick, then twenty at a time again.
+TEST_F(IdleAndPaced, SwitchedOffABatchOfTicksEndsAtAScriptedKey) {
+    Z80_set_exact(1);
+    load({0x3E, 0x01, 0xD3, 0x03, 0x76});  // switched off, as above
+    host_set_vector(HOST_TIMER_VECTOR, coalescing_tick);
+    coalescing_at_ticks.clear();
+    timer_value = 0;
+    t1 = nt = 0;
+    host_script_key(4, 0x1E);  // A goes down
+    f12_at = 6;
+    run_ti86();
+    EXPECT_EQ(coalescing_at_ticks, (std::vector<uint32_t>{4, 3, 2, 1, 20, 20}));
+    EXPECT_EQ(host_script_pending(), 0);
+    Z80_set_exact(0);
+}

@@ -12,18 +12,14 @@
 #include <vector>
 
 #include "machine/ti86.h"
+#include "tests/conio_row.h"
 #include "tests/debugger_fixture.h"
 
 namespace {
 
 using z80test::ram;
 
-std::string row(int y) {
-    std::string s;
-    for (int x = 1; x <= CONIO_COLUMNS; x++) s += conio_cell(x, y);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string row(int y) { return conio_row(y); }
 
 class Xdebug : public debugtest::Bare {
 protected:
@@ -47,19 +43,22 @@ TEST_F(Xdebug, DumpLinesWrapAndShowEveryField) {
     z80test::load(0x9000, {0x5B, 0x5D, 0x51});
     debugtest::set_ports({0xFC00, 0x3F, 0x1F, 0x0B, 0x36, 0x0D, 0x41, 0xC0, 0x03});
     run("");
-    EXPECT_EQ(row(1), "OP:    A0A1A2A3A4A5A6A7");
-    EXPECT_EQ(row(2), "Stack: 0102030405060708");
-    EXPECT_EQ(row(3), "PC:$FFFC SP:$8000 R:12 I:34");
-    EXPECT_EQ(row(4), "A:$12 F:$41 AF:$1241 AF':$AAAA");
-    EXPECT_EQ(row(5), "B:$90 C:$00 BC:$9000 BC':$BBBB (BC):$5B");
-    EXPECT_EQ(row(6), "D:$90 E:$01 DE:$9001 DE':$CCCC (DE):$5D");
-    EXPECT_EQ(row(7), "H:$90 L:$02 HL:$9002 HL':$DDDD (HL):$51");
-    EXPECT_EQ(row(8), "IX:$9000 IY:$FFFF");
-    EXPECT_EQ(row(9), "(IX+): 5B5D510000000000");
-    EXPECT_EQ(row(10), "(IY+): A3A4A5A6A7000000");
-    EXPECT_EQ(row(11), "Flags: sZxhapnC");
-    EXPECT_EQ(row(12), "PORT: 0:$FC00 1:$3F 2:$1F 3:$0B 4:$36 5:$0D 6:$41 7:$C0,03");
-    EXPECT_EQ(row(13), ">");
+    const char* const dump[] = {
+        "OP:    A0A1A2A3A4A5A6A7",
+        "Stack: 0102030405060708",
+        "PC:$FFFC SP:$8000 R:12 I:34",
+        "A:$12 F:$41 AF:$1241 AF':$AAAA",
+        "B:$90 C:$00 BC:$9000 BC':$BBBB (BC):$5B",
+        "D:$90 E:$01 DE:$9001 DE':$CCCC (DE):$5D",
+        "H:$90 L:$02 HL:$9002 HL':$DDDD (HL):$51",
+        "IX:$9000 IY:$FFFF",
+        "(IX+): 5B5D510000000000",
+        "(IY+): A3A4A5A6A7000000",
+        "Flags: sZxhapnC",
+        "PORT: 0:$FC00 1:$3F 2:$1F 3:$0B 4:$36 5:$0D 6:$41 7:$C0,03",
+        ">",
+    };
+    for (int y = 1; y <= 13; y++) EXPECT_EQ(row(y), dump[y - 1]) << "row " << y;
 }
 
 // Under -exact a row more shows the hardware as a TI-86 has it, and the
@@ -96,11 +95,7 @@ TEST_F(Xdebug, ExactAddsTheHardwareRowBelowThePorts) {
 // Under -exact the PC row names the mode and shows MEMPTR.
 TEST_F(Xdebug, ExactNamesTheModeOnThePcRow) {
     Z80_set_exact(1);
-    _PC = 0x8000;
-    _SP = 0xC000;
-    _R = 0x81;
-    _I = 0x90;
-    _WZ = 0x1234;
+    debugtest::set_pc_row(0x8000, 0xC000, 0x81, 0x90, 0x1234);
     run("");
     EXPECT_EQ(row(3), "PC:$8000 SP:$C000 R:81 I:90  EXACT WZ:$1234");
     Z80_set_exact(0);

@@ -1,3 +1,2 @@
 # Test programs of text/.
-lorvane_test(test_str lorvane_text)
-lorvane_test(test_danx lorvane_text)
+lorvane_tests(lorvane_text test_str test_danx)

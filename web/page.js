@@ -16,7 +16,7 @@
   const keepAfterInputMs = 700;
 
   // What the page's tests and figures read.
-  const page = { frames: 0, firstFrameMs: null, keys: [], starts: 0, keeps: 0 };
+  const page = { frames: 0, firstFrameMs: null, keys: [], starts: 0, keeps: 0, loads: 0 };
   window.lorvane = page;
 
   let calc = null;  // the calculator's module once it runs
@@ -25,6 +25,13 @@
 
   function say(text) {
     message.textContent = text;
+  }
+
+  // What went wrong, in words, whatever was thrown.
+  function reason(e) {
+    if (e === undefined || e === null) return 'no reason given';
+    const text = e.message || e.name ? e.message || e.name : String(e);
+    return text || 'no reason given';
   }
 
   // Draws one frame that the calculator presented (canvas.cpp): the
@@ -126,7 +133,6 @@
     return calc.ccall('web_problem', 'string', [], []);
   }
 
-  // (Re)starts the calculator from the folder; true when it runs.
   // (Re)starts the calculator from the folder; true when it runs. What it
   // says names the file as the user knows it: `as` maps the folder's name
   // of the file to the user's.
@@ -224,19 +230,49 @@
   }
 
   // A picked file: a saved state or a ROM image, as the button says.
+  // What a file the user gave is, by its contents (web/file_kind.cpp):
+  // want is 'rom' or 'state' for the buttons, null for a drop, which takes
+  // any kind. A kind, or null after saying why the file is refused.
+  const kinds = { rom: 1, state: 2, variable: 3 };
+  const incoming = 'incoming';
+  function kindOf(name, bytes, want) {
+    writeFile(incoming, bytes);
+    const kind = calc.ccall('web_file_kind', 'number', ['string', 'number'],
+                            ['/' + incoming, want ? kinds[want] : 0]);
+    removeFile(incoming);
+    if (kind) return Object.keys(kinds).find(k => kinds[k] === kind);
+    const why = calc.ccall('web_file_refusal', 'string', [], []);
+    say(`${name}: ${why}; nothing was loaded.` + (want ? '' : ' "Load ROM" starts a ROM image of any size.'));
+    return null;
+  }
+
+  // The bytes of a file the user gave, or null after saying why not.
+  async function bytesOf(file) {
+    try {
+      return new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      say(`Could not read ${file.name}: ${reason(e)}`);
+      return null;
+    }
+  }
+
+  // A file picked with "Load ROM" or "Load state": refused unless it is
+  // what was asked for, and then nothing changes.
   async function openFile(file, asState) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    startFrom(bytes, asState, file.name);
+    try {
+      const bytes = await bytesOf(file);
+      const kind = bytes && kindOf(file.name, bytes, asState ? 'state' : 'rom');
+      if (kind) startFrom(bytes, asState, file.name);
+    } catch (e) {
+      say(`Could not load ${file.name}: ${reason(e)}`);
+    } finally {
+      page.loads++;
+    }
   }
 
   // ---- The link cable ---------------------------------------------------------
 
   const sendFolder = '/send';
-  const varSignature = [0x2A, 0x2A, 0x54, 0x49, 0x38, 0x36, 0x2A, 0x2A];  // "**TI86**"
-  function isVariableFile(bytes) {
-    return varSignature.every((b, i) => bytes[i] === b);
-  }
-
   // A TI-86 variable file goes to the calculator, under its own name.
   function sendFile(name, bytes) {
     try { calc.FS.mkdir(sendFolder); } catch (e) { /* there already */ }
@@ -248,20 +284,26 @@
   }
   page.sendFile = sendFile;
 
-  // Dropped files: each TI-86 variable file, known by what it holds, is
-  // sent; the first other file starts the calculator, a saved state by its
-  // name, else a ROM image.
+  // Dropped files, each known by what it holds whatever its name: each
+  // TI-86 variable file is sent; the first ROM image or saved state starts
+  // the calculator; anything else is refused, naming it.
   async function dropFiles(files) {
     let started = false;
     for (const file of files) {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      if (isVariableFile(bytes)) {
-        sendFile(file.name, bytes);
-      } else if (!started) {
-        started = true;
-        startFrom(bytes, file.name.toLowerCase().endsWith('.sta'), file.name);
+      try {
+        const bytes = await bytesOf(file);
+        const kind = bytes && kindOf(file.name, bytes, null);
+        if (kind === 'variable') {
+          sendFile(file.name, bytes);
+        } else if (kind && !started) {
+          started = true;
+          startFrom(bytes, kind === 'state', file.name);
+        }
+      } catch (e) {
+        say(`Could not load ${file.name}: ${reason(e)}`);
       }
     }
+    page.loads++;
   }
 
   // A variable the calculator sent: downloaded, then dropped from the
@@ -305,16 +347,23 @@
     inputCame();
   }
 
-  canvas.addEventListener('pointerdown', event => {
+  // A pointer that goes down on target holds the key that keyOf finds
+  // there (none: nothing) until it comes up; button shows it held.
+  function pressesKeys(target, keyOf, button) {
+    target.addEventListener('pointerdown', event => {
+      const key = running && keyOf(event);
+      if (!key) return;
+      event.preventDefault();
+      target.setPointerCapture(event.pointerId);
+      hold(event.pointerId, key, button);
+    });
+    target.addEventListener('pointerup', letGo);
+    target.addEventListener('pointercancel', letGo);
+  }
+  pressesKeys(canvas, event => {
     canvas.focus();
-    const key = calc && keyAt(event, event.pointerType === 'touch' ? 3 : 0);
-    if (!key) return;
-    event.preventDefault();
-    canvas.setPointerCapture(event.pointerId);
-    hold(event.pointerId, key, null);
-  });
-  canvas.addEventListener('pointerup', letGo);
-  canvas.addEventListener('pointercancel', letGo);
+    return keyAt(event, event.pointerType === 'touch' ? 3 : 0);
+  }, null);
 
   // A paste types its text on the calculator as keys; the status line says
   // what came of it.
@@ -367,7 +416,10 @@
   const f10 = 0x44;  // the make code of F10
   function shotName(n) { return `lorvane-${String(n).padStart(4, '0')}.png`; }
   function savePicture(name) {
-    canvas.toBlob(blob => download(blob, name), 'image/png');
+    canvas.toBlob(blob => {
+      if (blob) download(blob, name);
+      else say(`Could not write ${name}: the browser made no picture of the screen`);
+    }, 'image/png');
     writeFile(name, new Uint8Array(0));
     const n = Number(name.slice(8, 12));
     if (n > storedNumber(shotsKey)) storeNumber(shotsKey, n);
@@ -460,14 +512,7 @@
       } else {
         keypad.appendChild(b);
       }
-      b.addEventListener('pointerdown', event => {
-        if (!calc) return;
-        event.preventDefault();
-        b.setPointerCapture(event.pointerId);
-        hold(event.pointerId, key, b);
-      });
-      b.addEventListener('pointerup', letGo);
-      b.addEventListener('pointercancel', letGo);
+      pressesKeys(b, () => key, b);
     }
   }
 
@@ -531,7 +576,7 @@
   async function boot() {
     say('Loading…');
     const [module, keyTable] = await Promise.all([
-      createLorvane({ present, savePicture, speedChanged, received }),
+      createLorvane({ present, savePicture, speedChanged, received, onAbort }),
       fetch('lcd-keys.json').then(r => r.json()),
     ]);
     page.keys = keyTable.keys;
@@ -550,5 +595,14 @@
     canvas.focus();
   }
   fit();
-  page.ready = boot().catch(e => say('Could not start: ' + (e && e.message ? e.message : String(e))));
+  // Whatever fails unforeseen says so, with its reason; the calculator
+  // stopping for good (out of memory) too.
+  function onAbort(what) {
+    running = false;
+    say('The calculator stopped: ' + reason(what));
+  }
+  window.addEventListener('error', e => say('Something went wrong: ' + reason(e.error || e.message)));
+  window.addEventListener('unhandledrejection', e => say('Something went wrong: ' + reason(e.reason)));
+
+  page.ready = boot().catch(e => say('Could not start: ' + reason(e)));
 })();

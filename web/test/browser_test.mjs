@@ -96,11 +96,11 @@ async function clickKey(page, legend, tap = false) {
   await wait(page, 6);
 }
 
-// How the canvas differs from a native PNG below the status line (rows 9
-// on): pixels that differ, and how many of them are in the LCD.
-function compare(page, png) {
+// An expression for the page: the pixels of a native 640 x 480 PNG, as
+// the ImageData of a canvas of the page's own.
+function pngPixels(png) {
   const data = readFileSync(png).toString('base64');
-  return page.evaluate(`(async () => {
+  return `(async () => {
     const img = new Image();
     img.src = 'data:image/png;base64,${data}';
     await img.decode();
@@ -109,7 +109,15 @@ function compare(page, png) {
     ref.height = 480;
     const rc = ref.getContext('2d');
     rc.drawImage(img, 0, 0);
-    const want = rc.getImageData(0, 0, 640, 480).data;
+    return { size: img.width + 'x' + img.height, pixels: rc.getImageData(0, 0, 640, 480).data };
+  })()`;
+}
+
+// How the canvas differs from a native PNG below the status line (rows 9
+// on): pixels that differ, and how many of them are in the LCD.
+function compare(page, png) {
+  return page.evaluate(`(async () => {
+    const { size, pixels: want } = await ${pngPixels(png)};
     const got = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
     let differ = 0, lcd = 0;
     for (let y = 9; y < 480; y++)
@@ -120,7 +128,7 @@ function compare(page, png) {
           if (x >= 256 && x < 384 && y >= 208 && y < 272) lcd++;
         }
       }
-    return { size: img.width + 'x' + img.height, differ, lcd };
+    return { size, differ, lcd };
   })()`);
 }
 
@@ -137,14 +145,30 @@ async function shoot(page, name) {
   return file;
 }
 
-// Drops a file on the page as a user drags one from the desktop; resolves
-// once the calculator has started again.
-async function dropFile(page, file) {
+// Gives the page a file as a user does: dropped from the desktop, or
+// picked with "Load ROM" or "Load state" (input: the id of its file input);
+// resolves once the page has dealt with it, with what the page says.
+async function giveFile(page, file, input = null) {
+  const before = await page.evaluate('lorvane.loads');
+  if (input) {
+    const { root } = await page.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#' + input });
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [file] });
+  } else {
+    const data = { items: [], files: [file], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+  }
+  await page.until(`lorvane.loads > ${before}`, 30000, `the page to take ${file}`);
+  return page.evaluate("document.getElementById('message').textContent");
+}
+
+// Gives the page a file that must start the calculator.
+async function startFile(page, file, input = null) {
   const before = await page.evaluate('lorvane.starts');
-  const data = { items: [], files: [file], dragOperationsMask: 1 };
-  for (const type of ['dragEnter', 'dragOver', 'drop'])
-    await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
-  await page.until(`lorvane.starts > ${before}`, 30000, `the calculator to start from the dropped ${file}`);
+  const said = await giveFile(page, file, input);
+  if ((await page.evaluate('lorvane.starts')) <= before) throw new Error(`${file} did not start: ${said}`);
+  return said;
 }
 
 // Clicks a button of the page and resolves with the path of the file it
@@ -192,19 +216,14 @@ const lcdOf = `(() => {
 
 // The LCD of a native PNG, read in the page as lcdOf reads the canvas.
 function nativeLcd(page, png) {
-  const data = readFileSync(png).toString('base64');
   return page.evaluate(`(async () => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,${data}';
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = 640;
-    c.height = 480;
-    const cx = c.getContext('2d');
-    cx.drawImage(img, 0, 0);
-    const d = cx.getImageData(256, 208, 128, 64).data;
+    const { pixels } = await ${pngPixels(png)};
     const out = [];
-    for (let i = 0; i < d.length; i += 4) out.push(d[i], d[i + 1], d[i + 2]);
+    for (let r = 0; r < 64; r++)
+      for (let col = 0; col < 128; col++) {
+        const i = 4 * ((208 + r) * 640 + 256 + col);
+        out.push(pixels[i], pixels[i + 1], pixels[i + 2]);
+      }
     return out.join(',');
   })()`);
 }
@@ -333,52 +352,36 @@ try {
 
   await check('a ROM image dropped on the page starts afresh', async () => {
     const native = nativeRun('fresh', '{wait 60}', 60);
-    await dropFile(page, join(runDir, 'ti86.rom'));
+    await startFile(page, join(runDir, 'ti86.rom'));
     await wait(page, 60);
     await expectScreen(page, join(native, 'shot.png'), 'dropped ROM');
   });
 
-  await check('a state file that is no state says why it did not start, and the calculator goes on', async () => {
-    const bad = join(work, 'bad.sta');
-    (await import('node:fs')).writeFileSync(bad, 'not a saved state');
-    await dropFile(page, bad);
-    const said = await page.evaluate("document.getElementById('message').textContent");
-    if (!said.startsWith('Could not start: not a ROM image or saved state') || said.includes('-fresh') ||
-        !said.includes('"Start afresh"') || !said.includes('\nbad.sta: 17 bytes'))
+  await check('"Load ROM" starts the image afresh, with the program\'s size warning', async () => {
+    const native = nativeRun('loaded', '{wait 60}', 60);
+    for (const code of ['Digit7', 'Enter']) await typeKey(page, code);
+    await startFile(page, join(runDir, 'ti86.rom'), 'rom-file');
+    await wait(page, 60);
+    await expectScreen(page, join(native, 'shot.png'), 'the loaded built-in ROM');
+    // Any other size starts too, as the program takes it, and the page
+    // says what the program says about it.
+    const short = join(work, 'short.rom');
+    (await import('node:fs')).writeFileSync(short, Buffer.alloc(1000, 0x76));  // HALT, HALT, ...
+    const said = await startFile(page, short, 'rom-file');
+    if (said !== 'short.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)')
       throw new Error(`the page said ${JSON.stringify(said)}`);
     await wait(page, 10);
   });
 
-  await check('"Load ROM" starts a ROM afresh with the program\'s size warning; an empty file is refused and nothing changes', async () => {
-    const { root } = await page.send('DOM.getDocument', { depth: 0 });
-    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#rom-file' });
-    const said = () => page.evaluate("document.getElementById('message').textContent");
-    const lcd = () => page.evaluate(`Array.from(document.getElementById('screen').getContext('2d')
-      .getImageData(256, 208, 128, 64).data).join(',')`);
-    // An empty file, while the built-in calculator runs.
-    const empty = join(work, 'empty.rom');
-    (await import('node:fs')).writeFileSync(empty, '');
-    const shown = await lcd();
-    const before = await page.evaluate('lorvane.starts');
-    await page.send('DOM.setFileInputFiles', { nodeId, files: [empty] });
-    await page.until(`document.getElementById('message').textContent.startsWith('Could not start')`, 30000,
-                     'the refusal');
-    const refusal = await said();
-    if (!refusal.includes('empty.rom: 0 bytes; a TI-86 ROM image has 262144 bytes'))
-      throw new Error(`the page said ${JSON.stringify(refusal)}`);
-    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to go on');
-    await wait(page, 10);
-    if ((await lcd()) !== shown) throw new Error('the refused file changed the screen');
-    // A short image starts afresh, with the warning.
-    const short = join(work, 'short.rom');
-    (await import('node:fs')).writeFileSync(short, Buffer.alloc(1000, 0x76));  // HALT, HALT, ...
-    const started = await page.evaluate('lorvane.starts');
-    await page.send('DOM.setFileInputFiles', { nodeId, files: [short] });
-    await page.until(`lorvane.starts > ${started}`, 30000, 'the short ROM to start');
-    const warned = await said();
-    if (warned !== 'short.rom: 1000 bytes; a TI-86 ROM image has 262144 bytes (loaded as it is)')
-      throw new Error(`the page said ${JSON.stringify(warned)}`);
-    await page.evaluate(`document.getElementById('afresh').click()`);
+  await check('a dropped state of random bytes resumes, and the warning names the file and "Start afresh"', async () => {
+    const noise = join(work, 'noise.sta');
+    const bytes = Buffer.alloc(0x60013);
+    for (let i = 0, x = 7; i < bytes.length; i++) bytes[i] = (x = (Math.imul(x, 1103515245) + 12345) >>> 0) >>> 24;
+    (await import('node:fs')).writeFileSync(noise, bytes);
+    const said = await startFile(page, noise);
+    if (!said.startsWith('noise.sta: its memory looks like random bytes') || said.includes('-fresh') ||
+        !said.includes('"Start afresh"'))
+      throw new Error(`the page said ${JSON.stringify(said)}`);
     await wait(page, 10);
   });
 
@@ -386,14 +389,38 @@ try {
   await check('a state file saved by the program resumes in the page', async () => {
     const native = nativeRun('state', '{wait 50}5*5{ENTER}{wait 40}', 200, { save: true });
     stateShot = join(native, 'shot.png');
-    const { root } = await page.send('DOM.getDocument', { depth: 0 });
-    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#state-file' });
-    const before = await page.evaluate('lorvane.starts');
-    await page.send('DOM.setFileInputFiles', { nodeId, files: [join(native, 'ti86.sta')] });
-    await page.until(`lorvane.starts > ${before}`, 30000, 'the calculator to start from the state');
+    await startFile(page, join(native, 'ti86.sta'), 'state-file');
     await wait(page, 40);
     await shoot(page, 'state.png');
     await expectScreen(page, stateShot, 'resumed state');
+  });
+
+  await check('a file that is not what was asked for is refused, naming it, and nothing changes', async () => {
+    const fs = await import('node:fs');
+    const file = (name, bytes) => {
+      const f = join(work, name);
+      fs.writeFileSync(f, bytes);
+      return f;
+    };
+    const cases = [
+      // dropped: by the contents, whatever the name
+      [file('notes.txt', 'hello'), null, 'notes.txt: 5 bytes: not a ROM image (262144 bytes), a saved state ' +
+                                         '(393216 bytes or more) or a TI-86 variable file; nothing was loaded.'],
+      [file('bad.sta', 'not a saved state'), null, 'bad.sta: 17 bytes: not a ROM image'],
+      // "Load state": a saved state only
+      [file('short.sta', Buffer.alloc(1000)), 'state-file', 'short.sta: 1000 bytes, a saved state has 393216 bytes or more; nothing was loaded.'],
+      [join(runDir, 'ti86.rom'), 'state-file', 'ti86.rom: 262144 bytes, a saved state has'],
+      // "Load ROM": the program's refusal
+      [file('empty.rom', ''), 'rom-file', 'empty.rom: 0 bytes; a TI-86 ROM image has 262144 bytes'],
+    ];
+    for (const [f, input, words] of cases) {
+      const before = await page.evaluate(lcdOf);
+      const said = await giveFile(page, f, input);
+      if (!said.includes(words)) throw new Error(`${f}: the page said ${JSON.stringify(said)}, not ${JSON.stringify(words)}`);
+      await wait(page, 10);
+      if ((await page.evaluate(lcdOf)).lcd !== before.lcd) throw new Error(`${f}: the LCD changed`);
+    }
+    await expectScreen(page, stateShot, 'the calculator after the refusals');
   });
 
   await check('"Save state" downloads a ti86.sta that the program resumes, "Screenshot" a PNG', async () => {
@@ -405,13 +432,36 @@ try {
     await expectScreen(page, join(native, 'shot.png'), 'the downloaded state in the program');
     const shot = await download(page, 'screenshot', folder);
     await expectScreen(page, shot, 'the downloaded screenshot');
-    // F10 names its picture as the button does, with the next number.
+    // F10 names its picture as the button does, with the next number (a
+    // press apart from the button's, which is still held for its shortest
+    // press).
+    await wait(page, 10);
     const f10 = await download(page, 'F10', folder, async () => {
       await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code: 'F10', key: 'F10' });
       await page.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'F10', key: 'F10' });
     });
     const names = [shot, f10].map(f => f.slice(folder.length + 1)).join(' ');
     if (names !== 'lorvane-0001.png lorvane-0002.png') throw new Error(`the screenshots are ${names}`);
+  });
+
+  await check('a failure the page did not foresee shows its reason', async () => {
+    // Each makes something fail; the page must say what, never an empty
+    // reason. (The F10 of the check before is let go first.)
+    await wait(page, 10);
+    const cases = [
+      ['a screenshot the browser cannot make', `HTMLCanvasElement.prototype.toBlob = function (done) { done(null); };
+        document.getElementById('screenshot').click();`, /^Could not write lorvane-\d{4}\.png: the browser made no picture/],
+      ['an error with no message', `setTimeout(() => { throw new TypeError(''); })`, /^Something went wrong: TypeError$/],
+      ['a promise refused with nothing', `(() => { Promise.reject(undefined); })()`, /^Something went wrong: no reason given$/],
+    ];
+    for (const [what, act, words] of cases) {
+      await page.evaluate("document.getElementById('message').textContent = ''");
+      await page.evaluate(act);
+      await page.until("document.getElementById('message').textContent !== ''", 30000, `a word on ${what}`);
+      const said = await page.evaluate("document.getElementById('message').textContent");
+      if (!words.test(said)) throw new Error(`${what}: the page said ${JSON.stringify(said)}`);
+    }
+    await wait(page, 10);
   });
 
   await check('the page resumes the calculator it kept when it opens again', async () => {
@@ -430,9 +480,7 @@ try {
     const head = [...Buffer.from('**TI86**\x1a\x0a\x00'), ...new Array(42).fill(0), entry.length, 0];
     const sent = join(work, 'B.86n');
     writeFileSync(sent, Buffer.from([...head, ...entry, sum & 0xFF, sum >> 8]));
-    const data = { items: [], files: [sent], dragOperationsMask: 1 };
-    for (const type of ['dragEnter', 'dragOver', 'drop'])
-      await page.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+    await giveFile(page, sent);
     await wait(page, 60);
     const said = await page.evaluate("document.getElementById('message').textContent");
     if (said) throw new Error(`the page said ${JSON.stringify(said)}`);
@@ -450,7 +498,7 @@ try {
   await check('what was typed just before a reload, a navigation or closing the tab is there again', async () => {
     // Each way of leaving comes right after a key, with no time to keep the
     // state but the leaving itself.
-    const native = nativeRun('left', '{wait 50}1+2+3{wait 40}', 200);
+    const natives = ['1+', '1+2+', '1+2+3'].map((typed, i) => nativeRun(`left${i}`, `{wait 50}${typed}{wait 40}`, 200));
     await page.evaluate(`document.getElementById('afresh').click()`);
     await page.until('lorvane.ticks() >= 50', 30000, 'the calculator to settle');
     const leave = {
@@ -475,7 +523,7 @@ try {
     for (const [i, way] of Object.keys(leave).entries()) {
       await leave[way](typed[i]);
       await wait(page, 40);
-      if (i === 2) await expectScreen(page, join(native, 'shot.png'), `after ${way}`);
+      await expectScreen(page, join(natives[i], 'shot.png'), `after ${way}`);
     }
   });
 
