@@ -193,23 +193,19 @@ struct Z80_next {
 
 enum : uint8_t { Z80_STOP_BATCH = 1, Z80_STOP_CHAIN = 2 };
 extern uint8_t Z80_stop;
-void Z80_service_and_end_batch(uint32_t left);
-void Z80_end_chain(uint32_t left);
+// Out of line, and each the last thing a handler does: a jump that passes
+// its registers on costs a hand-over nothing.
+void Z80_service_and_end_batch(uint32_t left, uint16_t pc, unsigned a, unsigned f);
+void Z80_end_chain(uint32_t left, uint16_t pc, unsigned a, unsigned f);
+void Z80_write_back(uint16_t pc, unsigned a, unsigned f);
 inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
 // True when it let EI's delay pass: one instruction must run first.
 bool Z80_exact_boundary();
 
 // A chain that ends leaves PC, A and F in Z80_regs before anything looks.
-[[gnu::always_inline]] inline void Z80_write_back(uint16_t pc, uint8_t a, uint8_t f) {
-    _PC = pc;
-    _A = a;
-    _F = f;
-}
-
-[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left, uint16_t pc, uint8_t a, uint8_t f) {
+[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left, uint16_t pc, unsigned a, unsigned f) {
     if (host_ticks_pending.load(std::memory_order_relaxed)) {
-        Z80_write_back(pc, a, f);
-        Z80_service_and_end_batch(left);
+        Z80_service_and_end_batch(left, pc, a, f);
         return false;
     }
     if (__builtin_sub_overflow(left, 1u, &left)) {
@@ -219,17 +215,16 @@ bool Z80_exact_boundary();
     return true;
 }
 
-[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left, uint16_t pc, uint8_t a, uint8_t f) {
+[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left, uint16_t pc, unsigned a, unsigned f) {
     if (Z80_stop && !host_ticks_pending.load(std::memory_order_relaxed)) {
-        Z80_write_back(pc, a, f);
-        Z80_end_chain(left);
+        Z80_end_chain(left, pc, a, f);
         return false;
     }
     return Z80_end_instruction(left, pc, a, f);
 }
 
 template <bool X>
-[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left, uint16_t pc, uint8_t a, uint8_t f) {
+[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left, uint16_t pc, unsigned a, unsigned f) {
     if constexpr (X)
         return Z80_end_port_instruction(left, pc, a, f);
     else
@@ -257,7 +252,9 @@ template <bool X>
         uint8_t hot_a = uint8_t(a), hot_f = uint8_t(f);                          \
         uint16_t next_pc = pc;                                                   \
         if constexpr (synced) {                                                  \
-            Z80_write_back(pc, hot_a, hot_f);                                    \
+            _PC = pc;                                                            \
+            _A = hot_a;                                                          \
+            _F = hot_f;                                                          \
             name##_body(op, sel, _A, _F, _PC);                                   \
             next_pc = _PC;                                                       \
             hot_a = _A;                                                          \
