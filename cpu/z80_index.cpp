@@ -49,7 +49,7 @@ struct index_page {
     Z80_HANDLER(_iB6) { ors<X>(A, F, index_byte(op, PC, sel)); }
     Z80_HANDLER(_iBE) { cps<X>(A, F, index_byte(op, PC, sel)); }
 
-    using ddcb_operation = void (*)(uint8_t& v, unsigned from53);
+    using ddcb_operation = void (*)(uint8_t& F, uint8_t& v, unsigned from53);
     template <std::size_t... k>
     static constexpr std::array<ddcb_operation, 32> ddcb_table(std::index_sequence<k...>) {
         return {cb_operation<X, int(k << 3)>...};
@@ -67,7 +67,7 @@ struct index_page {
         const bool bit = (code & 0xC0) == 0x40;
         if constexpr (X) {
             uint8_t v = Z80_rd8(a);
-            ddcb[code >> 3](v, a >> 8);
+            ddcb[code >> 3](F, v, a >> 8);
             if (bit) return;
             Z80_wr8(a, v);
             if (target) *target = v;
@@ -81,7 +81,7 @@ struct index_page {
             tmpv = Z80_rd8(a);
             target = &tmpv;
         }
-        ddcb[code >> 3](*target, 0);
+        ddcb[code >> 3](F, *target, 0);
     }
 
     static Z80_page make() {
