@@ -119,8 +119,12 @@ uint32_t emulated_slice(uint32_t limit) {
             _R = uint8_t(_R + passes);
             since += passes * TI86_HALTED_PASS_TSTATES;
         } else {
+            // A halted pass counts only when it took an interrupt, as the
+            // plain run counts: switched off, no instruction runs at all.
+            const bool passing = halted;
+            const uint32_t accepted = Z80_accepted;
             since += Z80_tstep();
-            steps++;
+            if (!passing || Z80_accepted != accepted) steps++;
         }
         if (raise_emulated_ticks(since)) TI86_record_poll();
         if (timer_value != seen || pass == limit) break;

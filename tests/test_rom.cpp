@@ -468,7 +468,11 @@ TEST_F(RomTest, KeyTestScreenCountsTicks) {
 }
 
 bool powered_off_seen = false;
-void note_powered_off(int) { powered_off_seen = TI86_powered_off(); }
+int rate_seen = -1;
+void note_powered_off(int) {
+    powered_off_seen = TI86_powered_off();
+    rate_seen = frame_rate;
+}
 
 TEST_F(RomTest, SecondOnSwitchesOffAndOnSwitchesBackOn) {
     // Under -exact off is the real calculator's power-down too: the LCD off
@@ -476,12 +480,18 @@ TEST_F(RomTest, SecondOnSwitchesOffAndOnSwitchesBackOn) {
     for (bool real_hardware : {false, true}) {
         SCOPED_TRACE(real_hardware ? "-exact" : "default");
         exact = real_hardware;
-        // off: the LCD shows a blank kilobyte and keys do nothing
-        at_tick(romrun::boot_ticks + 50, note_powered_off, 0);
-        Lcd lcd = run("1{2nd}{ON}5{wait 30}");
+        // off: the LCD shows a blank kilobyte and keys do nothing; the
+        // rate of ticks 200 to 400 counts the instructions of the
+        // interrupts, none when powered down
+        at_tick(450, note_powered_off, 0);
+        Lcd lcd = run("1{2nd}{ON}5{wait 400}");
         EXPECT_EQ(lcd.window, 0xF800);
         EXPECT_EQ(std::count(std::begin(lcd.bytes), std::end(lcd.bytes), 0), 1024);
         EXPECT_EQ(powered_off_seen, real_hardware);
+        if (real_hardware)
+            EXPECT_EQ(rate_seen, 0);
+        else
+            EXPECT_GT(rate_seen, 10000);
 
         lcd = run("1{2nd}{ON}5{wait 30}{ON}2");
         EXPECT_EQ(lcd.window, 0xFC00);

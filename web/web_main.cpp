@@ -94,8 +94,13 @@ void set_paced(bool on) {
 // Presses and releases of one key, by its make code, keeping each press
 // down for the shortest press.
 void press(const set1_key& k) {
+    // A press that comes while the one before is still held back lets that
+    // one go first, so that it counts as a press of its own.
+    if (release_due[k.make]) {
+        release_due[k.make] = 0;
+        set1_send(set1_key{0, "", k.make, release_extended[k.make]}, false);
+    }
     pressed_at[k.make] = timer_value;
-    release_due[k.make] = 0;
     set1_send(k, true);
 }
 

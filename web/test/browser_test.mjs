@@ -230,9 +230,9 @@ function nativeLcd(page, png) {
 
 // Shows the page in a viewport of that size, as a screen of it would: a
 // window narrower than headless Chromium allows is emulated.
-async function viewport(page, width, height) {
+async function viewport(page, width, height, ratio = 1) {
   await page.send('Emulation.setDeviceMetricsOverride',
-                  { width, height, deviceScaleFactor: 1, mobile: width < 600 });
+                  { width, height, deviceScaleFactor: ratio, mobile: width < 600 });
   await page.until(`innerWidth === ${width} && innerHeight === ${height}`, 30000, `a ${width} x ${height} viewport`);
   await wait(page, 10);  // a frame or more in the new layout
 }
@@ -413,10 +413,14 @@ try {
       // "Load ROM": the program's refusal
       [file('empty.rom', ''), 'rom-file', 'empty.rom: 0 bytes; a TI-86 ROM image has 262144 bytes'],
     ];
+    const kept = () => page.evaluate("localStorage.getItem('lorvane.ti86.sta')");
     for (const [f, input, words] of cases) {
       const before = await page.evaluate(lcdOf);
+      await page.evaluate('lorvane.keep()');
+      const keptBefore = await kept();
       const said = await giveFile(page, f, input);
       if (!said.includes(words)) throw new Error(`${f}: the page said ${JSON.stringify(said)}, not ${JSON.stringify(words)}`);
+      if ((await kept()) !== keptBefore) throw new Error(`${f}: the kept state changed`);
       await wait(page, 10);
       if ((await page.evaluate(lcdOf)).lcd !== before.lcd) throw new Error(`${f}: the LCD changed`);
     }
@@ -606,18 +610,25 @@ try {
     // The picture at a whole scale of device pixels where one fits; on the
     // narrow portrait screen the phone's layout, with the LCD across the
     // width at a whole scale and keys of a finger's size.
+    // scale: device pixels for each pixel of the picture, or 0 where not
+    // even one fits (the fit, scaled as pixel art); ratio: device pixels
+    // for each CSS pixel. The three of ratio 1 are kept as screenshots.
     const views = [
       { width: 1920, height: 1080, phone: false, scale: 2 },
       { width: 1366, height: 768, phone: false, scale: 1 },
       { width: 390, height: 844, phone: true },
+      { width: 1366, height: 768, ratio: 1.5, phone: false, scale: 2 },
+      { width: 600, height: 520, phone: false, scale: 0 },
     ];
     for (const v of views) {
-      await viewport(page, v.width, v.height);
-      const what = `${v.width} x ${v.height}`;
+      const ratio = v.ratio || 1;
+      await viewport(page, v.width, v.height, ratio);
+      const what = `${v.width} x ${v.height} at ${ratio} device pixels a pixel`;
       const l = await page.evaluate('lorvane.layout()');
       if (l.phone !== v.phone) throw new Error(`${what}: the phone's layout is ${l.phone ? 'on' : 'off'}`);
-      if (!v.phone && (l.width !== 640 || l.cssWidth !== 640 * v.scale))
-        throw new Error(`${what}: the picture is ${l.cssWidth} pixels wide, not ${640 * v.scale}`);
+      const devicePixels = l.cssWidth * ratio;
+      if (!v.phone && (l.width !== 640 || (v.scale ? Math.abs(devicePixels - 640 * v.scale) > 0.01 : devicePixels >= 640)))
+        throw new Error(`${what}: the picture is ${devicePixels} device pixels wide, not ${v.scale ? 640 * v.scale : 'under 640'}`);
       if (v.phone && (l.width % 130 !== 0 || l.width > v.width || l.width + 130 <= v.width - 16))
         throw new Error(`${what}: the LCD is ${l.width} x ${l.height}, not the widest whole scale`);
       const hidden = await page.evaluate(outOfSight);
@@ -628,6 +639,7 @@ try {
           .map(k => k.dataset.legend)`);
         if (small.length) throw new Error(`${what}: keys smaller than 40 x 30: ${small.join(' ')}`);
       }
+      if (ratio !== 1 || !v.phone && !v.scale) continue;
       const file = await shoot(page, `viewport-${v.width}x${v.height}.png`);
       if (process.env.LORVANE_WEB_SHOTS) copyFileSync(file, join(process.env.LORVANE_WEB_SHOTS, `viewport-${v.width}x${v.height}.png`));
     }
@@ -657,6 +669,17 @@ try {
     if (got.lcd !== await nativeLcd(page, join(native, 'shot.png'))) throw new Error('the LCD differs from the native run\'s');
     await page.send('Emulation.clearDeviceMetricsOverride');
     await wait(page, 10);
+  });
+
+  await check('"Screenshot" clicked twice at once takes two', async () => {
+    // The second press of F10 comes while the first one's release is still
+    // held back for its shortest press; each is a press of its own.
+    const shots = () => page.evaluate("Number(localStorage.getItem('lorvane.screenshots'))");
+    const before = await shots();
+    await page.evaluate(`for (let i = 0; i < 2; i++) document.getElementById('screenshot').click()`);
+    await wait(page, 20);
+    const taken = (await shots()) - before;
+    if (taken !== 2) throw new Error(`${taken} screenshots taken`);
   });
 
   await check('"Exact" runs the real processor and hardware, and the kept state reopens exact', async () => {
