@@ -48,6 +48,15 @@ def atan(x):
     return atan_halved(x, D("0.1"), EPS)
 
 
+# The series are shared with rom_constants.py, which writes the ROM's
+# constants: checked here against what is known without them, so that the
+# expected displays stay independent of the code behind the ROM's tables.
+assert abs(PI - D("3.14159265358979323846264338327950288419716939937510")) < D("1e-48")
+assert abs(sin(PI / 6) - D("0.5")) < D("1e-45")
+assert abs(atan(1) - PI / 4) < D("1e-45")
+assert abs(atan(D(3).sqrt()) - PI / 3) < D("1e-45")
+
+
 def asin(x):
     x = D(x)
     if abs(x) == 1:
