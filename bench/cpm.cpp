@@ -65,8 +65,6 @@ int main(int argc, char** argv) {
     const uint8_t service[] = {0xD3, 0x00, 0xC9};
     std::memcpy(memory + bdos, service, sizeof service);
 
-    Z80_bpblock = 14;
-    Z80_dmask = 0x3FFF;
     for (int bank = 0; bank < 4; bank++) {
         Z80_mblocks[bank] = memory + bank * 0x4000;
         Z80_maccess[bank] = 1;

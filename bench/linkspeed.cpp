@@ -28,8 +28,6 @@ uint32_t port_in(uint32_t port) { return (port & 0xFF) == 7 ? TI86_link_read() :
 bool load_calculator() {
     std::memset(&Z80_regs, 0, sizeof Z80_regs);
     std::memset(ram, 0, sizeof ram);
-    Z80_bpblock = 14;
-    Z80_dmask = 0x3FFF;
     for (int i = 0; i < 16; i++) {
         Z80_mblocks[i] = i < 4 ? ram + i * 0x4000 : nullptr;
         Z80_maccess[i] = i < 4 ? 1 : 0;

@@ -150,8 +150,6 @@ void load_program(const Program& program) {
     std::memset(memory, 0, sizeof memory);
     std::memcpy(memory, program.code, program.size);
     for (int i = 0; i < 0x100; i++) memory[0x8000 + i] = uint8_t(i * 7);
-    Z80_bpblock = 14;
-    Z80_dmask = 0x3FFF;
     for (int bank = 0; bank < 16; bank++) {
         Z80_mblocks[bank] = bank < 4 ? memory + bank * 0x4000 : nullptr;
         Z80_maccess[bank] = bank < 4;

@@ -72,8 +72,10 @@ enum : uint8_t {
     Z80_FLAG_C = 0x01,
 };
 
-extern uint32_t Z80_bpblock;
-extern uint32_t Z80_dmask;
+// 16 KB banks, fixed: a constant spares each access two loads and a shift
+// by a variable.
+inline constexpr uint32_t Z80_bpblock = 14;
+inline constexpr uint32_t Z80_dmask = 0x3FFF;
 extern uint8_t* Z80_mblocks[16];
 extern uint32_t Z80_maccess[16];
 
@@ -84,13 +86,15 @@ void Z80_poke(uint16_t address, uint8_t value);
 extern void (*Z80_outp)(uint32_t port, uint32_t val);
 extern uint32_t (*Z80_inp)(uint32_t port);
 
-// PC travels in a host register: a load of `_PC` right after its store
-// waits for it. Never one structure: WebAssembly passes those in memory.
+// The opcode's host position, PC, A and F travel in host registers from
+// handler to handler: a load right after its store waits for it. PC, A and
+// F reach Z80_regs where anything else may read them (a port, the end of a
+// chain). Never one structure: WebAssembly passes those in memory.
 struct Z80_operand {
     const uint8_t* at;
     uint16_t pc;
 };
-using Z80_handler = void (*)(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left);
+using Z80_handler = void (*)(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left, unsigned a, unsigned f);
 
 using Z80_page = std::array<Z80_handler, 256>;
 extern Z80_page Z80_redirect;   // unprefixed page

@@ -9,12 +9,12 @@ struct cb_page {
     Z80_HANDLER(run) {
         constexpr int r = code & 7;
         if constexpr (r != rM) {
-            cb_operation<X, code>(reg<r>(sel), reg<r>(sel));
+            cb_operation<X, code>(F, reg<r>(sel, A), reg<r>(sel, A));
         } else if constexpr (code < 0x40) {
-            cb_operation<X, code>(*Z80_rmw(_HL), 0);
+            cb_operation<X, code>(F, *Z80_rmw(_HL), 0);
         } else {
             uint8_t v = Z80_rd8(_HL);
-            cb_operation<X, code>(v, _WZ >> 8);
+            cb_operation<X, code>(F, v, _WZ >> 8);
             if constexpr (code >= 0x80) Z80_wr8(_HL, v);
         }
     }

@@ -8,18 +8,18 @@
 
 // Without -exact H keeps its value, as in the accumulator rotates.
 template <bool X>
-inline void Z80_shiftflags(uint8_t r, uint8_t carry) {
+inline void Z80_shiftflags(uint8_t& F, uint8_t r, uint8_t carry) {
     if constexpr (X)
-        Z80_set_f<X>(uint8_t(Z80_szp(r) | carry | Z80_53(r)));
+        Z80_set_f<X>(F, uint8_t(Z80_szp(r) | carry | Z80_53(r)));
     else
-        _F = uint8_t((_F & (Z80_FLAG_H | Z80_FLAGS_53)) | Z80_szp(r) | carry);
+        F = uint8_t((F & (Z80_FLAG_H | Z80_FLAGS_53)) | Z80_szp(r) | carry);
 }
 
 template <bool X, int code>
-inline void cb_shift(uint8_t& v) {
+inline void cb_shift(uint8_t& F, uint8_t& v) {
     constexpr int y = (code >> 3) & 7;
     const uint8_t c = uint8_t(y & 1 ? v & 1 : v >> 7);
-    const uint8_t carry_in = uint8_t(_F & Z80_FLAG_C);
+    const uint8_t carry_in = uint8_t(F & Z80_FLAG_C);
     if constexpr (y == 0) v = uint8_t(v << 1 | c);              // RLC
     if constexpr (y == 1) v = uint8_t(v >> 1 | c << 7);         // RRC
     if constexpr (y == 2) v = uint8_t(v << 1 | carry_in);       // RL
@@ -28,29 +28,29 @@ inline void cb_shift(uint8_t& v) {
     if constexpr (y == 5) v = uint8_t(v >> 1 | (v & 0x80));     // SRA
     if constexpr (y == 6) v = uint8_t(v << 1 | 1);              // SLL, undocumented
     if constexpr (y == 7) v = uint8_t(v >> 1);                  // SRL
-    Z80_shiftflags<X>(v, c);
+    Z80_shiftflags<X>(F, v, c);
 }
 
 // Without -exact S and P/V keep their values; a real Z80 takes bits 5 and 3
 // from `from`: the register, or the high byte of the address it computed.
 template <bool X>
-inline void Z80_bit(uint8_t v, uint8_t mask, unsigned from) {
+inline void Z80_bit(uint8_t& F, uint8_t v, uint8_t mask, unsigned from) {
     const bool zero = !(v & mask);
     if constexpr (X) {
         const uint8_t f = zero ? uint8_t(Z80_FLAG_Z | Z80_FLAG_PV) : uint8_t(mask & v & Z80_FLAG_S);
-        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_FLAG_H | f | Z80_53(from)));
+        Z80_set_f<X>(F, uint8_t((F & Z80_FLAG_C) | Z80_FLAG_H | f | Z80_53(from)));
     } else {
-        _F = uint8_t((_F & (Z80_FLAG_S | Z80_FLAG_PV | Z80_FLAGS_53)) | Z80_FLAG_H | (zero ? Z80_FLAG_Z : 0));
+        F = uint8_t((F & (Z80_FLAG_S | Z80_FLAG_PV | Z80_FLAGS_53)) | Z80_FLAG_H | (zero ? Z80_FLAG_Z : 0));
     }
 }
 
 template <bool X, int code>
-inline void cb_operation(uint8_t& v, unsigned from53) {
+inline void cb_operation(uint8_t& F, uint8_t& v, unsigned from53) {
     constexpr uint8_t mask = uint8_t(1 << ((code >> 3) & 7));
     if constexpr (code < 0x40)
-        cb_shift<X, code>(v);
+        cb_shift<X, code>(F, v);
     else if constexpr (code < 0x80)
-        Z80_bit<X>(v, mask, from53);
+        Z80_bit<X>(F, v, mask, from53);
     else if constexpr (code < 0xC0)
         v = uint8_t(v & ~mask);
     else

@@ -21,7 +21,7 @@ struct ed_page {
         r = v;
         if constexpr (X) {
             _WZ = uint16_t(_BC + 1);
-            Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_szp(v) | Z80_53(v)));
+            Z80_set_f<X>(_F, uint8_t((_F & Z80_FLAG_C) | Z80_szp(v) | Z80_53(v)));
         } else {
             _F = uint8_t((_F & Z80_FLAGS_53) | Z80_szp(v));
         }
@@ -40,7 +40,7 @@ struct ed_page {
         if (rr + c > a) f |= Z80_FLAG_C;
         if constexpr (X) _WZ = uint16_t(a + 1);
         p->w = uint16_t(r);
-        Z80_set_f<X>(f);
+        Z80_set_f<X>(_F, f);
     }
 
     static void adch(Z80_pair* p, uint16_t rr) {
@@ -51,14 +51,14 @@ struct ed_page {
         if (sum > 0xFFFF) f |= Z80_FLAG_C;
         if constexpr (X) _WZ = uint16_t(a + 1);
         p->w = uint16_t(r);
-        Z80_set_f<X>(f);
+        Z80_set_f<X>(_F, f);
     }
 
     // Without -exact RRD and RLD clear C.
     static void digitflags() {
         if constexpr (X) {
             _WZ = uint16_t(_HL + 1);
-            Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_szp(_A) | Z80_53(_A)));
+            Z80_set_f<X>(_F, uint8_t((_F & Z80_FLAG_C) | Z80_szp(_A) | Z80_53(_A)));
         } else {
             _F = uint8_t((_F & Z80_FLAGS_53) | Z80_szp(_A));
         }
@@ -69,7 +69,7 @@ struct ed_page {
         _A = v;
         const uint8_t pv = __IFF2 ? Z80_FLAG_PV : 0;
         if constexpr (X)
-            Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_sz(v) | Z80_53(v) | pv));
+            Z80_set_f<X>(_F, uint8_t((_F & Z80_FLAG_C) | Z80_sz(v) | Z80_53(v) | pv));
         else
             _F = uint8_t((_F & ~Z80_FLAG_PV) | pv);
     }
@@ -92,7 +92,7 @@ struct ed_page {
         if constexpr (X) {
             const unsigned n = v + _A;
             _BC = uint16_t(_BC - 1);
-            Z80_set_f<X>(uint8_t((_F & (Z80_FLAG_S | Z80_FLAG_Z | Z80_FLAG_C)) | bc_flag() | (n & Z80_FLAG_3) |
+            Z80_set_f<X>(_F, uint8_t((_F & (Z80_FLAG_S | Z80_FLAG_Z | Z80_FLAG_C)) | bc_flag() | (n & Z80_FLAG_3) |
                                  ((n << 4) & Z80_FLAG_5)));
         }
     }
@@ -124,7 +124,7 @@ struct ed_page {
 
     static void cpx(int dir) {
         const uint8_t carry = uint8_t(_F & Z80_FLAG_C), v = Z80_rd8(_HL);
-        const uint8_t r = Z80_subflags<X>(v, 0);
+        const uint8_t r = Z80_subflags<X>(_A, _F, v, 0);
         _HL = uint16_t(_HL + dir);
         _BC = uint16_t(_BC - 1);
         if constexpr (X) {
@@ -155,7 +155,7 @@ struct ed_page {
         _B = uint8_t(_B - 1);
         if constexpr (X) {
             const uint8_t hc = k > 0xFF ? Z80_FLAG_H | Z80_FLAG_C : 0;
-            Z80_set_f<X>(uint8_t(Z80_sz(_B) | Z80_53(_B) | (v & 0x80 ? Z80_FLAG_N : 0) | hc |
+            Z80_set_f<X>(_F, uint8_t(Z80_sz(_B) | Z80_53(_B) | (v & 0x80 ? Z80_FLAG_N : 0) | hc |
                                  Z80_parity(uint8_t((k & 7) ^ _B))));
         } else {
             _F = uint8_t((_F & ~Z80_FLAG_Z) | Z80_FLAG_N | (_B ? 0 : Z80_FLAG_Z));
@@ -230,7 +230,7 @@ struct ed_page {
         }
     }
 
-    Z80_HANDLER(nop) {}
+    Z80_SYNCED_HANDLER(nop) {}
 
     Z80_PORT_HANDLER(_x40) { in_c(_B); }
     Z80_PORT_HANDLER(_x48) { in_c(_C); }
@@ -250,43 +250,43 @@ struct ed_page {
     Z80_PORT_HANDLER(_x71) { out_c(0); }
     Z80_PORT_HANDLER(_x79) { out_c(_A); }
 
-    Z80_HANDLER(_x42) { sbch(sel, _BC); }
-    Z80_HANDLER(_x52) { sbch(sel, _DE); }
-    Z80_HANDLER(_x62) { sbch(sel, sel->w); }
-    Z80_HANDLER(_x72) { sbch(sel, _SP); }
-    Z80_HANDLER(_x4A) { adch(sel, _BC); }
-    Z80_HANDLER(_x5A) { adch(sel, _DE); }
-    Z80_HANDLER(_x6A) { adch(sel, sel->w); }
-    Z80_HANDLER(_x7A) { adch(sel, _SP); }
+    Z80_SYNCED_HANDLER(_x42) { sbch(sel, _BC); }
+    Z80_SYNCED_HANDLER(_x52) { sbch(sel, _DE); }
+    Z80_SYNCED_HANDLER(_x62) { sbch(sel, sel->w); }
+    Z80_SYNCED_HANDLER(_x72) { sbch(sel, _SP); }
+    Z80_SYNCED_HANDLER(_x4A) { adch(sel, _BC); }
+    Z80_SYNCED_HANDLER(_x5A) { adch(sel, _DE); }
+    Z80_SYNCED_HANDLER(_x6A) { adch(sel, sel->w); }
+    Z80_SYNCED_HANDLER(_x7A) { adch(sel, _SP); }
 
     static uint16_t address(Z80_operand op) {
-        const uint16_t nn = Z80_imm16(op);
+        const uint16_t nn = Z80_imm16(op, _PC);
         if constexpr (X) _WZ = uint16_t(nn + 1);
         return nn;
     }
 
-    Z80_HANDLER(_x43) { Z80_store16<X>(address(op), _BC); }
-    Z80_HANDLER(_x53) { Z80_store16<X>(address(op), _DE); }
-    Z80_HANDLER(_x63) { Z80_store16<X>(address(op), sel->w); }
-    Z80_HANDLER(_x73) { Z80_store16<X>(address(op), _SP); }
+    Z80_SYNCED_HANDLER(_x43) { Z80_store16<X>(address(op), _BC); }
+    Z80_SYNCED_HANDLER(_x53) { Z80_store16<X>(address(op), _DE); }
+    Z80_SYNCED_HANDLER(_x63) { Z80_store16<X>(address(op), sel->w); }
+    Z80_SYNCED_HANDLER(_x73) { Z80_store16<X>(address(op), _SP); }
 
-    Z80_HANDLER(_x4B) { _BC = Z80_rd16(address(op)); }
-    Z80_HANDLER(_x5B) { _DE = Z80_rd16(address(op)); }
-    Z80_HANDLER(_x6B) { sel->w = Z80_rd16(address(op)); }
-    Z80_HANDLER(_x7B) { _SP = Z80_rd16(address(op)); }
+    Z80_SYNCED_HANDLER(_x4B) { _BC = Z80_rd16(address(op)); }
+    Z80_SYNCED_HANDLER(_x5B) { _DE = Z80_rd16(address(op)); }
+    Z80_SYNCED_HANDLER(_x6B) { sel->w = Z80_rd16(address(op)); }
+    Z80_SYNCED_HANDLER(_x7B) { _SP = Z80_rd16(address(op)); }
 
-    Z80_HANDLER(_x44) {  // NEG
+    Z80_SYNCED_HANDLER(_x44) {  // NEG
         uint8_t old = _A, r = uint8_t(-old);
         uint8_t f = uint8_t((X ? Z80_53(r) : _F & Z80_FLAGS_53) | Z80_sz(r) | Z80_FLAG_N);
         if (old & 0x0F) f |= Z80_FLAG_H;
         if (r == 0x80) f |= Z80_FLAG_PV;
         if (old) f |= Z80_FLAG_C;
         _A = r;
-        Z80_set_f<X>(f);
+        Z80_set_f<X>(_F, f);
     }
 
     // RETN; a real Z80's RETI and the undocumented copies do the same.
-    Z80_HANDLER_ENDING(_x45, Z80_end_exact_port_instruction<X>) {
+    Z80_HANDLER_ENDING(_x45, Z80_end_exact_port_instruction<X>, true) {
         _PC = Z80_pop();
         __IFF1 = __IFF2;
         if constexpr (X) {
@@ -294,20 +294,20 @@ struct ed_page {
             Z80_cut_chain();
         }
     }
-    Z80_HANDLER(_x4D) { Z80_ret(); }
+    Z80_SYNCED_HANDLER(_x4D) { Z80_ret(); }
     static constexpr Z80_handler retn = X ? _x45 : _x4D;
 
-    Z80_HANDLER(_x46) { __IM = 0; }
-    Z80_HANDLER(_x56) { __IM = 1; }
-    Z80_HANDLER(_x5E) { __IM = 2; }
+    Z80_SYNCED_HANDLER(_x46) { __IM = 0; }
+    Z80_SYNCED_HANDLER(_x56) { __IM = 1; }
+    Z80_SYNCED_HANDLER(_x5E) { __IM = 2; }
 
-    Z80_HANDLER(_x47) { _I = _A; }
+    Z80_SYNCED_HANDLER(_x47) { _I = _A; }
     Z80_R_HANDLER(_x4F) { _R = _A; }
-    Z80_HANDLER(_x57) { ld_a_with_iff2(_I); }
+    Z80_SYNCED_HANDLER(_x57) { ld_a_with_iff2(_I); }
     Z80_R_HANDLER(_x5F) { ld_a_with_iff2(_R); }
 
     // Without -exact a read-only byte leaves A and F as well.
-    Z80_HANDLER(_x67) {
+    Z80_SYNCED_HANDLER(_x67) {
         if (!X && !Z80_writable(_HL)) return;
         uint8_t* m = Z80_rmw(_HL);
         uint8_t old = *m;
@@ -316,7 +316,7 @@ struct ed_page {
         digitflags();
     }
 
-    Z80_HANDLER(_x6F) {
+    Z80_SYNCED_HANDLER(_x6F) {
         uint8_t* m = Z80_rmw(_HL);
         uint8_t old = *m;
         *m = uint8_t(old << 4 | (_A & 0x0F));
@@ -324,14 +324,14 @@ struct ed_page {
         digitflags();
     }
 
-    Z80_HANDLER(_xA0) { ldx(+1); }
-    Z80_HANDLER(_xA8) { ldx(-1); }
-    Z80_HANDLER(_xB0) { ldxr(op, +1); }
-    Z80_HANDLER(_xB8) { ldxr(op, -1); }
-    Z80_HANDLER(_xA1) { cpx(+1); }
-    Z80_HANDLER(_xA9) { cpx(-1); }
-    Z80_HANDLER(_xB1) { cpxr(op, +1); }
-    Z80_HANDLER(_xB9) { cpxr(op, -1); }
+    Z80_SYNCED_HANDLER(_xA0) { ldx(+1); }
+    Z80_SYNCED_HANDLER(_xA8) { ldx(-1); }
+    Z80_SYNCED_HANDLER(_xB0) { ldxr(op, +1); }
+    Z80_SYNCED_HANDLER(_xB8) { ldxr(op, -1); }
+    Z80_SYNCED_HANDLER(_xA1) { cpx(+1); }
+    Z80_SYNCED_HANDLER(_xA9) { cpx(-1); }
+    Z80_SYNCED_HANDLER(_xB1) { cpxr(op, +1); }
+    Z80_SYNCED_HANDLER(_xB9) { cpxr(op, -1); }
     Z80_PORT_HANDLER(_xA2) { inx(+1); }
     Z80_PORT_HANDLER(_xAA) { inx(-1); }
     Z80_PORT_HANDLER(_xB2) { inxr(op, +1); }

@@ -6,50 +6,50 @@ namespace {
 
 template <bool X>
 struct index_page {
-    static uint16_t index_address(Z80_operand op, Z80_pair* sel) {
-        const uint16_t a = uint16_t(sel->w + int8_t(Z80_imm8(op)));
+    static uint16_t index_address(Z80_operand op, uint16_t& PC, Z80_pair* sel) {
+        const uint16_t a = uint16_t(sel->w + int8_t(Z80_imm8(op, PC)));
         if constexpr (X) _WZ = a;
         return a;
     }
 
-    static uint8_t index_byte(Z80_operand op, Z80_pair* sel) { return Z80_rd8(index_address(op, sel)); }
+    static uint8_t index_byte(Z80_operand op, uint16_t& PC, Z80_pair* sel) { return Z80_rd8(index_address(op, PC, sel)); }
 
-    Z80_HANDLER(_i34) { incs<X>(*Z80_rmw(index_address(op, sel))); }
-    Z80_HANDLER(_i35) { decs<X>(*Z80_rmw(index_address(op, sel))); }
+    Z80_HANDLER(_i34) { incs<X>(F, *Z80_rmw(index_address(op, PC, sel))); }
+    Z80_HANDLER(_i35) { decs<X>(F, *Z80_rmw(index_address(op, PC, sel))); }
 
     Z80_HANDLER(_i36) {
-        uint16_t a = index_address(op, sel);
+        uint16_t a = index_address(op, PC, sel);
         uint8_t n = Z80_rd8(uint16_t(op.pc + 1));
-        _PC = uint16_t(op.pc + 2);
+        PC = uint16_t(op.pc + 2);
         Z80_wr8(a, n);
     }
 
-    Z80_HANDLER(_i46) { _B = index_byte(op, sel); }
-    Z80_HANDLER(_i4E) { _C = index_byte(op, sel); }
-    Z80_HANDLER(_i56) { _D = index_byte(op, sel); }
-    Z80_HANDLER(_i5E) { _E = index_byte(op, sel); }
-    Z80_HANDLER(_i66) { _H = index_byte(op, sel); }
-    Z80_HANDLER(_i6E) { _L = index_byte(op, sel); }
-    Z80_HANDLER(_i7E) { _A = index_byte(op, sel); }
+    Z80_HANDLER(_i46) { _B = index_byte(op, PC, sel); }
+    Z80_HANDLER(_i4E) { _C = index_byte(op, PC, sel); }
+    Z80_HANDLER(_i56) { _D = index_byte(op, PC, sel); }
+    Z80_HANDLER(_i5E) { _E = index_byte(op, PC, sel); }
+    Z80_HANDLER(_i66) { _H = index_byte(op, PC, sel); }
+    Z80_HANDLER(_i6E) { _L = index_byte(op, PC, sel); }
+    Z80_HANDLER(_i7E) { A = index_byte(op, PC, sel); }
 
-    Z80_HANDLER(_i70) { Z80_wr8(index_address(op, sel), _B); }
-    Z80_HANDLER(_i71) { Z80_wr8(index_address(op, sel), _C); }
-    Z80_HANDLER(_i72) { Z80_wr8(index_address(op, sel), _D); }
-    Z80_HANDLER(_i73) { Z80_wr8(index_address(op, sel), _E); }
-    Z80_HANDLER(_i74) { Z80_wr8(index_address(op, sel), _H); }
-    Z80_HANDLER(_i75) { Z80_wr8(index_address(op, sel), _L); }
-    Z80_HANDLER(_i77) { Z80_wr8(index_address(op, sel), _A); }
+    Z80_HANDLER(_i70) { Z80_wr8(index_address(op, PC, sel), _B); }
+    Z80_HANDLER(_i71) { Z80_wr8(index_address(op, PC, sel), _C); }
+    Z80_HANDLER(_i72) { Z80_wr8(index_address(op, PC, sel), _D); }
+    Z80_HANDLER(_i73) { Z80_wr8(index_address(op, PC, sel), _E); }
+    Z80_HANDLER(_i74) { Z80_wr8(index_address(op, PC, sel), _H); }
+    Z80_HANDLER(_i75) { Z80_wr8(index_address(op, PC, sel), _L); }
+    Z80_HANDLER(_i77) { Z80_wr8(index_address(op, PC, sel), A); }
 
-    Z80_HANDLER(_i86) { adds<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_i8E) { adcs<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_i96) { subs<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_i9E) { sbcs<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_iA6) { ands<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_iAE) { xors<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_iB6) { ors<X>(index_byte(op, sel)); }
-    Z80_HANDLER(_iBE) { cps<X>(index_byte(op, sel)); }
+    Z80_HANDLER(_i86) { adds<X>(A, F, index_byte(op, PC, sel)); }
+    Z80_HANDLER(_i8E) { adcs<X>(A, F, index_byte(op, PC, sel)); }
+    Z80_HANDLER(_i96) { subs<X>(A, F, index_byte(op, PC, sel)); }
+    Z80_HANDLER(_i9E) { sbcs<X>(A, F, index_byte(op, PC, sel)); }
+    Z80_HANDLER(_iA6) { ands<X>(A, F, index_byte(op, PC, sel)); }
+    Z80_HANDLER(_iAE) { xors<X>(A, F, index_byte(op, PC, sel)); }
+    Z80_HANDLER(_iB6) { ors<X>(A, F, index_byte(op, PC, sel)); }
+    Z80_HANDLER(_iBE) { cps<X>(A, F, index_byte(op, PC, sel)); }
 
-    using ddcb_operation = void (*)(uint8_t& v, unsigned from53);
+    using ddcb_operation = void (*)(uint8_t& F, uint8_t& v, unsigned from53);
     template <std::size_t... k>
     static constexpr std::array<ddcb_operation, 32> ddcb_table(std::index_sequence<k...>) {
         return {cb_operation<X, int(k << 3)>...};
@@ -58,16 +58,16 @@ struct index_page {
 
     // Without -exact a register target gets a copy and memory is never
     // written; a real Z80 writes both. BIT only reads.
-    Z80_HANDLER(_iCB) {
-        const uint16_t a = index_address(op, sel);
+    Z80_SYNCED_HANDLER(_iCB) {
+        const uint16_t a = index_address(op, PC, sel);
         const uint8_t code = Z80_rd8(uint16_t(op.pc + 1));
-        _PC = uint16_t(op.pc + 2);
+        PC = uint16_t(op.pc + 2);
         uint8_t* const registers[8] = {&_B, &_C, &_D, &_E, &_H, &_L, nullptr, &_A};
         uint8_t* target = registers[code & 7];
         const bool bit = (code & 0xC0) == 0x40;
         if constexpr (X) {
             uint8_t v = Z80_rd8(a);
-            ddcb[code >> 3](v, a >> 8);
+            ddcb[code >> 3](F, v, a >> 8);
             if (bit) return;
             Z80_wr8(a, v);
             if (target) *target = v;
@@ -81,7 +81,7 @@ struct index_page {
             tmpv = Z80_rd8(a);
             target = &tmpv;
         }
-        ddcb[code >> 3](*target, 0);
+        ddcb[code >> 3](F, *target, 0);
     }
 
     static Z80_page make() {

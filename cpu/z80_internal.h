@@ -23,7 +23,14 @@ inline uint8_t* Z80_host(uint16_t a) {
 
 inline uint8_t Z80_rd8(uint16_t a) { return *Z80_host(a); }
 
+// Whether a word's second byte lies in the bank of its first.
+inline bool Z80_in_one_bank(uint16_t a) { return (unsigned(a) & Z80_dmask) != Z80_dmask; }
+
 inline uint16_t Z80_rd16(uint16_t a) {
+    if (__builtin_expect(Z80_in_one_bank(a), 1)) {
+        const uint8_t* p = Z80_host(a);
+        return uint16_t(p[0] | p[1] << 8);
+    }
     return uint16_t(Z80_rd8(a) | (Z80_rd8(uint16_t(a + 1)) << 8));
 }
 
@@ -38,7 +45,12 @@ inline bool Z80_wr8(uint16_t a, uint8_t v) {
 // The first byte's bank decides whether the store happens at all.
 inline bool Z80_wr16(uint16_t a, uint16_t v) {
     if (!Z80_writable(a)) return false;
-    *Z80_host(a) = uint8_t(v);
+    uint8_t* p = Z80_host(a);
+    p[0] = uint8_t(v);
+    if (__builtin_expect(Z80_in_one_bank(a), 1)) {
+        p[1] = uint8_t(v >> 8);
+        return true;
+    }
     uint16_t a2 = uint16_t(a + 1);
     if (Z80_writable(a2)) *Z80_host(a2) = uint8_t(v >> 8);
     return true;
@@ -55,6 +67,14 @@ inline uint8_t* Z80_rmw(uint16_t a) {
 template <bool X>
 inline void Z80_store16(uint16_t a, uint16_t v) {
     if constexpr (X) {
+        if (Z80_in_one_bank(a)) {
+            if (Z80_writable(a)) {
+                uint8_t* p = Z80_host(a);
+                p[0] = uint8_t(v);
+                p[1] = uint8_t(v >> 8);
+            }
+            return;
+        }
         Z80_wr8(a, uint8_t(v));
         Z80_wr8(uint16_t(a + 1), uint8_t(v >> 8));
     } else {
@@ -81,27 +101,29 @@ inline uint16_t Z80_pop() {
     return v;
 }
 
-inline uint8_t Z80_imm8(Z80_operand op) {
-    _PC = uint16_t(op.pc + 1);
-    return *op.at;
+// A handler gets its opcode's host position and the address after it, and
+// looks for operands only if it has them.
+[[gnu::always_inline]] inline const uint8_t* Z80_byte_after(const uint8_t* at, uint16_t next) {
+    if (__builtin_expect((unsigned(next) & Z80_dmask) != 0, 1)) return at + 1;
+    return Z80_host(next);
 }
 
-inline uint16_t Z80_imm16(Z80_operand op) {
-    // A branch, not a select: the common case waits for no lookup.
-    uint8_t high = (unsigned(op.pc) & Z80_dmask) != Z80_dmask ? op.at[1] : Z80_rd8(uint16_t(op.pc + 1));
-    _PC = uint16_t(op.pc + 2);
-    return uint16_t(op.at[0] | high << 8);
+inline uint8_t Z80_imm8(Z80_operand op, uint16_t& PC) {
+    PC = uint16_t(op.pc + 1);
+    return *Z80_byte_after(op.at, op.pc);
 }
 
-[[gnu::always_inline]] inline const uint8_t* Z80_operand_position(const uint8_t* at_pc, uint16_t pc) {
-    if ((unsigned(pc) & Z80_dmask) != Z80_dmask) return at_pc + 1;
-    return Z80_host(uint16_t(pc + 1));
+inline uint16_t Z80_imm16(Z80_operand op, uint16_t& PC) {
+    PC = uint16_t(op.pc + 2);
+    // One test for both bytes: neither starts a bank.
+    if (__builtin_expect(((unsigned(op.pc) - 1) & Z80_dmask) < Z80_dmask - 1, 1))
+        return uint16_t(op.at[1] | op.at[2] << 8);
+    return Z80_rd16(op.pc);
 }
 
 [[gnu::always_inline]] inline void Z80_run_byte(const uint8_t* at_pc, uint16_t pc, const Z80_page& table, Z80_pair* sel,
                                                 uint32_t left) {
-    uint16_t next = uint16_t(pc + 1);
-    table[*at_pc](Z80_operand_position(at_pc, pc), next, sel, left);
+    table[*at_pc](at_pc, uint16_t(pc + 1), sel, left, _A, _F);
 }
 
 // Per 4 KB, made when a batch starts: only an OUT's hook remaps, and it
@@ -146,23 +168,22 @@ struct Z80_next {
 #define Z80_JUMP return
 #endif
 
-#define Z80_JUMP_NEXT(next) Z80_JUMP(next).handler((next).at, (next).pc, &Z80_regs.HL, (next).left)
+#define Z80_JUMP_NEXT(next, a, f) Z80_JUMP(next).handler((next).at, (next).pc, &Z80_regs.HL, (next).left, a, f)
 
 [[gnu::always_inline]] inline Z80_next Z80_next_at(const uint8_t* at, unsigned pc, uint32_t left) {
-    const uint16_t next = uint16_t(pc + 1);
-    const uint8_t* operand = (pc & 0xFFF) != 0xFFF ? at + 1 : Z80_fetch_host(next);
-    return {Z80_redirect[*at], operand, next, left};
+    return {Z80_redirect[*at], at, uint16_t(pc + 1), left};
 }
 
 [[gnu::always_inline]] inline void Z80_start_instruction(unsigned pc, uint32_t left) {
     const Z80_next next = Z80_next_at(Z80_fetch_host(pc), pc, left);
-    next.handler(next.at, next.pc, &Z80_regs.HL, next.left);
+    next.handler(next.at, next.pc, &Z80_regs.HL, next.left, _A, _F);
 }
 
 [[gnu::always_inline]] inline Z80_next Z80_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
-    const int distance = int16_t(uint16_t(pc - last.pc));
+    const unsigned last_pc = uint16_t(last.pc - 1);
+    const int distance = int16_t(uint16_t(pc - last_pc));
     const uint8_t* at =
-        __builtin_expect(((pc ^ last.pc) & 0xF000) == 0, 1) ? last.at + distance : Z80_fetch_host(pc);
+        __builtin_expect(((pc ^ last_pc) & 0xF000) == 0, 1) ? last.at + distance : Z80_fetch_host(pc);
     return Z80_next_at(at, pc, left);
 }
 
@@ -172,64 +193,94 @@ struct Z80_next {
 
 enum : uint8_t { Z80_STOP_BATCH = 1, Z80_STOP_CHAIN = 2 };
 extern uint8_t Z80_stop;
-void Z80_service_and_end_batch(uint32_t left);
-void Z80_end_chain(uint32_t left);
+// Out of line, and each the last thing a handler does: a jump that passes
+// its registers on costs a hand-over nothing.
+void Z80_service_and_end_batch(uint32_t left, uint16_t pc, unsigned a, unsigned f);
+void Z80_end_chain(uint32_t left, uint16_t pc, unsigned a, unsigned f);
+void Z80_write_back(uint16_t pc, unsigned a, unsigned f);
 inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
 // True when it let EI's delay pass: one instruction must run first.
 bool Z80_exact_boundary();
 
-[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left) {
+// A chain that ends leaves PC, A and F in Z80_regs before anything looks.
+[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left, uint16_t pc, unsigned a, unsigned f) {
     if (host_ticks_pending.load(std::memory_order_relaxed)) {
-        Z80_service_and_end_batch(left);
+        Z80_service_and_end_batch(left, pc, a, f);
         return false;
     }
-    return !__builtin_sub_overflow(left, 1u, &left);
+    if (__builtin_sub_overflow(left, 1u, &left)) {
+        Z80_write_back(pc, a, f);
+        return false;
+    }
+    return true;
 }
 
-[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left) {
+[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left, uint16_t pc, unsigned a, unsigned f) {
     if (Z80_stop && !host_ticks_pending.load(std::memory_order_relaxed)) {
-        Z80_end_chain(left);
+        Z80_end_chain(left, pc, a, f);
         return false;
     }
-    return Z80_end_instruction(left);
+    return Z80_end_instruction(left, pc, a, f);
 }
 
 template <bool X>
-[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left) {
+[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left, uint16_t pc, unsigned a, unsigned f) {
     if constexpr (X)
-        return Z80_end_port_instruction(left);
+        return Z80_end_port_instruction(left, pc, a, f);
     else
-        return Z80_end_instruction(left);
+        return Z80_end_instruction(left, pc, a, f);
 }
 
-// Under -exact every handler clears Q; a flag write sets it again.
-#define Z80_HANDLER_ENDING(name, ending) Z80_HANDLER_FULL(name, (void), ending)
+// A and F pass as whole host registers that hold a byte: the promise
+// spares each hand-over a zero extension.
+[[gnu::always_inline]] inline void Z80_byte_only(unsigned v) {
+    if (v > 0xFF) __builtin_unreachable();
+}
 
-#define Z80_HANDLER_FULL(name, prologue, ending)                                     \
-    static void name(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left) { \
-        const Z80_operand op{at, pc};                                                \
-        _PC = pc;                                                                    \
-        prologue(left);                                                              \
-        if constexpr (X) Z80_regs.Q = 0;                                             \
-        name##_body(op, sel);                                                        \
-        const uint16_t next_pc = _PC;                                                \
-        if (!ending(left)) return;                                                   \
-        const Z80_next next = Z80_next_instruction(op, next_pc, left);               \
-        Z80_JUMP_NEXT(next);                                                         \
-    }                                                                                \
-    static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel)
+// Under -exact every handler clears Q; a flag write sets it again. A body
+// works on PC, A and F as host registers; a synced one (`synced` true) on
+// Z80_regs itself, for what calls out (ports) or takes their address.
+#define Z80_HANDLER_ENDING(name, ending, synced) Z80_HANDLER_FULL(name, (void), ending, synced)
 
-#define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction)
-#define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction)
-#define Z80_R_HANDLER(name) Z80_HANDLER_FULL(name, Z80_settle_r<X>, Z80_end_instruction)
+#define Z80_HANDLER_FULL(name, prologue, ending, synced)                         \
+    static void name(Z80_HANDLER_ARGS) {                                         \
+        const Z80_operand op{at, pc};                                            \
+        prologue(left);                                                          \
+        if constexpr (X) Z80_regs.Q = 0;                                         \
+        Z80_byte_only(a);                                                        \
+        Z80_byte_only(f);                                                        \
+        uint8_t hot_a = uint8_t(a), hot_f = uint8_t(f);                          \
+        uint16_t next_pc = pc;                                                   \
+        if constexpr (synced) {                                                  \
+            _PC = pc;                                                            \
+            _A = hot_a;                                                          \
+            _F = hot_f;                                                          \
+            name##_body(op, sel, _A, _F, _PC);                                   \
+            next_pc = _PC;                                                       \
+            hot_a = _A;                                                          \
+            hot_f = _F;                                                          \
+        } else {                                                                 \
+            name##_body(op, sel, hot_a, hot_f, next_pc);                         \
+        }                                                                        \
+        if (!ending(left, next_pc, hot_a, hot_f)) return;                        \
+        const Z80_next next = Z80_next_instruction(op, next_pc, left);           \
+        Z80_JUMP_NEXT(next, hot_a, hot_f);                                       \
+    }                                                                            \
+    static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel, \
+                            [[maybe_unused]] uint8_t& A, [[maybe_unused]] uint8_t& F, [[maybe_unused]] uint16_t& PC)
+
+#define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, false)
+#define Z80_SYNCED_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, true)
+#define Z80_PORT_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_port_instruction, true)
+#define Z80_R_HANDLER(name) Z80_HANDLER_FULL(name, Z80_settle_r<X>, Z80_end_instruction, true)
 extern uint8_t Z80_q_before;
 inline void Z80_keep_q(uint32_t) { Z80_q_before = Z80_regs.Q; }
-#define Z80_Q_HANDLER(name) Z80_HANDLER_FULL(name, Z80_keep_q, Z80_end_instruction)
+#define Z80_Q_HANDLER(name) Z80_HANDLER_FULL(name, Z80_keep_q, Z80_end_instruction, false)
 
 enum { rB, rC, rD, rE, rH, rL, rM, rA };
 
 template <int r>
-inline uint8_t& reg(Z80_pair* sel) {
+inline uint8_t& reg(Z80_pair* sel, uint8_t& A) {
     static_assert(r != rM, "(HL) is memory");
     if constexpr (r == rB) return _B;
     if constexpr (r == rC) return _C;
@@ -237,22 +288,22 @@ inline uint8_t& reg(Z80_pair* sel) {
     if constexpr (r == rE) return _E;
     if constexpr (r == rH) return sel->b.h;
     if constexpr (r == rL) return sel->b.l;
-    if constexpr (r == rA) return _A;
+    if constexpr (r == rA) return A;
 }
 
 template <int r>
-inline uint8_t source(Z80_pair* sel) {
+inline uint8_t source(Z80_pair* sel, uint8_t& A) {
     if constexpr (r == rM) return Z80_rd8(_HL);
-    else return reg<r>(sel);
+    else return reg<r>(sel, A);
 }
 
 // The one rule of the handlers and the counted step.
 inline constexpr uint8_t Z80_condition_flags[4] = {Z80_FLAG_Z, Z80_FLAG_C, Z80_FLAG_PV, Z80_FLAG_S};
 
-inline bool Z80_goes(uint8_t code) {
+inline bool Z80_goes(uint8_t code, uint8_t F) {
     if (code == 0x10) return _B != 1;  // DJNZ, before its decrement
     const unsigned cc = code < 0x40 ? (code >> 3) & 3 : (code >> 3) & 7;
-    return ((_F & Z80_condition_flags[cc >> 1]) != 0) == ((cc & 1) != 0);
+    return ((F & Z80_condition_flags[cc >> 1]) != 0) == ((cc & 1) != 0);
 }
 
 // A block instruction stores its repeated passes in Z80_repeats: one store
@@ -303,116 +354,101 @@ constexpr uint8_t Z80_FLAGS_53 = Z80_FLAG_5 | Z80_FLAG_3;
 inline uint8_t Z80_53(unsigned v) { return uint8_t(v & Z80_FLAGS_53); }
 
 template <bool X>
-inline void Z80_set_f(uint8_t f) {
-    _F = f;
+inline void Z80_set_f(uint8_t& F, uint8_t f) {
+    F = f;
     if constexpr (X) Z80_regs.Q = 1;
 }
 
 inline uint8_t Z80_hvc(unsigned a, unsigned s, unsigned r) { return Z80_flags.hvc[((a ^ s ^ r) >> 4) & 0x1F]; }
 
-// Without -exact bits 5 and 3 change only when F is written whole: a copy
-// in Z80_kept53 spares the new F a wait on the load of F.
-extern uint8_t Z80_kept53;
-
-inline uint8_t Z80_keep53(uint8_t flags) {
-    uint8_t kept = Z80_kept53;
-    uint8_t check = kept;
-    // Keeps the compiler from taking the bits from F after all.
-    asm("" : "+r"(check));
-    const uint8_t now = uint8_t(_F & Z80_FLAGS_53);
-    if (__builtin_expect(now != check, 0)) {
-        kept = now;
-        Z80_kept53 = now;
-    }
-    return uint8_t(kept | flags);
-}
-
+// Without -exact bits 5 and 3 change only when F is written whole.
 template <bool X>
-inline uint8_t Z80_with53(uint8_t flags, unsigned from) {
+inline uint8_t Z80_with53(uint8_t F, uint8_t flags, unsigned from) {
     if constexpr (X)
         return uint8_t(flags | Z80_53(from));
     else
-        return Z80_keep53(flags);
+        return uint8_t(flags | (F & Z80_FLAGS_53));
+}
+
+// The 8-bit arithmetic works on A and F as the handler holds them.
+template <bool X>
+inline void adds(uint8_t& A, uint8_t& F, uint8_t s) {
+    unsigned a = A, r = a + s;
+    Z80_set_f<X>(F, Z80_with53<X>(F, uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
+    A = uint8_t(r);
 }
 
 template <bool X>
-inline void adds(uint8_t s) {
-    unsigned a = _A, r = a + s;
-    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
-    _A = uint8_t(r);
-}
-
-template <bool X>
-inline void adcs(uint8_t s) {
-    unsigned a = _A, r = a + s + (_F & Z80_FLAG_C);
-    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
-    _A = uint8_t(r);
+inline void adcs(uint8_t& A, uint8_t& F, uint8_t s) {
+    unsigned a = A, r = a + s + (F & Z80_FLAG_C);
+    Z80_set_f<X>(F, Z80_with53<X>(F, uint8_t(Z80_sz(uint8_t(r)) | Z80_hvc(a, s, r)), r));
+    A = uint8_t(r);
 }
 
 // CP takes bits 5 and 3 from its operand, the others from the difference.
 template <bool X>
-inline uint8_t Z80_subflags(uint8_t s, unsigned c, bool compare = false) {
-    unsigned a = _A, r = a - s - c;
-    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r)), compare ? s : r));
+inline uint8_t Z80_subflags(uint8_t A, uint8_t& F, uint8_t s, unsigned c, bool compare = false) {
+    unsigned a = A, r = a - s - c;
+    Z80_set_f<X>(F, Z80_with53<X>(F, uint8_t(Z80_sz(uint8_t(r)) | Z80_FLAG_N | Z80_hvc(a, s, r)), compare ? s : r));
     return uint8_t(r);
 }
 
 template <bool X>
-inline void subs(uint8_t s) {
-    _A = Z80_subflags<X>(s, 0);
+inline void subs(uint8_t& A, uint8_t& F, uint8_t s) {
+    A = Z80_subflags<X>(A, F, s, 0);
 }
 template <bool X>
-inline void sbcs(uint8_t s) {
-    _A = Z80_subflags<X>(s, _F & Z80_FLAG_C);
+inline void sbcs(uint8_t& A, uint8_t& F, uint8_t s) {
+    A = Z80_subflags<X>(A, F, s, F & Z80_FLAG_C);
 }
 template <bool X>
-inline void cps(uint8_t s) {
-    Z80_subflags<X>(s, 0, true);
-}
-
-template <bool X>
-inline void Z80_logicflags(uint8_t r, uint8_t h) {
-    _A = r;
-    Z80_set_f<X>(Z80_with53<X>(uint8_t(Z80_szp(r) | h), r));
+inline void cps(uint8_t& A, uint8_t& F, uint8_t s) {
+    Z80_subflags<X>(A, F, s, 0, true);
 }
 
 template <bool X>
-inline void ands(uint8_t s) {
-    Z80_logicflags<X>(uint8_t(_A & s), Z80_FLAG_H);
-}
-template <bool X>
-inline void xors(uint8_t s) {
-    Z80_logicflags<X>(uint8_t(_A ^ s), 0);
-}
-template <bool X>
-inline void ors(uint8_t s) {
-    Z80_logicflags<X>(uint8_t(_A | s), 0);
+inline void Z80_logicflags(uint8_t& A, uint8_t& F, uint8_t r, uint8_t h) {
+    A = r;
+    Z80_set_f<X>(F, Z80_with53<X>(F, uint8_t(Z80_szp(r) | h), r));
 }
 
 template <bool X>
-inline void incs(uint8_t& v) {
+inline void ands(uint8_t& A, uint8_t& F, uint8_t s) {
+    Z80_logicflags<X>(A, F, uint8_t(A & s), Z80_FLAG_H);
+}
+template <bool X>
+inline void xors(uint8_t& A, uint8_t& F, uint8_t s) {
+    Z80_logicflags<X>(A, F, uint8_t(A ^ s), 0);
+}
+template <bool X>
+inline void ors(uint8_t& A, uint8_t& F, uint8_t s) {
+    Z80_logicflags<X>(A, F, uint8_t(A | s), 0);
+}
+
+template <bool X>
+inline void incs(uint8_t& F, uint8_t& v) {
     const uint8_t r = uint8_t(v + 1);
     if constexpr (X)
-        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.inc[r]));
+        Z80_set_f<X>(F, uint8_t((F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.inc[r]));
     else
-        _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.inc[r]);
+        F = uint8_t((F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.inc[r]);
     v = r;
 }
 
 template <bool X>
-inline void decs(uint8_t& v) {
+inline void decs(uint8_t& F, uint8_t& v) {
     const uint8_t r = uint8_t(v - 1);
     if constexpr (X)
-        Z80_set_f<X>(uint8_t((_F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.dec[r]));
+        Z80_set_f<X>(F, uint8_t((F & Z80_FLAG_C) | Z80_53(r) | Z80_flags.dec[r]));
     else
-        _F = uint8_t((_F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.dec[r]);
+        F = uint8_t((F & (Z80_FLAGS_53 | Z80_FLAG_C)) | Z80_flags.dec[r]);
     v = r;
 }
 
 template <bool X>
-inline void addh(Z80_pair* p, uint16_t rr) {
+inline void addh(uint8_t& F, Z80_pair* p, uint16_t rr) {
     unsigned a = p->w, r = a + rr;
-    uint8_t f = uint8_t(_F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C | (X ? Z80_FLAGS_53 : 0)));
+    uint8_t f = uint8_t(F & ~(Z80_FLAG_H | Z80_FLAG_N | Z80_FLAG_C | (X ? Z80_FLAGS_53 : 0)));
     if ((a & 0x0FFF) + (rr & 0x0FFF) > 0x0FFF) f |= Z80_FLAG_H;
     if (r > 0xFFFF) f |= Z80_FLAG_C;
     if constexpr (X) {
@@ -420,5 +456,5 @@ inline void addh(Z80_pair* p, uint16_t rr) {
         _WZ = uint16_t(a + 1);
     }
     p->w = uint16_t(r);
-    Z80_set_f<X>(f);
+    Z80_set_f<X>(F, f);
 }

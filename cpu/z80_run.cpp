@@ -9,7 +9,6 @@
 uint8_t Z80_stop = 0;
 uint32_t Z80_r_base = 0;
 uintptr_t Z80_fetch_base[16];
-uint8_t Z80_kept53 = 0;
 uint8_t Z80_q_before = 0;
 
 void Z80_make_fetch_table() {
@@ -48,9 +47,19 @@ uint32_t halted_passes(uint32_t n) {
 
 void Z80_end_batch() { Z80_stop |= Z80_STOP_BATCH; }
 
-void Z80_end_chain(uint32_t left) { chain_unrun = left; }
+void Z80_write_back(uint16_t pc, unsigned a, unsigned f) {
+    _PC = pc;
+    _A = uint8_t(a);
+    _F = uint8_t(f);
+}
 
-void Z80_service_and_end_batch(uint32_t left) {
+void Z80_end_chain(uint32_t left, uint16_t pc, unsigned a, unsigned f) {
+    Z80_write_back(pc, a, f);
+    chain_unrun = left;
+}
+
+void Z80_service_and_end_batch(uint32_t left, uint16_t pc, unsigned a, unsigned f) {
+    Z80_write_back(pc, a, f);
     chain_unrun = left;
     settle_r(left);
     Z80_stop |= Z80_STOP_BATCH;

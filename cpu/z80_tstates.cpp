@@ -31,7 +31,7 @@ instruction prefixed(uint16_t pc, uint8_t code) {
     if (code == 0xCB) return {prefixes ? chain + Z80_ddcb_cost(at(prefixes + 2)) : Z80_cb_costs[at(1)]};
     uint32_t cost = Z80_main_costs[code];
     if (prefixes) cost = chain + (Z80_index_costs[code] ? Z80_index_costs[code] : cost + 4);
-    if (Z80_main_taken[code] && Z80_goes(code)) cost += Z80_main_taken[code];
+    if (Z80_main_taken[code] && Z80_goes(code, _F)) cost += Z80_main_taken[code];
     return {cost};
 }
 

@@ -38,10 +38,6 @@ constexpr uint8_t on_up = 0x08;   // read: ON is not held
 
 void drive_line() { Z80_set_int_line(TI86_int_status != 0); }
 
-}  // namespace
-
-namespace {
-
 uint8_t port3(bool on_down) { return static_cast<uint8_t>((TI86_int_status & all_sources) | (on_down ? 0 : on_up)); }
 
 }  // namespace

@@ -70,7 +70,10 @@ bool shows_down(shown_key& k, uint8_t key, bool scan) {
         return false;
     }
     if (k.phase == shown_key::gap) {
-        if (!scan || ++k.scans <= press_scans) return false;
+        // Every read in the tick of the last scan down finds it down (under
+        // -exact the interrupt controller and the ROM both read ON).
+        if (!scan) return k.scans == 0;
+        if (++k.scans <= press_scans) return false;
         k.phase = shown_key::as_held;
     }
     if (k.phase == shown_key::as_held) {

@@ -63,8 +63,6 @@ int InitMem() {
     TI86_memory = new (std::nothrow) uint8_t[TI86_MEMORY_SIZE + TI86_PAGE_SIZE + memory_guard]();
     if (!TI86_memory) return 1;
     std::fill_n(TI86_memory + TI86_OPEN_BUS_PAGE * TI86_PAGE_SIZE, TI86_PAGE_SIZE, open_bus_byte);
-    Z80_bpblock = 14;
-    Z80_dmask = 0x3FFF;
     for (int i = 0; i < 4; i++) Z80_mblocks[i] = page_address(AcPgs[i]);
     Z80_maccess[0] = 0;
     Z80_maccess[1] = 0;

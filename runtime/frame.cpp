@@ -2,11 +2,11 @@
 // across the top 9 rows and the status line on it ("*" while ON is held,
 // the instruction rate, the speed, and a short note when there is one, or
 // "OFF" while the calculator is switched off; "EXACT" at the right under
-// -exact). And what the
-// plain run does between passes of instruction steps, whichever clock it
-// follows: redraws 13 ticks apart (the test on t1 is strict), or 60 times a
-// second of that clock with greyscale, the frames of a recording, the number of steps of the last 200 ticks as
-// the instruction rate, and F12.
+// -exact). And what the plain run does between passes of instruction
+// steps, whichever clock it follows: redraws 13 ticks apart (the test on t1
+// is strict), or 60 times a second of that clock with greyscale, the frames
+// of a recording, the number of steps of the last 200 ticks as the
+// instruction rate, and F12.
 #include "cpu/z80.h"
 #include "host/graphhl.h"
 #include "host/graphics.h"

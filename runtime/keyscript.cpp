@@ -153,10 +153,6 @@ void take_shot(int index) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::string parse(const std::string& text, key_script& script, bool keys_only) {
     script = key_script{};
     for (size_t i = 0; i < text.size();) {

@@ -2,6 +2,7 @@
 #include "runtime/link_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -181,6 +182,10 @@ std::string TI86_write_received(const TI86_variable& var) {
     char temp[] = "lorvane-received-XXXXXX";
     const int fd = mkstemp(temp);
     if (fd < 0) return "";
+    // mkstemp makes the file private; it is made as any other of the user's.
+    const mode_t mask = umask(0);
+    umask(mask);
+    (void)fchmod(fd, 0666 & ~mask);
     const bool written = write_all(fd, bytes) && fsync(fd) == 0;
     if (close(fd) != 0 || !written) {
         unlink(temp);

@@ -32,7 +32,8 @@ void TI86_draw_frame();
 // After a pass of `steps` instruction steps of the plain run: the redraw
 // when timer_value has passed t1 (the frame is drawn and handed to `show`,
 // then the emulator's keys are looked at), the step count and the rate
-// published every 200 ticks. Returns 1 while F12 is held.
+// published every 200 ticks. Returns 1 after a press of F12, however short,
+// or while it is held.
 int TI86_end_of_pass(int steps, void (*show)());
 
 // ---- Status line notes -----------------------------------------------------

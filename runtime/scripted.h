@@ -18,8 +18,9 @@ extern bool run_vclock;  // "-vclock": the plain run and the monitor follow emul
 int run_ti86_vclock();
 
 // ---- GIF recording -----------------------------------------------------------
-// The LCD at 3 x its size in its two colours, one frame per change, each
-// shown for as long as the calculator showed it. A change within 4 ticks of
+// The LCD at 3 x its size in its two colours (with -gray, a colour for
+// each shade), one frame per change, each shown for as long as the
+// calculator showed it. A change within 4 ticks of
 // the frame before replaces that frame: players show frames shorter than
 // 2/100 s slower than asked, which would break the pace.
 constexpr int TI86_GIF_SCALE = 3;

@@ -1,5 +1,7 @@
 // The link port, the computer at the other end of the cable, its packets
 // and the TI-86 variable files it sends and receives.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -509,6 +511,17 @@ TEST_F(LinkFiles, ReceivedVariablesNeverReplaceAFile) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
     EXPECT_EQ(files, 4);
+}
+
+// A received file is made as any other file of the user's, by the umask,
+// not private as its temporary name was.
+TEST_F(LinkFiles, ReceivedFilesFollowTheUmask) {
+    const mode_t old_mask = umask(022);
+    const std::string name = TI86_write_received(TI86_variable{0x00, "A", two_pi});
+    umask(old_mask);
+    struct stat st;
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(LinkFiles, BadFilesAreRefusedByNameAndFault) {

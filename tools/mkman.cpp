@@ -134,7 +134,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     write_page(out, argv[2]);
-    if (fclose(out) != 0) {
+    // A write that failed before the last flush shows only in the error flag.
+    const bool write_failed = ferror(out) != 0;
+    if (fclose(out) != 0 || write_failed) {
         fprintf(stderr, "mkman: cannot write %s\n", argv[1]);
         return 1;
     }
