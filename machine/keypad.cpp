@@ -63,11 +63,10 @@ shown_key shown[128];
 
 bool shows_down(shown_key& k, uint8_t key, bool scan) {
     if (k.phase == shown_key::as_held && k.down && keyboard_presses[key] != 0) {
-        // Let go and pressed again since a read found it held: up first,
-        // or the calculator would see one long press.
+        // Let go and pressed again since a read found it held: a gap
+        // first, or the calculator would see one long press.
         k.phase = shown_key::gap;
-        k.scans = scan ? 1 : 0;
-        return false;
+        k.scans = 0;
     }
     if (k.phase == shown_key::gap) {
         // Every read in the tick of the last scan down finds it down (under
