@@ -182,8 +182,10 @@ struct Z80_next {
 [[gnu::always_inline]] inline Z80_next Z80_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
     const unsigned last_pc = uint16_t(last.pc - 1);
     const int distance = int16_t(uint16_t(pc - last_pc));
-    const uint8_t* at =
-        __builtin_expect(((pc ^ last_pc) & 0xF000) == 0, 1) ? last.at + distance : Z80_fetch_host(pc);
+    // Straight on, the next opcode follows this one unless a 4 KB line ends
+    // between them; after a jump the table is as quick as any test.
+    if (!__builtin_constant_p(distance) || distance <= 0) return Z80_next_at(Z80_fetch_host(pc), pc, left);
+    const uint8_t* at = __builtin_expect((pc & 0xFFF) >= unsigned(distance), 1) ? last.at + distance : Z80_fetch_host(pc);
     return Z80_next_at(at, pc, left);
 }
 
