@@ -46,11 +46,12 @@ inline bool Z80_wr8(uint16_t a, uint8_t v) {
 inline bool Z80_wr16(uint16_t a, uint16_t v) {
     if (!Z80_writable(a)) return false;
     uint8_t* p = Z80_host(a);
-    p[0] = uint8_t(v);
     if (__builtin_expect(Z80_in_one_bank(a), 1)) {
+        p[0] = uint8_t(v);
         p[1] = uint8_t(v >> 8);
         return true;
     }
+    p[0] = uint8_t(v);
     uint16_t a2 = uint16_t(a + 1);
     if (Z80_writable(a2)) *Z80_host(a2) = uint8_t(v >> 8);
     return true;
