@@ -8,8 +8,8 @@
 #include "host/pcx.h"
 #include "host/timer.h"
 #include "host/vectors.h"
-#include "runtime/link_files.h"
 #include "machine/ti86.h"
+#include "runtime/link_files.h"
 #include "runtime/run.h"
 
 const TI86_window_backend* TI86_window = nullptr;

@@ -65,7 +65,10 @@ bool reads_down(uint8_t key) {
     const bool scan = timer_value != k.last_tick;
     k.last_tick = timer_value;
     if (k.phase == shown_key::gap) {
-        if (!scan || ++k.scans <= press_scans) return false;
+        // Every read in the tick of the last scan down finds it down (under
+        // -exact the interrupt controller and the ROM both read ON).
+        if (!scan) return k.scans == 0;
+        if (++k.scans <= press_scans) return false;
         k.phase = shown_key::as_held;
     }
     if (k.phase == shown_key::as_held) {

@@ -18,7 +18,7 @@ extern uint8_t AcPgs[4];      // page code per bank: 0x10 set = RAM page
 constexpr uint32_t TI86_PAGE_SIZE = 0x4000;
 constexpr uint32_t TI86_MEMORY_SIZE = 0x60000;
 constexpr uint32_t TI86_ROM_SIZE = 16 * TI86_PAGE_SIZE;  // a ROM image: pages 0 to 15
-constexpr uint32_t TI86_OPEN_BUS_PAGE = 24;  // an unused bank (-exact): 0xFF, read-only
+constexpr uint32_t TI86_OPEN_BUS_PAGE = 24;              // an unused bank (-exact): 0xFF, read-only
 
 int InitMem();  // 0 ok, 1 memory (the picture is the run-time's, runtime/run.h)
 void DelMem();

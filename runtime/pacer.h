@@ -25,8 +25,8 @@ constexpr int64_t TI86_CATCH_UP_TICKS = 10;
 
 struct TI86_pacer {
     uint32_t percent = 100;
-    long last_tick = 0;   // the tick count of the last grant
-    int64_t budget = 0;   // T-states still to run; below 0 after an overrun
+    long last_tick = 0;  // the tick count of the last grant
+    int64_t budget = 0;  // T-states still to run; below 0 after an overrun
 };
 
 // What one tick grants at percent.

@@ -43,9 +43,9 @@ std::string TI86_picture_problem() {
     if (stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) return path + ": cannot be read (" + strerror(errno) + ")";
         char here[4096];
-        const std::string folder = TI86_data_folder[0]      ? TI86_data_folder
+        const std::string folder = TI86_data_folder[0]         ? TI86_data_folder
                                    : getcwd(here, sizeof here) ? here
-                                                                : "the current folder";
+                                                               : "the current folder";
         return path + ": not found in " + folder + " (run lorvane from its run folder, build/run)";
     }
     if (S_ISDIR(st.st_mode)) return path + ": a folder" + kind;

@@ -36,9 +36,9 @@ gif_file* gif = nullptr;
 std::string gif_name;
 bool shades = false;  // a colour per level, or the two colours
 std::vector<RGB_color> global_colours;
-long started = 0;       // tick of the first frame
-long pending_since = 0; // tick at which the pending frame began
-lcd_picture pending;    // the frame not yet written
+long started = 0;        // tick of the first frame
+long pending_since = 0;  // tick at which the pending frame began
+lcd_picture pending;     // the frame not yet written
 
 lcd_picture current_lcd() {
     lcd_picture p;

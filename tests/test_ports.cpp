@@ -210,6 +210,9 @@ TEST_F(Ports, NoPressIsLostHoweverShort) {
         {"reads of other groups are no scans of it",
          {"+7", "-7", "0@0 U", "0@1 U", "0@2 U", "4@3 D", "4@4 D", "4@5 U"}},
         {"ON, through port 3", {"+\\", "-\\", "on@0 D", "on@1 D", "on@2 U"}},
+        {"every read in the tick of the last scan down finds it down",
+         {"+7", "-7", "4@0 D", "4@1 D", "4@1 D", "4@2 U", "4@2 U", "4@3 U", "4@4 U"}},
+        {"ON read twice a tick, as under -exact", {"+\\", "-\\", "on@0 D", "on@1 D", "on@1 D", "on@2 U", "on@2 U"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
