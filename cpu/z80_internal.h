@@ -46,11 +46,12 @@ inline bool Z80_wr8(uint16_t a, uint8_t v) {
 inline bool Z80_wr16(uint16_t a, uint16_t v) {
     if (!Z80_writable(a)) return false;
     uint8_t* p = Z80_host(a);
-    p[0] = uint8_t(v);
     if (__builtin_expect(Z80_in_one_bank(a), 1)) {
+        p[0] = uint8_t(v);
         p[1] = uint8_t(v >> 8);
         return true;
     }
+    p[0] = uint8_t(v);
     uint16_t a2 = uint16_t(a + 1);
     if (Z80_writable(a2)) *Z80_host(a2) = uint8_t(v >> 8);
     return true;
@@ -182,8 +183,10 @@ struct Z80_next {
 [[gnu::always_inline]] inline Z80_next Z80_next_instruction(Z80_operand last, unsigned pc, uint32_t left) {
     const unsigned last_pc = uint16_t(last.pc - 1);
     const int distance = int16_t(uint16_t(pc - last_pc));
-    const uint8_t* at =
-        __builtin_expect(((pc ^ last_pc) & 0xF000) == 0, 1) ? last.at + distance : Z80_fetch_host(pc);
+    // Straight on, the next opcode follows this one unless a 4 KB line ends
+    // between them; after a jump the table is as quick as any test.
+    if (!__builtin_constant_p(distance) || distance <= 0) return Z80_next_at(Z80_fetch_host(pc), pc, left);
+    const uint8_t* at = __builtin_expect((pc & 0xFFF) >= unsigned(distance), 1) ? last.at + distance : Z80_fetch_host(pc);
     return Z80_next_at(at, pc, left);
 }
 
@@ -193,42 +196,44 @@ struct Z80_next {
 
 enum : uint8_t { Z80_STOP_BATCH = 1, Z80_STOP_CHAIN = 2 };
 extern uint8_t Z80_stop;
-// Out of line, and each the last thing a handler does: a jump that passes
-// its registers on costs a hand-over nothing.
-void Z80_service_and_end_batch(uint32_t left, uint16_t pc, unsigned a, unsigned f);
-void Z80_end_chain(uint32_t left, uint16_t pc, unsigned a, unsigned f);
-void Z80_write_back(uint16_t pc, unsigned a, unsigned f);
+// Out of line, each the last thing a handler does, with a handler's
+// arguments: the jump to them moves no register. PC is the next one.
+void Z80_service_and_end_batch(Z80_HANDLER_ARGS);
+void Z80_end_chain(Z80_HANDLER_ARGS);
+void Z80_write_back(Z80_HANDLER_ARGS);
 inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
 // True when it let EI's delay pass: one instruction must run first.
 bool Z80_exact_boundary();
 
 // A chain that ends leaves PC, A and F in Z80_regs before anything looks.
-[[gnu::always_inline]] inline bool Z80_end_instruction(uint32_t& left, uint16_t pc, unsigned a, unsigned f) {
+#define Z80_ENDING_ARGS const uint8_t *at, uint16_t pc, Z80_pair *sel, uint32_t &left, unsigned a, unsigned f
+
+[[gnu::always_inline]] inline bool Z80_end_instruction(Z80_ENDING_ARGS) {
     if (host_ticks_pending.load(std::memory_order_relaxed)) {
-        Z80_service_and_end_batch(left, pc, a, f);
+        Z80_service_and_end_batch(at, pc, sel, left, a, f);
         return false;
     }
     if (__builtin_sub_overflow(left, 1u, &left)) {
-        Z80_write_back(pc, a, f);
+        Z80_write_back(at, pc, sel, left, a, f);
         return false;
     }
     return true;
 }
 
-[[gnu::always_inline]] inline bool Z80_end_port_instruction(uint32_t& left, uint16_t pc, unsigned a, unsigned f) {
+[[gnu::always_inline]] inline bool Z80_end_port_instruction(Z80_ENDING_ARGS) {
     if (Z80_stop && !host_ticks_pending.load(std::memory_order_relaxed)) {
-        Z80_end_chain(left, pc, a, f);
+        Z80_end_chain(at, pc, sel, left, a, f);
         return false;
     }
-    return Z80_end_instruction(left, pc, a, f);
+    return Z80_end_instruction(at, pc, sel, left, a, f);
 }
 
 template <bool X>
-[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(uint32_t& left, uint16_t pc, unsigned a, unsigned f) {
+[[gnu::always_inline]] inline bool Z80_end_exact_port_instruction(Z80_ENDING_ARGS) {
     if constexpr (X)
-        return Z80_end_port_instruction(left, pc, a, f);
+        return Z80_end_port_instruction(at, pc, sel, left, a, f);
     else
-        return Z80_end_instruction(left, pc, a, f);
+        return Z80_end_instruction(at, pc, sel, left, a, f);
 }
 
 // A and F pass as whole host registers that hold a byte: the promise
@@ -262,7 +267,7 @@ template <bool X>
         } else {                                                                 \
             name##_body(op, sel, hot_a, hot_f, next_pc);                         \
         }                                                                        \
-        if (!ending(left, next_pc, hot_a, hot_f)) return;                        \
+        if (!ending(at, next_pc, sel, left, hot_a, hot_f)) return;               \
         const Z80_next next = Z80_next_instruction(op, next_pc, left);           \
         Z80_JUMP_NEXT(next, hot_a, hot_f);                                       \
     }                                                                            \

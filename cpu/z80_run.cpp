@@ -47,19 +47,19 @@ uint32_t halted_passes(uint32_t n) {
 
 void Z80_end_batch() { Z80_stop |= Z80_STOP_BATCH; }
 
-void Z80_write_back(uint16_t pc, unsigned a, unsigned f) {
+void Z80_write_back(const uint8_t*, uint16_t pc, Z80_pair*, uint32_t, unsigned a, unsigned f) {
     _PC = pc;
     _A = uint8_t(a);
     _F = uint8_t(f);
 }
 
-void Z80_end_chain(uint32_t left, uint16_t pc, unsigned a, unsigned f) {
-    Z80_write_back(pc, a, f);
+void Z80_end_chain(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left, unsigned a, unsigned f) {
+    Z80_write_back(at, pc, sel, left, a, f);
     chain_unrun = left;
 }
 
-void Z80_service_and_end_batch(uint32_t left, uint16_t pc, unsigned a, unsigned f) {
-    Z80_write_back(pc, a, f);
+void Z80_service_and_end_batch(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left, unsigned a, unsigned f) {
+    Z80_write_back(at, pc, sel, left, a, f);
     chain_unrun = left;
     settle_r(left);
     Z80_stop |= Z80_STOP_BATCH;

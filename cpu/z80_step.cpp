@@ -23,7 +23,7 @@ template <bool X>
         if (handler != Z80_prefix_dd<X> && handler != Z80_prefix_fd<X>) break;
         if (count == Z80_MAX_PREFIXES) {  // no handler ends the instruction
             const uint16_t next_pc = _PC;
-            if (!Z80_end_instruction(left, next_pc, a, f)) return;
+            if (!Z80_end_instruction(at_pc, next_pc, sel, left, a, f)) return;
             const Z80_next next = Z80_next_instruction({at_pc, uint16_t(pc + 1)}, next_pc, left);
             Z80_JUMP_NEXT(next, a, f);
         }
