@@ -28,7 +28,6 @@ constexpr unsigned kArgs = 128;
 // or Ctrl-C answers at once.
 constexpr unsigned kBreakPollMask = 4095;
 // Help lines that fit the command window with the pause below them.
-constexpr unsigned kHelpPage = XDEBUG_SCREENFUL - 1;
 
 const char* const kSyntax = "*** SYNTAX\n\r";
 const char* const kInvalidNumber = "*** INVALID NUMBER\n\r";
@@ -303,7 +302,7 @@ void command_form(const Command& c, char* out, size_t size) {
 // On a terminal the list pauses before it would scroll its first lines out
 // of the command window: a key goes on, Escape stops.
 bool more_wanted(unsigned shown) {
-    if (!conio_on_terminal() || shown == 0 || shown % kHelpPage != 0) return true;
+    if (!conio_on_terminal() || shown == 0 || shown % (xdebug_screenful() - 1) != 0) return true;
     cprintf("-- more --");
     const int k = getkey();
     cprintf("\r          \r");

@@ -19,8 +19,9 @@ bool xdebug_address(str s, uint16_t& out);
 // A count: a number of at most 16 bits, as for an address; prints "***
 // INVALID COUNT" with the range beyond.
 bool xdebug_count(str s, uint16_t& out);
-// Lines of output that the command window shows below the line typed.
-constexpr unsigned XDEBUG_SCREENFUL = 12;
+// Lines of output that the command window shows below the line typed: 12,
+// one fewer under -exact, whose hardware row takes a row of the screen.
+unsigned xdebug_screenful();
 // Whether Escape or Ctrl-C asks a run to stop; count is the number of
 // instructions run so far (the console is asked only now and then).
 bool xdebug_stop_requested(unsigned count);

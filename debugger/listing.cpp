@@ -44,10 +44,11 @@ bool count_at(str* args, unsigned i, uint16_t fallback, uint16_t& count) {
 
 // A listing keeps to a screenful, its last line saying so: a bare command
 // goes on from there. `count` is in lines.
-constexpr unsigned kMostLines = XDEBUG_SCREENFUL - 1;
-unsigned capped(unsigned count) { return count > kMostLines ? kMostLines : count; }
+unsigned most_lines() { return xdebug_screenful() - 1; }
+unsigned capped(unsigned count) { return count > most_lines() ? most_lines() : count; }
 void say_capped(unsigned count, const char* command) {
-    if (count > kMostLines) cprintf("*** COUNT CAPPED AT A SCREENFUL OF %u LINES: %s GOES ON\n\r", kMostLines, command);
+    if (count > most_lines())
+        cprintf("*** COUNT CAPPED AT A SCREENFUL OF %u LINES: %s GOES ON\n\r", most_lines(), command);
 }
 
 void code_line(uint16_t addr, const DisasmLine& line) {
@@ -154,7 +155,7 @@ bool xdebug_memory(str* args) {
     if (!count_at(args, 2, kDefaultBytes, count)) return true;
     dump = {true, paged, next};
     const unsigned rows = (count + kBytesPerRow - 1) / kBytesPerRow;
-    show_memory(rows > kMostLines ? kMostLines * kBytesPerRow : count);
+    show_memory(capped(rows) < rows ? capped(rows) * kBytesPerRow : count);
     say_capped(rows, "m");
     return true;
 }

@@ -30,6 +30,8 @@ void draw_asm_row() {
 
 }  // namespace
 
+unsigned xdebug_screenful() { return unsigned(XDEBUG_ASM_ROW - 2 - dump_rows()); }
+
 void xdebug_dump() {
     char line[80];
     for (int row = 0; row < DEBUG_REGISTER_ROWS; row++) {

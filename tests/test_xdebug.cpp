@@ -92,6 +92,26 @@ TEST_F(Xdebug, ExactAddsTheHardwareRowBelowThePorts) {
     TI86_controller_reset();
 }
 
+// A listing capped at a screenful fits the command window with the next
+// prompt under -exact too, where the hardware row leaves the window a row
+// less: the top row shows the same line in both modes (the second listed:
+// leaving at the end of the input scrolls one line more).
+TEST_F(Xdebug, ACappedListingFitsTheCommandWindowInBothModes) {
+    for (const int exact : {0, 1}) {
+        SCOPED_TRACE(exact);
+        Z80_set_exact(exact);
+        conio_reset();
+        run("m $c000 60000\n");
+        EXPECT_EQ(row(exact ? 14 : 13).substr(0, 6), "C010  ");
+        EXPECT_EQ(row(23), exact ? "*** COUNT CAPPED AT A SCREENFUL OF 10 LINES: m GOES ON"
+                                 : "*** COUNT CAPPED AT A SCREENFUL OF 11 LINES: m GOES ON");
+        EXPECT_EQ(row(24), ">");
+    }
+    Z80_set_exact(0);
+    TI86_reset_pages();
+    TI86_controller_reset();
+}
+
 // Under -exact the PC row names the mode and shows MEMPTR.
 TEST_F(Xdebug, ExactNamesTheModeOnThePcRow) {
     Z80_set_exact(1);
