@@ -65,10 +65,7 @@ int main(int argc, char** argv) {
     const uint8_t service[] = {0xD3, 0x00, 0xC9};
     std::memcpy(memory + bdos, service, sizeof service);
 
-    for (int bank = 0; bank < 4; bank++) {
-        Z80_mblocks[bank] = memory + bank * 0x4000;
-        Z80_maccess[bank] = 1;
-    }
+    Z80_map_flat(memory);
     Z80_outp = bdos_call;
     Z80_inp = no_input;
     Z80_set_exact(exact);

@@ -28,10 +28,7 @@ uint32_t port_in(uint32_t port) { return (port & 0xFF) == 7 ? TI86_link_read() :
 bool load_calculator() {
     std::memset(&Z80_regs, 0, sizeof Z80_regs);
     std::memset(ram, 0, sizeof ram);
-    for (int i = 0; i < 16; i++) {
-        Z80_mblocks[i] = i < 4 ? ram + i * 0x4000 : nullptr;
-        Z80_maccess[i] = i < 4 ? 1 : 0;
-    }
+    Z80_map_flat(ram);
     Z80_outp = port_out;
     Z80_inp = port_in;
     FILE* f = fopen(LORVANE_LINK_CALC, "rb");

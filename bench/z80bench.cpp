@@ -150,10 +150,7 @@ void load_program(const Program& program) {
     std::memset(memory, 0, sizeof memory);
     std::memcpy(memory, program.code, program.size);
     for (int i = 0; i < 0x100; i++) memory[0x8000 + i] = uint8_t(i * 7);
-    for (int bank = 0; bank < 16; bank++) {
-        Z80_mblocks[bank] = bank < 4 ? memory + bank * 0x4000 : nullptr;
-        Z80_maccess[bank] = bank < 4;
-    }
+    Z80_map_flat(memory);
     Z80_outp = no_output;
     Z80_inp = no_input;
 }

@@ -78,6 +78,9 @@ inline constexpr uint32_t Z80_bpblock = 14;
 inline constexpr uint32_t Z80_dmask = 0x3FFF;
 extern uint8_t* Z80_mblocks[16];
 extern uint32_t Z80_maccess[16];
+// Maps 64 KB of flat, writable memory into banks 0 to 3 (the tests'
+// and benchmarks' machine); the other banks map nothing.
+void Z80_map_flat(uint8_t* memory);
 
 // Z80_poke writes read-only banks too (the debuggers' alter).
 uint8_t Z80_peek(uint16_t address);

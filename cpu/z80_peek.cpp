@@ -20,3 +20,10 @@ uint8_t Z80_peek(uint16_t address) {
 void Z80_poke(uint16_t address, uint8_t value) {
     if (uint8_t* p = host_byte(address)) *p = value;
 }
+
+void Z80_map_flat(uint8_t* memory) {
+    for (int bank = 0; bank < 16; bank++) {
+        Z80_mblocks[bank] = bank < 4 ? memory + bank * 0x4000 : nullptr;
+        Z80_maccess[bank] = bank < 4 ? 1 : 0;
+    }
+}

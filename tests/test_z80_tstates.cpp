@@ -22,15 +22,21 @@ struct Cost {
     int refused_bank = -1;
 };
 
+// A fresh machine with code at P, where PC starts, and the registers and
+// memory of `before`.
+void set_up(const std::vector<uint8_t>& code, const std::vector<Item>& before) {
+    reset();
+    uint16_t at = P;
+    for (uint8_t b : code) ram[at++] = b;
+    _PC = P;
+    _SP = 0xC000;
+    for (const Item& it : before) put(it);
+}
+
 void expect_costs(const std::vector<Cost>& rows) {
     for (const Cost& row : rows) {
         SCOPED_TRACE(row.what);
-        reset();
-        uint16_t at = P;
-        for (uint8_t b : row.code) ram[at++] = b;
-        _PC = P;
-        _SP = 0xC000;
-        for (const Item& it : row.before) put(it);
+        set_up(row.code, row.before);
         if (row.refused_bank >= 0) refuse(row.refused_bank);
         EXPECT_EQ(row.tstates, Z80_tstep());
     }
@@ -145,12 +151,7 @@ TEST(Z80Tstates, ExactRepeatsCostAPassAStep) {
     Z80_set_exact(1);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        reset();
-        uint16_t at = P;
-        for (uint8_t b : row.code) ram[at++] = b;
-        _PC = P;
-        _SP = 0xC000;
-        for (const Item& it : row.before) put(it);
+        set_up(row.code, row.before);
         for (uint32_t cost : row.steps) EXPECT_EQ(cost, Z80_tstep());
         EXPECT_EQ(row.pc, _PC);
     }

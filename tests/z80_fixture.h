@@ -37,10 +37,7 @@ inline void reset() {
     std::memset(&Z80_regs, 0, sizeof Z80_regs);
     std::memset(ram, 0, sizeof ram);
     std::memset(spare, 0, sizeof spare);
-    for (int i = 0; i < 16; i++) {
-        Z80_mblocks[i] = i < 4 ? ram + i * 0x4000 : nullptr;
-        Z80_maccess[i] = i < 4 ? 1 : 0;
-    }
+    Z80_map_flat(ram);
     Z80_outp = record_out;
     Z80_inp = record_in;
     outs.clear();
