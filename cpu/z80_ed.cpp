@@ -294,7 +294,7 @@ struct ed_page {
             Z80_cut_chain();
         }
     }
-    Z80_SYNCED_HANDLER(_x4D) { Z80_ret(); }
+    Z80_SYNCED_HANDLER(_x4D) { _PC = Z80_pop(); }
     static constexpr Z80_handler retn = X ? _x45 : _x4D;
 
     Z80_SYNCED_HANDLER(_x46) { __IM = 0; }

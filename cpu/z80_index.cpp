@@ -4,6 +4,11 @@
 
 namespace {
 
+// The byte a real Z80's DDCB instruction works on. Not a local: a local
+// whose address is taken gives the handler a stack frame, which
+// WebAssembly's tail call would leave behind.
+uint8_t ddcb_value;
+
 template <bool X>
 struct index_page {
     static uint16_t index_address(Z80_operand op, uint16_t& PC, Z80_pair* sel) {
@@ -62,11 +67,12 @@ struct index_page {
         const uint16_t a = index_address(op, PC, sel);
         const uint8_t code = Z80_rd8(uint16_t(op.pc + 1));
         PC = uint16_t(op.pc + 2);
-        uint8_t* const registers[8] = {&_B, &_C, &_D, &_E, &_H, &_L, nullptr, &_A};
+        static uint8_t* const registers[8] = {&_B, &_C, &_D, &_E, &_H, &_L, nullptr, &_A};
         uint8_t* target = registers[code & 7];
         const bool bit = (code & 0xC0) == 0x40;
         if constexpr (X) {
-            uint8_t v = Z80_rd8(a);
+            uint8_t& v = ddcb_value;
+            v = Z80_rd8(a);
             ddcb[code >> 3](F, v, a >> 8);
             if (bit) return;
             Z80_wr8(a, v);

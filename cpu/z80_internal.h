@@ -242,37 +242,41 @@ template <bool X>
     if (v > 0xFF) __builtin_unreachable();
 }
 
+// A handler's body is inlined: a handler that jumps on must not need a
+// stack frame for its locals, or WebAssembly's tail call (as this compiler
+// makes it) leaves the frame behind and the stack runs out.
 // Under -exact every handler clears Q; a flag write sets it again. A body
 // works on PC, A and F as host registers; a synced one (`synced` true) on
 // Z80_regs itself, for what calls out (ports) or takes their address.
 #define Z80_HANDLER_ENDING(name, ending, synced) Z80_HANDLER_FULL(name, (void), ending, synced)
 
-#define Z80_HANDLER_FULL(name, prologue, ending, synced)                         \
-    static void name(Z80_HANDLER_ARGS) {                                         \
-        const Z80_operand op{at, pc};                                            \
-        prologue(left);                                                          \
-        if constexpr (X) Z80_regs.Q = 0;                                         \
-        Z80_byte_only(a);                                                        \
-        Z80_byte_only(f);                                                        \
-        uint8_t hot_a = uint8_t(a), hot_f = uint8_t(f);                          \
-        uint16_t next_pc = pc;                                                   \
-        if constexpr (synced) {                                                  \
-            _PC = pc;                                                            \
-            _A = hot_a;                                                          \
-            _F = hot_f;                                                          \
-            name##_body(op, sel, _A, _F, _PC);                                   \
-            next_pc = _PC;                                                       \
-            hot_a = _A;                                                          \
-            hot_f = _F;                                                          \
-        } else {                                                                 \
-            name##_body(op, sel, hot_a, hot_f, next_pc);                         \
-        }                                                                        \
-        if (!ending(at, next_pc, sel, left, hot_a, hot_f)) return;               \
-        const Z80_next next = Z80_next_instruction(op, next_pc, left);           \
-        Z80_JUMP_NEXT(next, hot_a, hot_f);                                       \
-    }                                                                            \
-    static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel, \
-                            [[maybe_unused]] uint8_t& A, [[maybe_unused]] uint8_t& F, [[maybe_unused]] uint16_t& PC)
+#define Z80_HANDLER_FULL(name, prologue, ending, synced)                                                            \
+    static void name(Z80_HANDLER_ARGS) {                                                                            \
+        const Z80_operand op{at, pc};                                                                               \
+        prologue(left);                                                                                             \
+        if constexpr (X) Z80_regs.Q = 0;                                                                            \
+        Z80_byte_only(a);                                                                                           \
+        Z80_byte_only(f);                                                                                           \
+        uint8_t hot_a = uint8_t(a), hot_f = uint8_t(f);                                                             \
+        uint16_t next_pc = pc;                                                                                      \
+        if constexpr (synced) {                                                                                     \
+            _PC = pc;                                                                                               \
+            _A = hot_a;                                                                                             \
+            _F = hot_f;                                                                                             \
+            name##_body(op, sel, _A, _F, _PC);                                                                      \
+            next_pc = _PC;                                                                                          \
+            hot_a = _A;                                                                                             \
+            hot_f = _F;                                                                                             \
+        } else {                                                                                                    \
+            name##_body(op, sel, hot_a, hot_f, next_pc);                                                            \
+        }                                                                                                           \
+        if (!ending(at, next_pc, sel, left, hot_a, hot_f)) return;                                                  \
+        const Z80_next next = Z80_next_instruction(op, next_pc, left);                                              \
+        Z80_JUMP_NEXT(next, hot_a, hot_f);                                                                          \
+    }                                                                                                               \
+    [[gnu::always_inline]] static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel, \
+                                                   [[maybe_unused]] uint8_t& A, [[maybe_unused]] uint8_t& F,        \
+                                                   [[maybe_unused]] uint16_t& PC)
 
 #define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, false)
 #define Z80_SYNCED_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, true)

@@ -29,7 +29,9 @@ inline uint8_t daa_correction(uint8_t F, uint8_t a, uint8_t low) {
 
 template <bool X>
 struct main_page {
-    static void jr(Z80_operand op, uint16_t& PC, bool taken) {
+    // The helpers that take PC by reference are inlined, so that no handler
+    // needs a stack frame for it (see Z80_HANDLER_FULL).
+    [[gnu::always_inline]] static void jr(Z80_operand op, uint16_t& PC, bool taken) {
         int8_t e = int8_t(Z80_imm8(op, PC));
         if (!taken) return;
         PC = uint16_t(op.pc + 1 + e);
@@ -37,35 +39,35 @@ struct main_page {
     }
 
     // A real Z80 loads MEMPTR with nn whether or not the jump goes.
-    static uint16_t target(Z80_operand op, uint16_t& PC) {
+    [[gnu::always_inline]] static uint16_t target(Z80_operand op, uint16_t& PC) {
         const uint16_t nn = Z80_imm16(op, PC);
         if constexpr (X) _WZ = nn;
         return nn;
     }
 
-    static void jp(Z80_operand op, uint16_t& PC, bool taken) {
+    [[gnu::always_inline]] static void jp(Z80_operand op, uint16_t& PC, bool taken) {
         const uint16_t nn = target(op, PC);
         if (taken) PC = nn;
     }
 
     // Without -exact a return address that cannot be pushed cancels the jump.
-    static void call(Z80_operand op, uint16_t& PC, bool taken) {
+    [[gnu::always_inline]] static void call(Z80_operand op, uint16_t& PC, bool taken) {
         const uint16_t nn = target(op, PC);
         if (taken && Z80_push<X>(uint16_t(op.pc + 2))) PC = nn;
     }
 
-    static void rst(Z80_operand op, uint16_t& PC, uint16_t to) {
+    [[gnu::always_inline]] static void rst(Z80_operand op, uint16_t& PC, uint16_t to) {
         if (!Z80_push<X>(op.pc)) return;
         PC = to;
         if constexpr (X) _WZ = to;
     }
 
-    static void ret(uint16_t& PC) {
+    [[gnu::always_inline]] static void ret(uint16_t& PC) {
         PC = Z80_pop();
         if constexpr (X) _WZ = PC;
     }
 
-    static void ret_if(uint16_t& PC, bool goes) {
+    [[gnu::always_inline]] static void ret_if(uint16_t& PC, bool goes) {
         if (goes) ret(PC);
     }
 

@@ -15,6 +15,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launch } from './cdp.mjs';
 import { serve } from './serve.mjs';
+import { framedTailCalls } from './wasm_frames.mjs';
 
 const [siteArg, runArg] = process.argv.slice(2);
 if (!siteArg || !runArg) {
@@ -756,6 +757,33 @@ try {
       throw new Error('the reopened page runs its own rules');
     await page.evaluate(`document.getElementById('exact').click()`);
     if (await page.evaluate('lorvane.exact()')) throw new Error('the checkbox did not switch back');
+  });
+
+  // Calls, conditional calls, RETI and BIT n,(IY+d), millions of each in a
+  // few seconds: a handler that left a stack frame behind would stop the
+  // page long before the end.
+  await check('a program of calls and returns runs on: no handler wears the page\'s stack down', async () => {
+    const framed = framedTailCalls(join(site, 'lorvane.wasm'));
+    if (framed && framed.length)
+      throw new Error(`${framed.length} functions tail-call with a stack frame open: ${framed.slice(0, 5).join(', ')}`);
+    const rom = new Uint8Array(256 * 1024);
+    rom.set([0x31, 0xF0, 0xFF,              // 0000  ld sp, 0xFFF0
+             0xFD, 0x21, 0x00, 0xC0,        // 0003  ld iy, 0xC000
+             0xCD, 0x20, 0x00,              // 0007  loop: call 0x0020
+             0xCD, 0x24, 0x00,              // 000A  call 0x0024
+             0xFD, 0xCB, 0x00, 0x46,        // 000D  bit 0, (iy+0)
+             0xC4, 0x20, 0x00,              // 0011  call nz, 0x0020
+             0xCC, 0x20, 0x00,              // 0014  call z, 0x0020
+             0x18, 0xEE]);                  // 0017  jr loop
+    rom[0x20] = 0xC9;                       // 0020  ret
+    rom.set([0xED, 0x4D], 0x24);            // 0024  reti
+    const file = join(work, 'calls.rom');
+    writeFileSync(file, rom);
+    await startFile(page, file, 'rom-file');
+    await page.evaluate(`document.getElementById('speed').click()`);
+    await wait(page, 600);
+    const said = await page.evaluate("document.getElementById('message').textContent");
+    if (/error|stopped|fail/i.test(said)) throw new Error(`the page says: ${said}`);
   });
 } finally {
   if (page && results.includes(false)) console.log(page.console.join('\n'));
