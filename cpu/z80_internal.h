@@ -305,11 +305,16 @@ bool Z80_prefix(const uint8_t*, uint16_t, Z80_pair*, uint32_t&, uint8_t&, uint8_
 
 template <bool X, Z80_step step>
 constexpr Z80_handler Z80_handler_of() {
-    if constexpr (step == Z80_prefix<0xCB>) return Z80_prefix_cb<X>;
-    else if constexpr (step == Z80_prefix<0xED>) return Z80_prefix_ed<X>;
-    else if constexpr (step == Z80_prefix<0xDD>) return Z80_prefix_dd<X>;
-    else if constexpr (step == Z80_prefix<0xFD>) return Z80_prefix_fd<X>;
-    else return Z80_chain<step>;
+    if constexpr (step == Z80_prefix<0xCB>)
+        return Z80_prefix_cb<X>;
+    else if constexpr (step == Z80_prefix<0xED>)
+        return Z80_prefix_ed<X>;
+    else if constexpr (step == Z80_prefix<0xDD>)
+        return Z80_prefix_dd<X>;
+    else if constexpr (step == Z80_prefix<0xFD>)
+        return Z80_prefix_fd<X>;
+    else
+        return Z80_chain<step>;
 }
 
 template <bool X, const Z80_step_page& steps, std::size_t... code>
