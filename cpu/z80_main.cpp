@@ -1,6 +1,7 @@
 // The unprefixed page. H, L and HL are the index selector, so the same
 // handlers serve IX and IY after DD or FD; (HL) is always HL itself.
 #include "cpu/z80_internal.h"
+#include "cpu/z80_loop.h"
 
 namespace {
 
@@ -503,6 +504,13 @@ void Z80_ret(Z80_operand, Z80_pair*) { _PC = Z80_pop(); }
 const Z80_page Z80_main_pages[2] = {Z80_chain_page<false, main_page<false>::steps>(),
                                     Z80_chain_page<true, main_page<true>::steps>()};
 Z80_page Z80_redirect = Z80_main_pages[0];
+
+template <bool X>
+void Z80_loop_chain(unsigned pc, uint32_t left) {
+    Z80_loop_over<X, main_page<X>::steps>(pc, left);
+}
+template void Z80_loop_chain<false>(unsigned, uint32_t);
+template void Z80_loop_chain<true>(unsigned, uint32_t);
 
 // T-states, and what a branch that goes costs more; prefixes are 0.
 // clang-format off
