@@ -109,6 +109,9 @@ extern void (*Z80_vProcessor)();
 // As n steps would run them; returns early after a HALT, serviced ticks and
 // Z80_end_batch, so that the caller sees those at once.
 uint32_t Z80_run(uint32_t n);
+// The same through the loop dispatch instead of the chain of tail calls:
+// Z80_run itself where that pays (the page, LORVANE_LOOP_DISPATCH).
+uint32_t Z80_run_loop(uint32_t n);
 void Z80_end_batch();
 void Z80_interrupt();
 // Wraps; a change across a step tells that it accepted an interrupt.

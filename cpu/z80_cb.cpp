@@ -22,7 +22,7 @@ struct cb_page {
 
 template <bool X, std::size_t... code>
 constexpr Z80_page cb_table(std::index_sequence<code...>) {
-    return {cb_page<X, int(code)>::run...};
+    return {Z80_chain<cb_page<X, int(code)>::run>...};
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ struct ed_page {
         }
     }
     Z80_SYNCED_HANDLER(_x4D) { _PC = Z80_pop(); }
-    static constexpr Z80_handler retn = X ? _x45 : _x4D;
+    static constexpr Z80_step retn = X ? _x45 : _x4D;
 
     Z80_SYNCED_HANDLER(_x46) { __IM = 0; }
     Z80_SYNCED_HANDLER(_x56) { __IM = 1; }
@@ -342,7 +342,7 @@ struct ed_page {
     Z80_PORT_HANDLER(_xBB) { outxr(op, -1); }
 
     // clang-format off
-    static constexpr Z80_page table = {
+    static constexpr Z80_step_page steps = {
         //       x0       x1       x2       x3       x4       x5       x6       x7       x8       x9       xA       xB       xC       xD       xE       xF
         /* 0x */ nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,
         /* 1x */ nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,     nop,
@@ -366,8 +366,9 @@ struct ed_page {
 
 }  // namespace
 
-const Z80_page Z80_ed_pages[2] = {ed_page<false>::table, ed_page<true>::table};
-Z80_page Z80_xredirect = ed_page<false>::table;
+const Z80_page Z80_ed_pages[2] = {Z80_chain_page<false, ed_page<false>::steps>(),
+                                  Z80_chain_page<true, ed_page<true>::steps>()};
+Z80_page Z80_xredirect = Z80_ed_pages[0];
 
 // A block instruction's entry is its last pass; each pass before costs 21.
 // clang-format off

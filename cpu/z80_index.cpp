@@ -90,16 +90,23 @@ struct index_page {
         ddcb[code >> 3](F, *target, 0);
     }
 
-    static Z80_page make() {
+    struct own_step {
+        uint8_t code;
+        Z80_step step;
+    };
+    static constexpr own_step own[] = {
+        {0x34, _i34}, {0x35, _i35}, {0x36, _i36}, {0x46, _i46}, {0x4E, _i4E}, {0x56, _i56}, {0x5E, _i5E},
+        {0x66, _i66}, {0x6E, _i6E}, {0x70, _i70}, {0x71, _i71}, {0x72, _i72}, {0x73, _i73}, {0x74, _i74},
+        {0x75, _i75}, {0x77, _i77}, {0x7E, _i7E}, {0x86, _i86}, {0x8E, _i8E}, {0x96, _i96}, {0x9E, _i9E},
+        {0xA6, _iA6}, {0xAE, _iAE}, {0xB6, _iB6}, {0xBE, _iBE}, {0xCB, _iCB}};
+
+    template <std::size_t... k>
+    static Z80_page make(std::index_sequence<k...>) {
         Z80_page page = Z80_main_pages[X];
-        const std::pair<uint8_t, Z80_handler> own[] = {
-            {0x34, _i34}, {0x35, _i35}, {0x36, _i36}, {0x46, _i46}, {0x4E, _i4E}, {0x56, _i56}, {0x5E, _i5E},
-            {0x66, _i66}, {0x6E, _i6E}, {0x70, _i70}, {0x71, _i71}, {0x72, _i72}, {0x73, _i73}, {0x74, _i74},
-            {0x75, _i75}, {0x77, _i77}, {0x7E, _i7E}, {0x86, _i86}, {0x8E, _i8E}, {0x96, _i96}, {0x9E, _i9E},
-            {0xA6, _iA6}, {0xAE, _iAE}, {0xB6, _iB6}, {0xBE, _iBE}, {0xCB, _iCB}};
-        for (const auto& [code, handler] : own) page[code] = handler;
+        ((page[own[k].code] = Z80_chain<own[k].step>), ...);
         return page;
     }
+    static Z80_page make() { return make(std::make_index_sequence<std::size(own)>()); }
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "host/vectors.h"
 #include "z80.h"
@@ -201,6 +203,9 @@ extern uint8_t Z80_stop;
 void Z80_service_and_end_batch(Z80_HANDLER_ARGS);
 void Z80_end_chain(Z80_HANDLER_ARGS);
 void Z80_write_back(Z80_HANDLER_ARGS);
+// The loop dispatch's chain from pc, as Z80_start_instruction's (z80_loop.h).
+template <bool X>
+void Z80_loop_chain(unsigned pc, uint32_t left);
 inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
 // True when it let EI's delay pass: one instruction must run first.
 bool Z80_exact_boundary();
@@ -246,41 +251,89 @@ template <bool X>
     if (v > 0xFF) __builtin_unreachable();
 }
 
-// A handler's body is inlined: a handler that jumps on must not need a
+// A page lists its instructions as steps: one instruction each, from the
+// prologue through its body to the chain's ending, true when the chain
+// goes on. The tail-called handlers are made from them (Z80_chain), and so
+// are the loop dispatch's cases (z80_loop.h): one set of bodies for both.
+#define Z80_STEP_ARGS \
+    const uint8_t *at, uint16_t pc, Z80_pair *sel, uint32_t &left, uint8_t &a, uint8_t &f, uint16_t &next_pc
+using Z80_step = bool (*)(Z80_STEP_ARGS);
+using Z80_step_page = std::array<Z80_step, 256>;
+
+// A step's body is inlined: a handler that jumps on must not need a
 // stack frame for its locals, or WebAssembly's tail call (as this compiler
 // makes it) leaves the frame behind and the stack runs out.
-// Under -exact every handler clears Q; a flag write sets it again. A body
+// Under -exact every step clears Q; a flag write sets it again. A body
 // works on PC, A and F as host registers; a synced one (`synced` true) on
 // Z80_regs itself, for what calls out (ports) or takes their address.
 #define Z80_HANDLER_ENDING(name, ending, synced) Z80_HANDLER_FULL(name, (void), ending, synced)
 
 #define Z80_HANDLER_FULL(name, prologue, ending, synced)                                                            \
-    static void name(Z80_HANDLER_ARGS) {                                                                            \
+    [[gnu::always_inline]] static bool name(Z80_STEP_ARGS) {                                                        \
         const Z80_operand op{at, pc};                                                                               \
         prologue(left);                                                                                             \
         if constexpr (X) Z80_regs.Q = 0;                                                                            \
-        Z80_byte_only(a);                                                                                           \
-        Z80_byte_only(f);                                                                                           \
-        uint8_t hot_a = uint8_t(a), hot_f = uint8_t(f);                                                             \
-        uint16_t next_pc = pc;                                                                                      \
+        next_pc = pc;                                                                                               \
         if constexpr (synced) {                                                                                     \
             _PC = pc;                                                                                               \
-            _A = hot_a;                                                                                             \
-            _F = hot_f;                                                                                             \
+            _A = a;                                                                                                 \
+            _F = f;                                                                                                 \
             name##_body(op, sel, _A, _F, _PC);                                                                      \
             next_pc = _PC;                                                                                          \
-            hot_a = _A;                                                                                             \
-            hot_f = _F;                                                                                             \
+            a = _A;                                                                                                 \
+            f = _F;                                                                                                 \
         } else {                                                                                                    \
-            name##_body(op, sel, hot_a, hot_f, next_pc);                                                            \
+            name##_body(op, sel, a, f, next_pc);                                                                    \
         }                                                                                                           \
-        if (!ending(at, next_pc, sel, left, hot_a, hot_f)) return;                                                  \
-        const Z80_next next = Z80_next_instruction(op, next_pc, left);                                              \
-        Z80_JUMP_NEXT(next, hot_a, hot_f);                                                                          \
+        return ending(at, next_pc, sel, left, a, f);                                                                \
     }                                                                                                               \
     [[gnu::always_inline]] static void name##_body([[maybe_unused]] Z80_operand op, [[maybe_unused]] Z80_pair* sel, \
                                                    [[maybe_unused]] uint8_t& A, [[maybe_unused]] uint8_t& F,        \
                                                    [[maybe_unused]] uint16_t& PC)
+
+// The handler of a step: it runs the step and jumps on to the next one.
+template <Z80_step step>
+void Z80_chain(Z80_HANDLER_ARGS) {
+    Z80_byte_only(a);
+    Z80_byte_only(f);
+    uint8_t hot_a = uint8_t(a), hot_f = uint8_t(f);
+    uint16_t next_pc;
+    if (!step(at, pc, sel, left, hot_a, hot_f, next_pc)) return;
+    const Z80_next next = Z80_next_instruction({at, pc}, next_pc, left);
+    Z80_JUMP_NEXT(next, hot_a, hot_f);
+}
+
+// The main page's four prefixes as steps, never run: the chain jumps to
+// their handlers, the loop dispatch reads the next byte itself.
+template <uint8_t code>
+bool Z80_prefix(const uint8_t*, uint16_t, Z80_pair*, uint32_t&, uint8_t&, uint8_t&, uint16_t&) {
+    __builtin_trap();
+}
+
+template <bool X, Z80_step step>
+constexpr Z80_handler Z80_handler_of() {
+    if constexpr (step == Z80_prefix<0xCB>)
+        return Z80_prefix_cb<X>;
+    else if constexpr (step == Z80_prefix<0xED>)
+        return Z80_prefix_ed<X>;
+    else if constexpr (step == Z80_prefix<0xDD>)
+        return Z80_prefix_dd<X>;
+    else if constexpr (step == Z80_prefix<0xFD>)
+        return Z80_prefix_fd<X>;
+    else
+        return Z80_chain<step>;
+}
+
+template <bool X, const Z80_step_page& steps, std::size_t... code>
+constexpr Z80_page Z80_chain_page(std::index_sequence<code...>) {
+    return {Z80_handler_of<X, steps[code]>()...};
+}
+
+// The table of handlers of a page of steps.
+template <bool X, const Z80_step_page& steps>
+constexpr Z80_page Z80_chain_page() {
+    return Z80_chain_page<X, steps>(std::make_index_sequence<256>());
+}
 
 #define Z80_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, false)
 #define Z80_SYNCED_HANDLER(name) Z80_HANDLER_ENDING(name, Z80_end_instruction, true)

@@ -1,6 +1,7 @@
 // The unprefixed page. H, L and HL are the index selector, so the same
 // handlers serve IX and IY after DD or FD; (HL) is always HL itself.
 #include "cpu/z80_internal.h"
+#include "cpu/z80_loop.h"
 
 namespace {
 
@@ -474,7 +475,7 @@ struct main_page {
     }
 
     // clang-format off
-    static constexpr Z80_page table = {
+    static constexpr Z80_step_page steps = {
     /*        x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF */
     /* 0x */ _00, _01, _02, _03, _04, _05, _06, _07, _08, _09, _0A, _0B, _0C, _0D, _0E, _0F,
     /* 1x */ _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _1A, _1B, _1C, _1D, _1E, _1F,
@@ -488,10 +489,10 @@ struct main_page {
     /* 9x */ _90, _91, _92, _93, _94, _95, _96, _97, _98, _99, _9A, _9B, _9C, _9D, _9E, _9F,
     /* Ax */ _A0, _A1, _A2, _A3, _A4, _A5, _A6, _A7, _A8, _A9, _AA, _AB, _AC, _AD, _AE, op_AF,
     /* Bx */ _B0, _B1, _B2, _B3, _B4, _B5, _B6, _B7, _B8, _B9, _BA, _BB, op_BC, _BD, _BE, _BF,
-    /* Cx */ _C0, _C1, _C2, _C3, _C4, _C5, _C6, _C7, _C8, _C9, _CA, Z80_prefix_cb<X>, _CC, _CD, _CE, _CF,
-    /* Dx */ _D0, _D1, _D2, _D3, _D4, _D5, _D6, _D7, _D8, _D9, _DA, _DB, _DC, Z80_prefix_dd<X>, op_DE, _DF,
-    /* Ex */ _E0, _E1, _E2, _E3, _E4, _E5, _E6, _E7, _E8, _E9, _EA, _EB, _EC, Z80_prefix_ed<X>, _EE, _EF,
-    /* Fx */ _F0, _F1, _F2, _F3, _F4, _F5, _F6, _F7, _F8, _F9, _FA, _FB, _FC, Z80_prefix_fd<X>, _FE, _FF,
+    /* Cx */ _C0, _C1, _C2, _C3, _C4, _C5, _C6, _C7, _C8, _C9, _CA, Z80_prefix<0xCB>, _CC, _CD, _CE, _CF,
+    /* Dx */ _D0, _D1, _D2, _D3, _D4, _D5, _D6, _D7, _D8, _D9, _DA, _DB, _DC, Z80_prefix<0xDD>, op_DE, _DF,
+    /* Ex */ _E0, _E1, _E2, _E3, _E4, _E5, _E6, _E7, _E8, _E9, _EA, _EB, _EC, Z80_prefix<0xED>, _EE, _EF,
+    /* Fx */ _F0, _F1, _F2, _F3, _F4, _F5, _F6, _F7, _F8, _F9, _FA, _FB, _FC, Z80_prefix<0xFD>, _FE, _FF,
     };
     // clang-format on
 };
@@ -500,8 +501,16 @@ struct main_page {
 
 void Z80_ret(Z80_operand, Z80_pair*) { _PC = Z80_pop(); }
 
-const Z80_page Z80_main_pages[2] = {main_page<false>::table, main_page<true>::table};
-Z80_page Z80_redirect = main_page<false>::table;
+const Z80_page Z80_main_pages[2] = {Z80_chain_page<false, main_page<false>::steps>(),
+                                    Z80_chain_page<true, main_page<true>::steps>()};
+Z80_page Z80_redirect = Z80_main_pages[0];
+
+template <bool X>
+void Z80_loop_chain(unsigned pc, uint32_t left) {
+    Z80_loop_over<X, main_page<X>::steps>(pc, left);
+}
+template void Z80_loop_chain<false>(unsigned, uint32_t);
+template void Z80_loop_chain<true>(unsigned, uint32_t);
 
 // T-states, and what a branch that goes costs more; prefixes are 0.
 // clang-format off

@@ -66,9 +66,21 @@ void Z80_service_and_end_batch(const uint8_t* at, uint16_t pc, Z80_pair* sel, ui
     host_service_pending();
 }
 
+namespace {
+
+[[maybe_unused]] void start_chain(unsigned pc, uint32_t left) { Z80_start_instruction(pc, left); }
+
+void start_loop(unsigned pc, uint32_t left) {
+    if (Z80_exact_on)
+        Z80_loop_chain<true>(pc, left);
+    else
+        Z80_loop_chain<false>(pc, left);
+}
+
 // Under -exact each chain starts at a boundary where an interrupt may be
 // accepted; a chain that ends EI's delay runs one instruction only.
-uint32_t Z80_run(uint32_t n) {
+template <void (&start)(unsigned pc, uint32_t left)>
+uint32_t run_chains(uint32_t n) {
     uint32_t done = 0;
     Z80_stop = 0;
     Z80_make_fetch_table();
@@ -84,7 +96,7 @@ uint32_t Z80_run(uint32_t n) {
         }
         chain_unrun = 0;
         Z80_r_base = chain;  // so that the first instruction makes one started
-        Z80_start_instruction(_PC, chain - 1);
+        start(_PC, chain - 1);
         settle_r(chain_unrun);
         Z80_r_base = 0;
         done += chain - chain_unrun;
@@ -96,3 +108,14 @@ uint32_t Z80_run(uint32_t n) {
     Z80_stop = 0;
     return done;
 }
+
+}  // namespace
+
+uint32_t Z80_run(uint32_t n) {
+#ifdef LORVANE_LOOP_DISPATCH
+    return run_chains<start_loop>(n);
+#else
+    return run_chains<start_chain>(n);
+#endif
+}
+uint32_t Z80_run_loop(uint32_t n) { return run_chains<start_loop>(n); }

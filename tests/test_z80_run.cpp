@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/vectors.h"
@@ -33,6 +36,16 @@ struct Machine {
 
 Machine stepped, batched;
 Machine* current = nullptr;
+
+// Both batch entries pass the same tests: the chain of tail-called handlers
+// (Z80_run natively) and the loop dispatch (Z80_run in the page).
+struct Entry {
+    const char* name;
+    uint32_t (*run)(uint32_t n);
+};
+const Entry entries[] = {{"Chain", Z80_run}, {"Loop", Z80_run_loop}};
+uint32_t (*batch)(uint32_t n) = Z80_run;
+void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.name; }
 
 void map(Machine& m) {
     for (int bank = 0; bank < 4; bank++) {
@@ -103,7 +116,7 @@ void expect_same_machines(const char* when) {
 uint32_t run_both(uint32_t size, bool tick_first) {
     enter(batched);
     if (tick_first) host_raise_ticks(1);
-    const uint32_t ran = Z80_run(size);
+    const uint32_t ran = batch(size);
     leave(batched);
 
     enter(stepped);
@@ -189,21 +202,42 @@ protected:
     }
 };
 
-// The same in this emulator's mode and under -exact.
-class Z80RunBothModes : public Z80Run, public ::testing::WithParamInterface<bool> {
+// Each batch entry.
+class Z80RunEntries : public Z80Run, public ::testing::WithParamInterface<Entry> {
 protected:
     void SetUp() override {
         Z80Run::SetUp();
-        Z80_set_exact(GetParam());
+        batch = GetParam().run;
     }
     void TearDown() override {
+        batch = Z80_run;
+        Z80Run::TearDown();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Entries, Z80RunEntries, ::testing::ValuesIn(entries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each entry in this emulator's mode and under -exact.
+class Z80RunBothModes : public Z80Run, public ::testing::WithParamInterface<std::tuple<bool, Entry>> {
+protected:
+    void SetUp() override {
+        Z80Run::SetUp();
+        Z80_set_exact(std::get<0>(GetParam()));
+        batch = std::get<1>(GetParam()).run;
+    }
+    void TearDown() override {
+        batch = Z80_run;
         Z80_set_exact(0);
         Z80_set_int_line(false);
         Z80Run::TearDown();
     }
 };
-INSTANTIATE_TEST_SUITE_P(Modes, Z80RunBothModes, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Exact" : "OwnRules"; });
+INSTANTIATE_TEST_SUITE_P(Modes, Z80RunBothModes,
+                         ::testing::Combine(::testing::Values(false, true), ::testing::ValuesIn(entries)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Exact" : "OwnRules") +
+                                    std::get<1>(info.param).name;
+                         });
 
 // Random bytes in every page, random registers and mapping, ticks with
 // interrupt acceptance at random points, batches of random sizes (some
@@ -255,16 +289,16 @@ TEST_P(Z80RunBothModes, OneInstructionBatchIsOneStep) {
 
 // A batch returns right after HALT; a halted batch then runs its full
 // length of halted passes, each counting R, until a tick ends it.
-TEST_F(Z80Run, ReturnsAfterHaltAndCountsHaltedPasses) {
+TEST_P(Z80RunEntries, ReturnsAfterHaltAndCountsHaltedPasses) {
     using namespace z80test;
     load(0x8000, {0x00, 0x00, 0x76, 0x3C});  // NOP, NOP, HALT, INC A
     _PC = 0x8000;
     _R = 0;
-    EXPECT_EQ(3u, Z80_run(100));
+    EXPECT_EQ(3u, batch(100));
     EXPECT_EQ(1, halted);
     EXPECT_EQ(0x8003, _PC);
     EXPECT_EQ(3, _R);
-    EXPECT_EQ(300u, Z80_run(300));
+    EXPECT_EQ(300u, batch(300));
     EXPECT_EQ(0x8003, _PC);
     EXPECT_EQ(uint8_t(303), _R);
     // A tick accepts the interrupt (mode 1) at the end of the next pass.
@@ -273,7 +307,7 @@ TEST_F(Z80Run, ReturnsAfterHaltAndCountsHaltedPasses) {
     _SP = 0xC000;
     interrupts = 1;
     host_raise_ticks(1);
-    EXPECT_EQ(1u, Z80_run(300));
+    EXPECT_EQ(1u, batch(300));
     EXPECT_EQ(0, halted);
     EXPECT_EQ(0x0038, _PC);
     EXPECT_EQ(0x8003, word(0xBFFE));
@@ -287,7 +321,7 @@ int ticks_seen = 0;
 int ins_seen = 0;
 void count_tick() { ticks_seen++; }
 
-TEST_F(Z80Run, ReturnsAtTheInstructionThatSawATick) {
+TEST_P(Z80RunEntries, ReturnsAtTheInstructionThatSawATick) {
     using namespace z80test;
     host_set_vector(HOST_TIMER_VECTOR, count_tick);
     ticks_seen = 0;
@@ -302,23 +336,23 @@ TEST_F(Z80Run, ReturnsAtTheInstructionThatSawATick) {
     _PC = 0x8000;
     _HL = 0xC000;
     _BC = 0x0300;
-    EXPECT_EQ(5u, Z80_run(1000));
+    EXPECT_EQ(5u, batch(1000));
     EXPECT_EQ(1, ticks_seen);
     EXPECT_EQ(0x8006, _PC);
-    EXPECT_EQ(2u, Z80_run(1000));  // INC A, then the whole INIR
+    EXPECT_EQ(2u, batch(1000));  // INC A, then the whole INIR
     EXPECT_EQ(2, ticks_seen);
     EXPECT_EQ(0x8009, _PC);
     EXPECT_EQ(0, _B);
     EXPECT_EQ(0xA1, ram[0xC000]);
     EXPECT_EQ(0xA3, ram[0xC002]);
     EXPECT_EQ(1, _A);
-    EXPECT_EQ(1u, Z80_run(1));
+    EXPECT_EQ(1u, batch(1));
     EXPECT_EQ(1, _B);
 }
 
 // A port hook that calls Z80_end_batch, as a page switch does, ends the
 // batch with the OUT; the next batch fetches from the new page.
-TEST_F(Z80Run, ReturnsAfterAPageSwitch) {
+TEST_P(Z80RunEntries, ReturnsAfterAPageSwitch) {
     std::mt19937 rng(7);
     fill_random(stepped, rng);
     Machine& m = stepped;
@@ -331,9 +365,9 @@ TEST_F(Z80Run, ReturnsAfterAPageSwitch) {
     m.regs.PC.w = 0x7000;
     m.regs.halted = 0;
     enter(m);
-    EXPECT_EQ(2u, Z80_run(100));
+    EXPECT_EQ(2u, batch(100));
     EXPECT_EQ(0x7004, _PC);
-    EXPECT_EQ(1u, Z80_run(1));
+    EXPECT_EQ(1u, batch(1));
     EXPECT_EQ(3, _A);
 }
 

@@ -1,0 +1,71 @@
+// The batch entry's loop dispatch, for WebAssembly, where a tail call to
+// the next handler costs far more than a branch: one function per mode runs
+// a chain's instructions in a loop, a switch over the opcode whose cases
+// are the main page's own steps, with PC, A, F, the opcode's host position
+// and the count as its locals. The steps' endings end it exactly where they
+// end the chain of handlers. Only the file of the main page includes this.
+#pragma once
+
+#include "z80_internal.h"
+
+#define Z80_CASES4(f, n) f(n) f(n + 1) f(n + 2) f(n + 3)
+#define Z80_CASES16(f, n) Z80_CASES4(f, n) Z80_CASES4(f, n + 4) Z80_CASES4(f, n + 8) Z80_CASES4(f, n + 12)
+#define Z80_CASES64(f, n) Z80_CASES16(f, n) Z80_CASES16(f, n + 16) Z80_CASES16(f, n + 32) Z80_CASES16(f, n + 48)
+#define Z80_CASES256(f) Z80_CASES64(f, 0) Z80_CASES64(f, 64) Z80_CASES64(f, 128) Z80_CASES64(f, 192)
+
+// A prefixed instruction runs as the chain of handlers runs it, a chain of
+// one (its count 0), with R's base moved by the loop's count so that R and
+// the count settle as if the loop had run it. 0 when the chain ended there;
+// otherwise PC, A and F with bit 32 set.
+template <bool X, Z80_handler prefix>
+[[gnu::noinline]] uint64_t Z80_loop_prefixed(const uint8_t* at, uint16_t pc, uint32_t left, uint8_t a, uint8_t f) {
+    Z80_r_base -= left;
+    prefix(at, uint16_t(pc + 1), &Z80_regs.HL, 0, a, f);
+    Z80_r_base += left;
+    // Only what ends a chain sets Z80_stop.
+    if (Z80_stop) {
+        Z80_end_chain(at, _PC, &Z80_regs.HL, left, _A, _F);
+        return 0;
+    }
+    if (left == 0) return 0;
+    return uint64_t(1) << 32 | uint32_t(_PC) | uint32_t(_A) << 16 | uint32_t(_F) << 24;
+}
+
+template <bool X, Z80_step step>
+[[gnu::always_inline]] inline bool Z80_loop_step(const uint8_t*& at, uint16_t& pc, uint32_t& left, uint8_t& a,
+                                                 uint8_t& f) {
+    constexpr Z80_handler handler = Z80_handler_of<X, step>();
+    if constexpr (handler != Z80_chain<step>) {
+        const uint64_t state = Z80_loop_prefixed<X, handler>(at, pc, left, a, f);
+        if (!state) return false;
+        left--;
+        pc = uint16_t(state);
+        a = uint8_t(state >> 16);
+        f = uint8_t(state >> 24);
+        at = Z80_fetch_host(pc);
+        return true;
+    } else {
+        uint16_t next_pc;
+        if (!step(at, uint16_t(pc + 1), &Z80_regs.HL, left, a, f, next_pc)) return false;
+        at = Z80_next_instruction({at, uint16_t(pc + 1)}, next_pc, left).at;
+        pc = next_pc;
+        return true;
+    }
+}
+
+template <bool X, const Z80_step_page& steps>
+void Z80_loop_over(unsigned start, uint32_t left) {
+    uint16_t pc = uint16_t(start);
+    const uint8_t* at = Z80_fetch_host(pc);
+    uint8_t a = _A, f = _F;
+    for (;;) {
+        switch (*at) {
+#define Z80_LOOP_CASE(n)                                                      \
+    case n:                                                                   \
+        if (!Z80_loop_step<X, steps[n]>(at, pc, left, a, f)) return; \
+        break;
+            Z80_CASES256(Z80_LOOP_CASE)
+#undef Z80_LOOP_CASE
+        }
+    }
+}
