@@ -192,8 +192,8 @@ struct Z80_next {
     return Z80_next_at(at, pc, left);
 }
 
-// Each handler services pending ticks and, in a batch, jumps on to the next
-// handler: no loop, no return. Only port hooks, HALT and (-exact) what may
+// In a batch each handler jumps on to the next handler: no loop, no
+// return. Only port hooks, HALT and (-exact) what may
 // let an interrupt in end a chain, so only they look at Z80_stop.
 
 enum : uint8_t { Z80_STOP_BATCH = 1, Z80_STOP_CHAIN = 2 };
@@ -214,11 +214,11 @@ bool Z80_exact_boundary();
 // A chain that ends leaves PC, A and F in Z80_regs before anything looks.
 #define Z80_ENDING_ARGS const uint8_t *at, uint16_t pc, Z80_pair *sel, uint32_t &left, unsigned a, unsigned f
 
+// Pending ticks end the batch where the step would service them. Inside a
+// chain only a port hook raises one at a known instruction, so only port
+// handlers look; the tick thread's wait for the chain's end (Z80_run), a
+// chain of at most a few hundred instructions.
 [[gnu::always_inline]] inline bool Z80_end_instruction(Z80_ENDING_ARGS) {
-    if (host_ticks_pending.load(std::memory_order_relaxed)) {
-        Z80_service_and_end_batch(at, pc, sel, left, a, f);
-        return false;
-    }
     if (__builtin_sub_overflow(left, 1u, &left)) {
         Z80_write_back(at, pc, sel, left, a, f);
         return false;
@@ -227,7 +227,11 @@ bool Z80_exact_boundary();
 }
 
 [[gnu::always_inline]] inline bool Z80_end_port_instruction(Z80_ENDING_ARGS) {
-    if (Z80_stop && !host_ticks_pending.load(std::memory_order_relaxed)) {
+    if (host_ticks_pending.load(std::memory_order_relaxed)) {
+        Z80_service_and_end_batch(at, pc, sel, left, a, f);
+        return false;
+    }
+    if (Z80_stop) {
         Z80_end_chain(at, pc, sel, left, a, f);
         return false;
     }

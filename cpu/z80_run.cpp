@@ -82,6 +82,8 @@ uint32_t run_chains(uint32_t n) {
     while (done < n && !(Z80_stop & Z80_STOP_BATCH)) {
         uint32_t chain = std::min(n - done, max_chain);
         if (Z80_exact_on && Z80_exact_boundary()) chain = 1;
+        // A tick pending before an instruction is serviced after it.
+        if (host_ticks_pending.load(std::memory_order_relaxed)) chain = 1;
         Z80_stop = 0;
         if (halted) {
             done += halted_passes(n - done);
@@ -93,6 +95,10 @@ uint32_t run_chains(uint32_t n) {
         settle_r(chain_unrun);
         Z80_r_base = 0;
         done += chain - chain_unrun;
+        if (!(Z80_stop & Z80_STOP_BATCH) && host_ticks_pending.load(std::memory_order_relaxed)) {
+            host_service_pending();
+            break;
+        }
     }
     Z80_stop = 0;
     return done;

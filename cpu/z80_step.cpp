@@ -58,6 +58,7 @@ __attribute__((hot)) void step() {
     }
     uint16_t pc = _PC;
     Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL, 0);
+    host_safe_point();
 }
 
 }  // namespace
