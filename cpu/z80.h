@@ -76,8 +76,6 @@ enum : uint8_t {
 // by a variable.
 inline constexpr uint32_t Z80_bpblock = 14;
 inline constexpr uint32_t Z80_dmask = 0x3FFF;
-extern uint8_t* Z80_mblocks[16];
-extern uint32_t Z80_maccess[16];
 // Maps 64 KB of flat, writable memory into banks 0 to 3 (the tests'
 // and benchmarks' machine); the other banks map nothing.
 void Z80_map_flat(uint8_t* memory);
@@ -100,7 +98,22 @@ struct Z80_operand {
 using Z80_handler = void (*)(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left, unsigned a, unsigned f);
 
 using Z80_page = std::array<Z80_handler, 256>;
-extern Z80_page Z80_redirect;   // unprefixed page
+
+// What the handlers index at nearly every instruction, in one object: a
+// position-independent program reaches all of it from one address in one
+// host register, instead of one address computation per table.
+struct Z80_hot_tables {
+    Z80_page redirect;
+    // Per 4 KB, made when a batch starts: only an OUT's hook remaps, and it
+    // ends the batch.
+    uintptr_t fetch_base[16];
+    uint8_t* mblocks[16];
+    uint32_t maccess[16];
+};
+extern Z80_hot_tables Z80_hot;
+inline constexpr uint8_t* (&Z80_mblocks)[16] = Z80_hot.mblocks;
+inline constexpr uint32_t (&Z80_maccess)[16] = Z80_hot.maccess;
+inline constexpr Z80_page& Z80_redirect = Z80_hot.redirect;  // unprefixed page
 extern Z80_page Z80_iredirect;  // after DD or FD
 extern Z80_page Z80_aredirect;  // after CB
 extern Z80_page Z80_xredirect;  // after ED

@@ -129,9 +129,7 @@ inline uint16_t Z80_imm16(Z80_operand op, uint16_t& PC) {
     table[*at_pc](at_pc, uint16_t(pc + 1), sel, left, _A, _F);
 }
 
-// Per 4 KB, made when a batch starts: only an OUT's hook remaps, and it
-// ends the batch.
-extern uintptr_t Z80_fetch_base[16];
+inline constexpr uintptr_t (&Z80_fetch_base)[16] = Z80_hot.fetch_base;
 void Z80_make_fetch_table();
 
 [[gnu::always_inline]] inline const uint8_t* Z80_fetch_host(unsigned pc) {
@@ -193,8 +191,8 @@ struct Z80_next {
 }
 
 // In a batch each handler jumps on to the next handler: no loop, no
-// return. Only port hooks, HALT and (-exact) what may
-// let an interrupt in end a chain, so only they look at Z80_stop.
+// return. Only port hooks, HALT and (-exact) what may let an interrupt in
+// end a chain, so only they look at Z80_stop.
 
 enum : uint8_t { Z80_STOP_BATCH = 1, Z80_STOP_CHAIN = 2 };
 extern uint8_t Z80_stop;
@@ -203,6 +201,9 @@ extern uint8_t Z80_stop;
 void Z80_service_and_end_batch(Z80_HANDLER_ARGS);
 void Z80_end_chain(Z80_HANDLER_ARGS);
 void Z80_write_back(Z80_HANDLER_ARGS);
+// The count ran out (a step's at once): the write-back, and pending ticks
+// serviced, which ends the batch.
+void Z80_end_count(Z80_HANDLER_ARGS);
 // The loop dispatch's chain from pc, as Z80_start_instruction's (z80_loop.h),
 // by mode. Called through the table, so that neither joins its caller: one
 // function each, as small as it can be for the browser's compiler.
@@ -216,11 +217,11 @@ bool Z80_exact_boundary();
 
 // Pending ticks end the batch where the step would service them. Inside a
 // chain only a port hook raises one at a known instruction, so only port
-// handlers look; the tick thread's wait for the chain's end (Z80_run), a
-// chain of at most a few hundred instructions.
+// handlers look; the tick thread's wait for the chain's end, a few hundred
+// instructions at most.
 [[gnu::always_inline]] inline bool Z80_end_instruction(Z80_ENDING_ARGS) {
     if (__builtin_sub_overflow(left, 1u, &left)) {
-        Z80_write_back(at, pc, sel, left, a, f);
+        Z80_end_count(at, pc, sel, left, a, f);
         return false;
     }
     return true;

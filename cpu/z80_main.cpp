@@ -503,7 +503,7 @@ void Z80_ret(Z80_operand, Z80_pair*) { _PC = Z80_pop(); }
 
 const Z80_page Z80_main_pages[2] = {Z80_chain_page<false, main_page<false>::steps>(),
                                     Z80_chain_page<true, main_page<true>::steps>()};
-Z80_page Z80_redirect = Z80_main_pages[0];
+Z80_hot_tables Z80_hot = {Z80_main_pages[0], {}, {}, {}};
 
 void (*const Z80_loop_chains[2])(unsigned pc, uint32_t left) = {Z80_loop_over<false, main_page<false>::steps>,
                                                                  Z80_loop_over<true, main_page<true>::steps>};

@@ -8,7 +8,6 @@
 
 uint8_t Z80_stop = 0;
 uint32_t Z80_r_base = 0;
-uintptr_t Z80_fetch_base[16];
 uint8_t Z80_q_before = 0;
 
 void Z80_make_fetch_table() {
@@ -66,6 +65,13 @@ void Z80_service_and_end_batch(const uint8_t* at, uint16_t pc, Z80_pair* sel, ui
     host_service_pending();
 }
 
+void Z80_end_count(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t, unsigned a, unsigned f) {
+    if (host_ticks_pending.load(std::memory_order_relaxed))
+        Z80_service_and_end_batch(at, pc, sel, 0, a, f);
+    else
+        Z80_write_back(at, pc, sel, 0, a, f);
+}
+
 namespace {
 
 [[maybe_unused]] void start_chain(unsigned pc, uint32_t left) { Z80_start_instruction(pc, left); }
@@ -95,10 +101,6 @@ uint32_t run_chains(uint32_t n) {
         settle_r(chain_unrun);
         Z80_r_base = 0;
         done += chain - chain_unrun;
-        if (!(Z80_stop & Z80_STOP_BATCH) && host_ticks_pending.load(std::memory_order_relaxed)) {
-            host_service_pending();
-            break;
-        }
     }
     Z80_stop = 0;
     return done;

@@ -4,9 +4,6 @@
 
 Z80_regfile Z80_regs;
 
-uint8_t* Z80_mblocks[16];
-uint32_t Z80_maccess[16];
-
 void (*Z80_outp)(uint32_t port, uint32_t val);
 uint32_t (*Z80_inp)(uint32_t port);
 
@@ -58,7 +55,6 @@ __attribute__((hot)) void step() {
     }
     uint16_t pc = _PC;
     Z80_run_byte(Z80_host(pc), pc, Z80_redirect, &Z80_regs.HL, 0);
-    host_safe_point();
 }
 
 }  // namespace
