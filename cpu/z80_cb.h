@@ -1,4 +1,5 @@
-// The rotate, shift and bit bodies of the CB page, shared with DDCB.
+// The CB page's instructions, and its rotate, shift and bit bodies, which
+// DDCB shares.
 #pragma once
 
 #include <cstddef>
@@ -56,3 +57,28 @@ inline void cb_operation(uint8_t& F, uint8_t& v, unsigned from53) {
     else
         v = uint8_t(v | mask);
 }
+
+// One instruction of the CB page. Rotates and shifts of a read-only (HL)
+// still set their flags (through tmpv); RES and SET are plain guarded writes.
+template <bool X, int code>
+struct cb_page {
+    Z80_HANDLER(run) {
+        constexpr int r = code & 7;
+        if constexpr (r != rM) {
+            cb_operation<X, code>(F, reg<r>(sel, A), reg<r>(sel, A));
+        } else if constexpr (code < 0x40) {
+            cb_operation<X, code>(F, *Z80_rmw(_HL), 0);
+        } else {
+            uint8_t v = Z80_rd8(_HL);
+            cb_operation<X, code>(F, v, _WZ >> 8);
+            if constexpr (code >= 0x80) Z80_wr8(_HL, v);
+        }
+    }
+};
+
+template <bool X, std::size_t... code>
+constexpr Z80_step_page Z80_make_cb_steps(std::index_sequence<code...>) {
+    return {cb_page<X, int(code)>::run...};
+}
+template <bool X>
+inline constexpr Z80_step_page Z80_cb_steps = Z80_make_cb_steps<X>(std::make_index_sequence<256>());

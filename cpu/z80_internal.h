@@ -204,9 +204,10 @@ void Z80_write_back(Z80_HANDLER_ARGS);
 // The count ran out (a step's at once): the write-back, and pending ticks
 // serviced, which ends the batch.
 void Z80_end_count(Z80_HANDLER_ARGS);
-// The loop dispatch's chain from pc, as Z80_start_instruction's (z80_loop.h).
-template <bool X>
-void Z80_loop_chain(unsigned pc, uint32_t left);
+// The loop dispatch's chain from pc, as Z80_start_instruction's (z80_loop.h),
+// by mode. Called through the table, so that neither joins its caller: one
+// function each, as small as it can be for the browser's compiler.
+extern void (*const Z80_loop_chains[2])(unsigned pc, uint32_t left);
 inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
 // True when it let EI's delay pass: one instruction must run first.
 bool Z80_exact_boundary();

@@ -6,7 +6,7 @@
 // end the chain of handlers. Only the file of the main page includes this.
 #pragma once
 
-#include "z80_internal.h"
+#include "z80_index.h"
 
 #define Z80_CASES4(f, n) f(n) f(n + 1) f(n + 2) f(n + 3)
 #define Z80_CASES16(f, n) Z80_CASES4(f, n) Z80_CASES4(f, n + 4) Z80_CASES4(f, n + 8) Z80_CASES4(f, n + 12)
@@ -31,39 +31,101 @@ template <bool X, Z80_handler prefix>
     return uint64_t(1) << 32 | uint32_t(_PC) | uint32_t(_A) << 16 | uint32_t(_F) << 24;
 }
 
+// One instruction of a page from its opcode at `at`, the address `pc`;
+// both move on to the next instruction's.
+template <Z80_step step>
+[[gnu::always_inline]] inline bool Z80_loop_run(const uint8_t*& at, uint16_t& pc, Z80_pair* sel, uint32_t& left,
+                                                uint8_t& a, uint8_t& f) {
+    uint16_t next_pc;
+    if (!step(at, uint16_t(pc + 1), sel, left, a, f, next_pc)) return false;
+    at = Z80_next_instruction({at, uint16_t(pc + 1)}, next_pc, left).at;
+    pc = next_pc;
+    return true;
+}
+
+template <bool X, Z80_handler prefix>
+[[gnu::always_inline]] inline bool Z80_loop_through(const uint8_t*& at, uint16_t& pc, uint32_t& left, uint8_t& a,
+                                                    uint8_t& f) {
+    const uint64_t state = Z80_loop_prefixed<X, prefix>(at, pc, left, a, f);
+    if (!state) return false;
+    left--;
+    pc = uint16_t(state);
+    a = uint8_t(state >> 16);
+    f = uint8_t(state >> 24);
+    at = Z80_fetch_host(pc);
+    return true;
+}
+
+// After CB: a real Z80 refreshes once more for the second opcode byte.
 template <bool X, Z80_step step>
-[[gnu::always_inline]] inline bool Z80_loop_step(const uint8_t*& at, uint16_t& pc, uint32_t& left, uint8_t& a,
-                                                 uint8_t& f) {
-    constexpr Z80_handler handler = Z80_handler_of<X, step>();
-    if constexpr (handler != Z80_chain<step>) {
-        const uint64_t state = Z80_loop_prefixed<X, handler>(at, pc, left, a, f);
-        if (!state) return false;
-        left--;
-        pc = uint16_t(state);
-        a = uint8_t(state >> 16);
-        f = uint8_t(state >> 24);
-        at = Z80_fetch_host(pc);
-        return true;
+[[gnu::always_inline]] inline bool Z80_loop_cb(const uint8_t*& at, uint16_t& pc, uint32_t& left, uint8_t& a,
+                                               uint8_t& f) {
+    if constexpr (X) _R = Z80_r_plus<X>(_R, 1);
+    at = Z80_byte_after(at, uint16_t(pc + 1));
+    pc = uint16_t(pc + 1);
+    return Z80_loop_run<step>(at, pc, &Z80_regs.HL, left, a, f);
+}
+
+// After DD or FD (`sel`) the index page's step, unless another prefix
+// follows: those go through the handlers, which cut long runs of them.
+template <bool X, Z80_step step>
+[[gnu::always_inline]] inline bool Z80_loop_indexed(const uint8_t*& at, uint16_t& pc, Z80_pair* sel, uint32_t& left,
+                                                    uint8_t& a, uint8_t& f) {
+    if constexpr (Z80_handler_of<X, step>() != Z80_chain<step>) {
+        if (sel == &Z80_regs.IX) return Z80_loop_through<X, Z80_prefix_dd<X>>(at, pc, left, a, f);
+        return Z80_loop_through<X, Z80_prefix_fd<X>>(at, pc, left, a, f);
     } else {
-        uint16_t next_pc;
-        if (!step(at, uint16_t(pc + 1), &Z80_regs.HL, left, a, f, next_pc)) return false;
-        at = Z80_next_instruction({at, uint16_t(pc + 1)}, next_pc, left).at;
-        pc = next_pc;
-        return true;
+        _R = Z80_r_plus<X>(_R, 1);
+        at = Z80_byte_after(at, uint16_t(pc + 1));
+        pc = uint16_t(pc + 1);
+        return Z80_loop_run<step>(at, pc, sel, left, a, f);
     }
 }
 
 template <bool X, const Z80_step_page& steps>
 void Z80_loop_over(unsigned start, uint32_t left) {
+    constexpr const Z80_step_page& cb = Z80_cb_steps<X>;
+    constexpr const Z80_step_page& index = Z80_index_steps<X, steps>;
     uint16_t pc = uint16_t(start);
     const uint8_t* at = Z80_fetch_host(pc);
     uint8_t a = _A, f = _F;
+    Z80_pair* sel;
     for (;;) {
         switch (*at) {
-#define Z80_LOOP_CASE(n)                                                      \
-    case n:                                                                   \
-        if (!Z80_loop_step<X, steps[n]>(at, pc, left, a, f)) return; \
-        break;
+#define Z80_LOOP_CASE(n)                                                                                   \
+    case n:                                                                                                \
+        if constexpr (steps[n] == Z80_prefix<0xCB>) {                                                      \
+            goto cb;                                                                                       \
+        } else if constexpr (steps[n] == Z80_prefix<0xDD>) {                                               \
+            sel = &Z80_regs.IX;                                                                            \
+            goto indexed;                                                                                  \
+        } else if constexpr (steps[n] == Z80_prefix<0xFD>) {                                               \
+            sel = &Z80_regs.IY;                                                                            \
+            goto indexed;                                                                                  \
+        } else if constexpr (steps[n] == Z80_prefix<0xED>) {                                               \
+            if (!Z80_loop_through<X, Z80_prefix_ed<X>>(at, pc, left, a, f)) return;                        \
+        } else {                                                                                           \
+            if (!Z80_loop_run<steps[n]>(at, pc, &Z80_regs.HL, left, a, f)) return;                         \
+        }                                                                                                  \
+        continue;
+            Z80_CASES256(Z80_LOOP_CASE)
+#undef Z80_LOOP_CASE
+        }
+    cb:
+        switch (*Z80_byte_after(at, uint16_t(pc + 1))) {
+#define Z80_LOOP_CASE(n)                                                                                   \
+    case n:                                                                                                \
+        if (!Z80_loop_cb<X, cb[n]>(at, pc, left, a, f)) return;                                            \
+        continue;
+            Z80_CASES256(Z80_LOOP_CASE)
+#undef Z80_LOOP_CASE
+        }
+    indexed:
+        switch (*Z80_byte_after(at, uint16_t(pc + 1))) {
+#define Z80_LOOP_CASE(n)                                                                                   \
+    case n:                                                                                                \
+        if (!Z80_loop_indexed<X, index[n]>(at, pc, sel, left, a, f)) return;                               \
+        continue;
             Z80_CASES256(Z80_LOOP_CASE)
 #undef Z80_LOOP_CASE
         }

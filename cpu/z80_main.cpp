@@ -505,12 +505,8 @@ const Z80_page Z80_main_pages[2] = {Z80_chain_page<false, main_page<false>::step
                                     Z80_chain_page<true, main_page<true>::steps>()};
 Z80_hot_tables Z80_hot = {Z80_main_pages[0], {}, {}, {}};
 
-template <bool X>
-void Z80_loop_chain(unsigned pc, uint32_t left) {
-    Z80_loop_over<X, main_page<X>::steps>(pc, left);
-}
-template void Z80_loop_chain<false>(unsigned, uint32_t);
-template void Z80_loop_chain<true>(unsigned, uint32_t);
+void (*const Z80_loop_chains[2])(unsigned pc, uint32_t left) = {Z80_loop_over<false, main_page<false>::steps>,
+                                                                 Z80_loop_over<true, main_page<true>::steps>};
 
 // T-states, and what a branch that goes costs more; prefixes are 0.
 // clang-format off

@@ -76,12 +76,7 @@ namespace {
 
 [[maybe_unused]] void start_chain(unsigned pc, uint32_t left) { Z80_start_instruction(pc, left); }
 
-void start_loop(unsigned pc, uint32_t left) {
-    if (Z80_exact_on)
-        Z80_loop_chain<true>(pc, left);
-    else
-        Z80_loop_chain<false>(pc, left);
-}
+void start_loop(unsigned pc, uint32_t left) { Z80_loop_chains[Z80_exact_on](pc, left); }
 
 // Under -exact each chain starts at a boundary where an interrupt may be
 // accepted; a chain that ends EI's delay runs one instruction only.
