@@ -82,6 +82,9 @@ template <bool X, Z80_step step>
     }
 }
 
+// After DD or FD most instructions are the main page's with IX or IY as
+// the selector: they run as the main switch's own cases, so that each body
+// is in the loop once.
 template <bool X, const Z80_step_page& steps>
 void Z80_loop_over(unsigned start, uint32_t left) {
     constexpr const Z80_step_page& cb = Z80_cb_steps<X>;
@@ -91,40 +94,49 @@ void Z80_loop_over(unsigned start, uint32_t left) {
     uint8_t a = _A, f = _F;
     Z80_pair* sel;
     for (;;) {
+        sel = &Z80_regs.HL;
+    dispatch:
         switch (*at) {
-#define Z80_LOOP_CASE(n)                                                                                   \
-    case n:                                                                                                \
-        if constexpr (steps[n] == Z80_prefix<0xCB>) {                                                      \
-            goto cb;                                                                                       \
-        } else if constexpr (steps[n] == Z80_prefix<0xDD>) {                                               \
-            sel = &Z80_regs.IX;                                                                            \
-            goto indexed;                                                                                  \
-        } else if constexpr (steps[n] == Z80_prefix<0xFD>) {                                               \
-            sel = &Z80_regs.IY;                                                                            \
-            goto indexed;                                                                                  \
-        } else if constexpr (steps[n] == Z80_prefix<0xED>) {                                               \
-            if (!Z80_loop_through<X, Z80_prefix_ed<X>>(at, pc, left, a, f)) return;                        \
-        } else {                                                                                           \
-            if (!Z80_loop_run<steps[n]>(at, pc, &Z80_regs.HL, left, a, f)) return;                         \
-        }                                                                                                  \
+#define Z80_LOOP_CASE(n)                                                                 \
+    case n:                                                                              \
+        if constexpr (steps[n] == Z80_prefix<0xCB>) {                                    \
+            goto cb;                                                                     \
+        } else if constexpr (steps[n] == Z80_prefix<0xDD>) {                             \
+            sel = &Z80_regs.IX;                                                          \
+            goto indexed;                                                                \
+        } else if constexpr (steps[n] == Z80_prefix<0xFD>) {                             \
+            sel = &Z80_regs.IY;                                                          \
+            goto indexed;                                                                \
+        } else if constexpr (steps[n] == Z80_prefix<0xED>) {                             \
+            if (!Z80_loop_through<X, Z80_prefix_ed<X>>(at, pc, left, a, f)) return;      \
+        } else {                                                                         \
+            if (!Z80_loop_run<steps[n]>(at, pc, sel, left, a, f)) return;                \
+        }                                                                                \
         continue;
             Z80_CASES256(Z80_LOOP_CASE)
 #undef Z80_LOOP_CASE
         }
     cb:
         switch (*Z80_byte_after(at, uint16_t(pc + 1))) {
-#define Z80_LOOP_CASE(n)                                                                                   \
-    case n:                                                                                                \
-        if (!Z80_loop_cb<X, cb[n]>(at, pc, left, a, f)) return;                                            \
+#define Z80_LOOP_CASE(n)                                                \
+    case n:                                                             \
+        if (!Z80_loop_cb<X, cb[n]>(at, pc, left, a, f)) return;         \
         continue;
             Z80_CASES256(Z80_LOOP_CASE)
 #undef Z80_LOOP_CASE
         }
     indexed:
         switch (*Z80_byte_after(at, uint16_t(pc + 1))) {
-#define Z80_LOOP_CASE(n)                                                                                   \
-    case n:                                                                                                \
-        if (!Z80_loop_indexed<X, index[n]>(at, pc, sel, left, a, f)) return;                               \
+#define Z80_LOOP_CASE(n)                                                                 \
+    case n:                                                                              \
+        if constexpr (index[n] == steps[n] && Z80_handler_of<X, steps[n]>() == Z80_chain<steps[n]>) { \
+            _R = Z80_r_plus<X>(_R, 1);                                                   \
+            at = Z80_byte_after(at, uint16_t(pc + 1));                                   \
+            pc = uint16_t(pc + 1);                                                       \
+            goto dispatch;                                                               \
+        } else if (!Z80_loop_indexed<X, index[n]>(at, pc, sel, left, a, f)) {            \
+            return;                                                                      \
+        }                                                                                \
         continue;
             Z80_CASES256(Z80_LOOP_CASE)
 #undef Z80_LOOP_CASE
