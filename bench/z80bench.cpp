@@ -20,10 +20,10 @@
 // every 13 ticks into a frame buffer without a window) for seven seconds of
 // the 200 Hz timer, and prints the loop's own instruction count for the
 // best full second after the first: the figure the status line shows; then
-// what the loop costs beyond the bare step and the batch entry. The paced pass runs the
-// mix in the same loop at -speed 100 for four seconds and prints how many
-// emulated seconds passed per real second (1 is exact) and the host CPU
-// the run took.
+// what the loop costs beyond the bare step and the batch entry. The paced
+// pass runs the mix in the same loop at -speed 100 for four seconds and
+// prints how many emulated seconds passed per real second (1 is exact) and
+// the host CPU the run took.
 //
 // Usage: z80bench [instructions per round]
 #include <algorithm>
