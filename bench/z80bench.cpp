@@ -17,13 +17,13 @@
 //
 // A last pass runs the mix in the plain run's own loop (batches of
 // Z80_run, its tick and key tests, a redraw of the LCD and status line
-// every 13 ticks into a frame buffer without a window) for three seconds of
+// every 13 ticks into a frame buffer without a window) for seven seconds of
 // the 200 Hz timer, and prints the loop's own instruction count for the
-// last full second: the figure the status line shows; then what the loop
-// costs beyond the bare step and the batch entry. The paced pass runs the
-// mix in the same loop at -speed 100 for four seconds and prints how many
-// emulated seconds passed per real second (1 is exact) and the host CPU
-// the run took.
+// best full second after the first: the figure the status line shows; then
+// what the loop costs beyond the bare step and the batch entry. The paced
+// pass runs the mix in the same loop at -speed 100 for four seconds and
+// prints how many emulated seconds passed per real second (1 is exact) and
+// the host CPU the run took.
 //
 // Usage: z80bench [instructions per round]
 #include <algorithm>
@@ -196,10 +196,11 @@ const Pass passes[] = {
 
 // The plain run's loop on the mix for `seconds` of the tick thread: the
 // step's safe point services the ticks, and a scripted F12 ends the loop.
-// `run` calls run_ti86, so that a pass can time the loop alone. False when
-// the machine could not start or the program went astray.
+// `run` calls run_ti86, so that a pass can time the loop alone; `each_second`
+// runs a tick after each full second but the last. False when the machine
+// could not start or the program went astray.
 template <typename Run>
-bool run_mix_loop(int seconds, Run run) {
+bool run_mix_loop(int seconds, Run run, void (*each_second)(int) = nullptr) {
     load_program({mix, sizeof mix});
     keyboard_reset();  // the F12 that ended the last run is still down
     if (graphics_alloc() != 0 || initZ80() != 0 || initkeys() != 0 || inittimer() != 0) return false;
@@ -207,6 +208,8 @@ bool run_mix_loop(int seconds, Run run) {
     const long start = timer_value;
     t1 = nt = lt = t2 = start;
     frm_rate = frame_rate = 0;
+    if (each_second)
+        for (int s = 1; s < seconds; s++) host_script_call(start + s * refresh_rate + 1, each_second, s);
     host_script_key(start + seconds * refresh_rate, KEY_F12);
     run();
     timer_program(65535);
@@ -217,9 +220,20 @@ bool run_mix_loop(int seconds, Run run) {
     return still_running({mix, sizeof mix});
 }
 
-// The plain run's loop for three seconds: the instructions of the last
-// full second, or -1.
-long emulation_loop_rate() { return run_mix_loop(3, run_ti86) ? frame_rate : -1; }
+// The plain run's loop: the instructions of its best full second after the
+// first (which starts the machine), or -1. One second is one figure of a
+// loaded host, so the best of several stands for the loop.
+constexpr int loop_seconds = 7;
+long best_second = 0;
+
+void note_second(int second) {
+    if (second > 1) best_second = std::max<long>(best_second, frame_rate);
+}
+
+long emulation_loop_rate() {
+    best_second = 0;
+    return run_mix_loop(loop_seconds, run_ti86, note_second) ? best_second : -1;
+}
 
 // ---- The run loop's own cost and the paced run -----------------------------
 
@@ -308,8 +322,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "emulation loop: the program went astray (PC=%04X SP=%04X)\n", _PC, _SP);
         return 1;
     }
-    std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction\n", "run loop",
-                rate / 1e6, 1e9 / rate);
+    std::printf("%-12s %8.1f million instructions per second %7.2f ns per instruction; best of %d seconds\n",
+                "run loop", rate / 1e6, 1e9 / rate, loop_seconds - 1);
     print_loop_cost(bare_mips, batch_mips, rate);
     if (!print_paced_run(4)) {
         std::fprintf(stderr, "paced run: the program went astray (PC=%04X SP=%04X)\n", _PC, _SP);

@@ -213,7 +213,9 @@ inline void Z80_cut_chain() { Z80_stop |= Z80_STOP_CHAIN; }
 bool Z80_exact_boundary();
 
 // A chain that ends leaves PC, A and F in Z80_regs before anything looks.
-#define Z80_ENDING_ARGS const uint8_t *at, uint16_t pc, Z80_pair *sel, uint32_t &left, unsigned a, unsigned f
+#define Z80_ENDING_ARGS                                                                                          \
+    [[maybe_unused]] const uint8_t *at, uint16_t pc, [[maybe_unused]] Z80_pair *sel, uint32_t &left, unsigned a, \
+        unsigned f
 
 // Pending ticks end the batch where the step would service them. Inside a
 // chain only a port hook raises one at a known instruction, so only port
@@ -221,7 +223,7 @@ bool Z80_exact_boundary();
 // instructions at most.
 [[gnu::always_inline]] inline bool Z80_end_instruction(Z80_ENDING_ARGS) {
     if (__builtin_sub_overflow(left, 1u, &left)) {
-        Z80_end_count(at, pc, sel, left, a, f);
+        Z80_end_count(nullptr, pc, nullptr, 0, a, f);
         return false;
     }
     return true;
@@ -229,11 +231,11 @@ bool Z80_exact_boundary();
 
 [[gnu::always_inline]] inline bool Z80_end_port_instruction(Z80_ENDING_ARGS) {
     if (host_ticks_pending.load(std::memory_order_relaxed)) {
-        Z80_service_and_end_batch(at, pc, sel, left, a, f);
+        Z80_service_and_end_batch(nullptr, pc, nullptr, left, a, f);
         return false;
     }
     if (Z80_stop) {
-        Z80_end_chain(at, pc, sel, left, a, f);
+        Z80_end_chain(nullptr, pc, nullptr, left, a, f);
         return false;
     }
     return Z80_end_instruction(at, pc, sel, left, a, f);
