@@ -1,9 +1,11 @@
 // The batch entry's loop dispatch, for WebAssembly, where a tail call to
 // the next handler costs far more than a branch: one function per mode runs
 // a chain's instructions in a loop, a switch over the opcode whose cases
-// are the main page's own steps, with PC, A, F, the opcode's host position
-// and the count as its locals. The steps' endings end it exactly where they
-// end the chain of handlers. Only the file of the main page includes this.
+// are the pages' own steps (main, CB and index), with PC, A, F, the
+// opcode's host position and the count as its locals. The steps' endings
+// end it exactly where they end the chain of handlers; only ED and runs of
+// prefixes go through the handlers. Only the file of the main page
+// includes this.
 #pragma once
 
 #include "z80_index.h"
@@ -15,7 +17,8 @@
 
 // A prefixed instruction runs as the chain of handlers runs it, a chain of
 // one (its count 0), with R's base moved by the loop's count so that R and
-// the count settle as if the loop had run it. 0 when the chain ended there;
+// the count settle as if the loop had run it (a tick pending by then is
+// serviced after it, as the step would). 0 when the chain ended there;
 // otherwise PC, A and F with bit 32 set.
 template <bool X, Z80_handler prefix>
 [[gnu::noinline]] uint64_t Z80_loop_prefixed(const uint8_t* at, uint16_t pc, uint32_t left, uint8_t a, uint8_t f) {
