@@ -92,10 +92,8 @@ void Z80_loop_over(unsigned start, uint32_t left) {
     uint16_t pc = uint16_t(start);
     const uint8_t* at = Z80_fetch_host(pc);
     uint8_t a = _A, f = _F;
-    Z80_pair* sel;
+    Z80_pair* sel = &Z80_regs.HL;
     for (;;) {
-        sel = &Z80_regs.HL;
-    dispatch:
         switch (*at) {
 #define Z80_LOOP_CASE(n)                                                                 \
     case n:                                                                              \
@@ -111,6 +109,7 @@ void Z80_loop_over(unsigned start, uint32_t left) {
             if (!Z80_loop_through<X, Z80_prefix_ed<X>>(at, pc, left, a, f)) return;      \
         } else {                                                                         \
             if (!Z80_loop_run<steps[n]>(at, pc, sel, left, a, f)) return;                \
+            sel = &Z80_regs.HL;                                                          \
         }                                                                                \
         continue;
             Z80_CASES256(Z80_LOOP_CASE)
@@ -133,9 +132,9 @@ void Z80_loop_over(unsigned start, uint32_t left) {
             _R = Z80_r_plus<X>(_R, 1);                                                   \
             at = Z80_byte_after(at, uint16_t(pc + 1));                                   \
             pc = uint16_t(pc + 1);                                                       \
-            goto dispatch;                                                               \
-        } else if (!Z80_loop_indexed<X, index[n]>(at, pc, sel, left, a, f)) {            \
-            return;                                                                      \
+        } else {                                                                         \
+            if (!Z80_loop_indexed<X, index[n]>(at, pc, sel, left, a, f)) return;         \
+            sel = &Z80_regs.HL;                                                          \
         }                                                                                \
         continue;
             Z80_CASES256(Z80_LOOP_CASE)
