@@ -201,9 +201,9 @@ extern uint8_t Z80_stop;
 void Z80_service_and_end_batch(Z80_HANDLER_ARGS);
 void Z80_end_chain(Z80_HANDLER_ARGS);
 void Z80_write_back(Z80_HANDLER_ARGS);
-// The count ran out (a step's at once): the write-back, and pending ticks
-// serviced, which ends the batch.
-void Z80_end_count(Z80_HANDLER_ARGS);
+// Pending ticks at the count's end (a step's at once): serviced, which
+// ends the batch. PC, A and F are in Z80_regs.
+void Z80_service_at_count_end();
 // The loop dispatch's chain from pc, as Z80_start_instruction's (z80_loop.h),
 // by mode. Called through the table, so that neither joins its caller: one
 // function each, as small as it can be for the browser's compiler.
@@ -223,7 +223,11 @@ bool Z80_exact_boundary();
 // instructions at most.
 [[gnu::always_inline]] inline bool Z80_end_instruction(Z80_ENDING_ARGS) {
     if (__builtin_sub_overflow(left, 1u, &left)) {
-        Z80_end_count(nullptr, pc, nullptr, 0, a, f);
+        // Written back in line: the step ends here every time.
+        _PC = pc;
+        _A = uint8_t(a);
+        _F = uint8_t(f);
+        if (host_ticks_pending.load(std::memory_order_relaxed)) Z80_service_at_count_end();
         return false;
     }
     return true;

@@ -65,12 +65,7 @@ void Z80_service_and_end_batch(const uint8_t* at, uint16_t pc, Z80_pair* sel, ui
     host_service_pending();
 }
 
-void Z80_end_count(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t, unsigned a, unsigned f) {
-    if (host_ticks_pending.load(std::memory_order_relaxed))
-        Z80_service_and_end_batch(at, pc, sel, 0, a, f);
-    else
-        Z80_write_back(at, pc, sel, 0, a, f);
-}
+void Z80_service_at_count_end() { Z80_service_and_end_batch(nullptr, _PC, nullptr, 0, _A, _F); }
 
 namespace {
 
