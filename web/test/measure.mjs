@@ -92,10 +92,13 @@ try {
   await page.send('DOM.setFileInputFiles', { nodeId, files: [rom] });
   await page.until(`lorvane.starts > ${before}`, 30000, 'the mix to start');
   await page.evaluate(`document.getElementById('speed').click()`);
-  // The status line's rate for each of four seconds, after one to settle.
+  // The status line's rate for each of eight seconds, after one to settle.
+  // The browser first runs the processor's loop from its quick compilation
+  // and, a few seconds later on a busy machine, from its optimised one:
+  // the best second is the optimised figure.
   const rates = [];
   let t = await page.evaluate('lorvane.ticks()') + 200;
-  for (let second = 0; second < 5; second++) {
+  for (let second = 0; second < 9; second++) {
     t += 200;
     await page.until(`lorvane.ticks() >= ${t + 1}`, 60000, 'a second of ticks');
     if (second > 0) rates.push(await page.evaluate('lorvane.cps()') / 1e6);
