@@ -196,11 +196,11 @@ struct Z80_next {
 
 enum : uint8_t { Z80_STOP_BATCH = 1, Z80_STOP_CHAIN = 2 };
 extern uint8_t Z80_stop;
-// Out of line, each the last thing a handler does, with a handler's
-// arguments: the jump to them moves no register. PC is the next one.
+// Out of line, where a chain ends: PC, A and F written back, PC the next
+// one. Callers pass no operand position or selector (nothing reads them),
+// so a handler keeps no register for them.
 void Z80_service_and_end_batch(Z80_HANDLER_ARGS);
 void Z80_end_chain(Z80_HANDLER_ARGS);
-void Z80_write_back(Z80_HANDLER_ARGS);
 // Pending ticks at the count's end (a step's at once): serviced, which
 // ends the batch. PC, A and F are in Z80_regs.
 void Z80_service_at_count_end();

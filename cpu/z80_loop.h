@@ -59,13 +59,18 @@ template <bool X, Z80_handler prefix>
     return true;
 }
 
+// From a prefix to the opcode after it.
+[[gnu::always_inline]] inline void Z80_loop_past_prefix(const uint8_t*& at, uint16_t& pc) {
+    at = Z80_byte_after(at, uint16_t(pc + 1));
+    pc = uint16_t(pc + 1);
+}
+
 // After CB: a real Z80 refreshes once more for the second opcode byte.
 template <bool X, Z80_step step>
 [[gnu::always_inline]] inline bool Z80_loop_cb(const uint8_t*& at, uint16_t& pc, uint32_t& left, uint8_t& a,
                                                uint8_t& f) {
     if constexpr (X) _R = Z80_r_plus<X>(_R, 1);
-    at = Z80_byte_after(at, uint16_t(pc + 1));
-    pc = uint16_t(pc + 1);
+    Z80_loop_past_prefix(at, pc);
     return Z80_loop_run<step>(at, pc, &Z80_regs.HL, left, a, f);
 }
 
@@ -79,8 +84,7 @@ template <bool X, Z80_step step>
         return Z80_loop_through<X, Z80_prefix_fd<X>>(at, pc, left, a, f);
     } else {
         _R = Z80_r_plus<X>(_R, 1);
-        at = Z80_byte_after(at, uint16_t(pc + 1));
-        pc = uint16_t(pc + 1);
+        Z80_loop_past_prefix(at, pc);
         return Z80_loop_run<step>(at, pc, sel, left, a, f);
     }
 }
@@ -133,8 +137,7 @@ void Z80_loop_over(unsigned start, uint32_t left) {
     case n:                                                                              \
         if constexpr (index[n] == steps[n] && Z80_handler_of<X, steps[n]>() == Z80_chain<steps[n]>) { \
             _R = Z80_r_plus<X>(_R, 1);                                                   \
-            at = Z80_byte_after(at, uint16_t(pc + 1));                                   \
-            pc = uint16_t(pc + 1);                                                       \
+            Z80_loop_past_prefix(at, pc);                                                \
         } else {                                                                         \
             if (!Z80_loop_indexed<X, index[n]>(at, pc, sel, left, a, f)) return;         \
             sel = &Z80_regs.HL;                                                          \

@@ -42,30 +42,35 @@ uint32_t halted_passes(uint32_t n) {
     }
 }
 
-}  // namespace
-
-void Z80_end_batch() { Z80_stop |= Z80_STOP_BATCH; }
-
-void Z80_write_back(const uint8_t*, uint16_t pc, Z80_pair*, uint32_t, unsigned a, unsigned f) {
+void write_back(uint16_t pc, unsigned a, unsigned f) {
     _PC = pc;
     _A = uint8_t(a);
     _F = uint8_t(f);
 }
 
-void Z80_end_chain(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left, unsigned a, unsigned f) {
-    Z80_write_back(at, pc, sel, left, a, f);
-    chain_unrun = left;
-}
-
-void Z80_service_and_end_batch(const uint8_t* at, uint16_t pc, Z80_pair* sel, uint32_t left, unsigned a, unsigned f) {
-    Z80_write_back(at, pc, sel, left, a, f);
+// With PC, A and F written back and `left` instructions of the chain unrun.
+void service_and_end(uint32_t left) {
     chain_unrun = left;
     settle_r(left);
     Z80_stop |= Z80_STOP_BATCH;
     host_service_pending();
 }
 
-void Z80_service_at_count_end() { Z80_service_and_end_batch(nullptr, _PC, nullptr, 0, _A, _F); }
+}  // namespace
+
+void Z80_end_batch() { Z80_stop |= Z80_STOP_BATCH; }
+
+void Z80_end_chain(const uint8_t*, uint16_t pc, Z80_pair*, uint32_t left, unsigned a, unsigned f) {
+    write_back(pc, a, f);
+    chain_unrun = left;
+}
+
+void Z80_service_and_end_batch(const uint8_t*, uint16_t pc, Z80_pair*, uint32_t left, unsigned a, unsigned f) {
+    write_back(pc, a, f);
+    service_and_end(left);
+}
+
+void Z80_service_at_count_end() { service_and_end(0); }
 
 namespace {
 
